@@ -1,0 +1,43 @@
+#pragma once
+
+// Profile files in the "ini" text format: "[Section]" lines, then "Key=Value"
+// lines. Section and key names match without regard to case. Files hold
+// Windows-1252 bytes and are handled as bytes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Longest value a lookup hands back; a longer stored value is cut to this.
+inline constexpr std::size_t kIniValueLimit = 254;
+
+// Text lookup. A missing file, section or key, or a stored value of fewer than
+// two characters, gives the default.
+std::string ReadIni(std::string_view section, std::string_view key, std::string_view defaultValue,
+                    const std::string& file);
+
+// Integer lookup: the leading decimal number of the stored value, or the default.
+std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int32_t defaultValue,
+                        const std::string& file);
+
+// Writes Key=Value into the section, creating the file and the section when
+// missing. A locked read-modify-write followed by an atomic replace, so two
+// copies writing different keys at once never lose either. Reports nothing,
+// as the callers expect; the error number is there for tests and the editor.
+int WriteIni(std::string_view section, std::string_view key, std::string_view value,
+             const std::string& file);
+int WriteIni(std::string_view section, std::string_view key, long value, const std::string& file);
+int WriteIni(std::string_view section, std::string_view key, bool value, const std::string& file);
+
+// Pure parts of the format, for the editor and the tests.
+struct IniLookup {
+    bool found = false;
+    std::string value;
+};
+IniLookup FindIniValue(std::string_view content, std::string_view section, std::string_view key);
+std::string SetIniValue(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+}  // namespace quorvel

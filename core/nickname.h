@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The file-name form of a nickname, bot name or channel long name: the first 8
+// ASCII letters and digits in upper case, or "NUL" and the sum of the
+// character codes when there are none.
+std::string NickFileName(std::string_view name);
+
+// Nickname form of typed text: a space becomes "_", characters below code 32
+// are dropped, everything else is kept.
+std::string SanitiseNick(std::string_view proposal);
+
+// Text with the leading and trailing spaces removed.
+std::string TrimSpaces(std::string_view text);
+
+// Upper case of ASCII letters only; other bytes are kept.
+std::string UpperAscii(std::string_view text);
+
+// Equality ignoring the case of ASCII letters.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace quorvel

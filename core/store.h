@@ -1,0 +1,169 @@
+#pragma once
+
+// The one layer that touches the file system. Everything above it speaks in
+// chat-root paths (backslash form, as every copy writes them into records and
+// settings) and gets failures back as error numbers, never exceptions.
+//
+// Share modes are emulated with open-file-description locks on a "mode byte"
+// far past any data: a shared open holds a read lock there, an exclusive open a
+// write lock. OFD locks belong to one open file description, so two handles in
+// one process conflict exactly as two copies do, and they vanish with the
+// process, so a killed copy leaves no stale claim.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// Error numbers handed back by the store. 0 is success; everything else is an
+// errno value, except the sharing violation, which has its own number so that
+// callers can tell "someone holds it" from "it is not there".
+inline constexpr int kOk = 0;
+inline constexpr int kSharingViolation = 10032;  // someone holds the file in a conflicting mode
+inline constexpr int kAlreadyOpenHere = 10055;   // only this process holds it in a conflicting mode
+
+// The open modes of the program. Every open is one of these.
+enum class OpenMode {
+    ReadWriteExclusive,     // claim a personal mailbox; creates a missing file
+    WriteEmptyExclusive,    // create a member mailbox; creates, empties only once the lock is held
+    AppendTextExclusive,    // join log lines; creates a missing file
+    ReadText,               // read the whole file, no share lock
+    SharedReadWrite,        // own mailboxes, channel information; creates a missing file
+    SharedReadWriteNoCreate,// another copy's mailbox: never created by opening it
+    SharedRead,             // FileReadable; never creates
+};
+
+// An open file in one of the modes above. Movable, not copyable; closes on destruction.
+class FileHandle {
+public:
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    void close();
+
+    // Position for record reads and writes.
+    std::int64_t position() const { return m_position; }
+    void seek(std::int64_t position) { m_position = position; }
+    // Current size of the file, or -1.
+    std::int64_t size() const;
+
+    // Raw byte access at the current position; they advance it. Return the count or -1.
+    long readBytes(char* buffer, long count);
+    long writeBytes(const char* buffer, long count);
+    // Empty the file (only ever called while this handle holds the exclusive lock).
+    int truncate();
+    // Take and drop a shared lock on the append byte: on a network file system
+    // that makes the client revalidate its cache, so another machine's
+    // delivery is seen at once.
+    void revalidate();
+
+    // Serialised append: lock the append byte, find the end, write it all at
+    // once, flush, unlock. Returns an error number.
+    int appendAtEnd(std::string_view bytes);
+
+    int fd() const { return m_fd; }
+
+private:
+    friend int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+    int m_fd = -1;
+    std::int64_t m_position = 0;
+};
+
+// Maps a chat-root path to a native path. Backslashes become separators and
+// every component that is missing under its exact name is looked up without
+// regard to case (a chat root made on another system may say "data" or "Data").
+// ".." components are kept as they are. A trailing separator is kept.
+std::string NativePath(std::string_view path);
+
+// Opens path (chat-root or native form) in the given mode. Returns an error
+// number; on success out holds the open file at position 0 (AppendText: at the end).
+int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+
+// Records: a length byte, then that many bytes. A text over 255 bytes is never
+// written (the format cannot carry it); WriteRecord then writes nothing and
+// returns false.
+bool WriteRecord(FileHandle& file, std::string_view text);
+
+// Reads the next record at the current position. Gives the empty text at the
+// end of the data, for a zero-length record, and for a record whose text is not
+// all there yet; in that last case the position stays before its length byte so
+// that a later read gets the whole record.
+std::string ReadRecord(FileHandle& file);
+
+// Result of a delivery. A mailbox that is not there is not an error (nothing
+// was written and nothing was created), but callers that echo what they sent
+// need to know that the line reached nobody.
+struct Delivery {
+    int error = kOk;
+    bool mailboxMissing = false;
+    bool delivered() const { return error == kOk && !mailboxMissing; }
+};
+
+// Appends one record to an existing mailbox named relative to the data
+// directory (dataDir ends with a separator). Never creates the mailbox.
+Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
+                       std::string_view text);
+
+// True when the file can be opened for shared reading, or when the only
+// obstacle is that this process itself holds it.
+bool FileReadable(const std::string& path);
+
+// True when some handle (in any process) holds the file open in a share mode.
+// Asks without disturbing the holder.
+bool FileHeld(const std::string& path);
+
+// Directory listing of the names in dir whose name ends with suffix (compared
+// without regard to case; an empty suffix lists everything except "." and "..").
+// Directories are included only when includeDirectories is set. Names come in
+// the file system's order.
+std::vector<std::string> ListNames(const std::string& dir, std::string_view suffix,
+                                   bool includeDirectories);
+
+// True when the path names an existing directory.
+bool DirectoryExists(const std::string& path);
+// True when the path names an existing plain file.
+bool FileExists(const std::string& path);
+
+// Creates a directory; EEXIST when it is there already.
+int MakeDirectory(const std::string& path);
+// Removes an empty directory.
+int RemoveDirectory(const std::string& path);
+
+// Deletes a file only when nobody holds it: kSharingViolation while it is held,
+// ENOENT when it is not there.
+int DeleteFile(const std::string& path);
+
+// Replaces the whole content of a file atomically: a temporary file in the same
+// directory, then a rename over the old one. A reader sees the old or the new
+// content, never a mix and never an empty file.
+int AtomicRewrite(const std::string& path, std::string_view content);
+
+// Reads a whole file as bytes (no share lock). Returns false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Runs fn while holding an exclusive lock that serialises read-modify-write
+// cycles on one rewritten file (the lock sits on the file itself, and is taken
+// again when a concurrent rewrite replaced the file meanwhile). Creates the file
+// when it is missing. Returns fn's error number, or the locking error.
+template <typename Fn>
+int WithRewriteLock(const std::string& path, Fn&& fn);
+
+// Non-template core of WithRewriteLock.
+int LockForRewrite(const std::string& path, FileHandle& lock);
+
+template <typename Fn>
+int WithRewriteLock(const std::string& path, Fn&& fn) {
+    FileHandle lock;
+    int error = LockForRewrite(path, lock);
+    if (error != kOk) return error;
+    return fn();
+}
+
+}  // namespace quorvel

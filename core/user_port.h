@@ -1,0 +1,45 @@
+#pragma once
+
+// What the engine asks of the person in front of the program. Widgets
+// implement it; tests fake it. Every call is modal: it returns when the person
+// has answered.
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+enum class MessageIcon { None, Critical, Question, Exclamation, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+class UserPort {
+public:
+    virtual ~UserPort() = default;
+
+    // The one-line prompt dialog. No value means the person cancelled (or
+    // closed the dialog). passwordChar, when set, masks what is typed.
+    virtual std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText,
+                                               std::optional<char> passwordChar) = 0;
+
+    virtual MessageAnswer ShowMessage(const std::string& text, const std::string& title,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+
+    virtual void Beep() = 0;
+
+    // The kick notice: shows the kick text, counts down and closes by itself.
+    virtual void ShowKickNotice(const std::string& kickText) = 0;
+
+    virtual void SetClipboardText(const std::string& text) = 0;
+
+    // Local wall-clock time, for the join log.
+    virtual std::tm LocalTime() = 0;
+
+    // Lets the rest of the program run for a moment while the engine waits for
+    // another copy (a retry loop on a file in use).
+    virtual void GiveTurn() = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,65 @@
+#pragma once
+
+// The channel list of the lobby window: every channel directory with its long
+// name, topic and private flag, headed by the "Ask" entry, rescanned on a timer
+// and redrawn only when the change sum of what was read differs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+inline constexpr int kMaxChannelEntries = 80;  // the Ask entry and up to 79 channels
+inline constexpr int kChangeSumModulus = 32512;
+inline constexpr int kChannelListIntervalMs = 500;
+
+struct ChannelEntry {
+    std::string LongName;
+    std::string DirName;  // as the listing returned it, e.g. GENERALC.CNL; empty for Ask
+    std::string Topic;
+    std::int16_t PrivateFlag = 0;
+};
+
+// Adds the character codes of text to sum, reducing after every addition.
+std::int16_t AddToChangeSum(std::int16_t sum, const std::string& text);
+std::int16_t AddToChangeSum(std::int16_t sum, int value);
+
+ChannelEntry AskEntry();
+
+class ChannelList {
+public:
+    ChannelList();
+
+    // Rows are numbered from 1; row 1 is always the Ask entry.
+    const std::vector<ChannelEntry>& Channels() const { return m_channels; }
+    int ChannelCount() const { return static_cast<int>(m_channels.size()); }
+    const ChannelEntry& Entry(int row) const { return m_channels.at(row - 1); }
+    std::int16_t ChannelSum() const { return m_channelSum; }
+
+    // Fills the table from the data directory and returns its change sum.
+    std::int16_t ReadChannels(const std::string& dataDir);
+    void SortChannels();
+    // First row whose DirName equals dirName exactly; 1 when none does.
+    int FindChannelRow(const std::string& dirName) const;
+
+    struct Refresh {
+        bool redraw = false;  // the grid must be rewritten
+        int selectRow = 1;    // row to select after the redraw
+    };
+    // One timer tick. selectedRow is the grid's selected row before the tick.
+    Refresh RefreshChannelList(const std::string& dataDir, int selectedRow);
+
+    // The directory name JoinChannel computed for the Ask row stays there until
+    // the next scan, so a new channel's row is selected after it appears.
+    void SetDirName(int row, const std::string& dirName) { m_channels.at(row - 1).DirName = dirName; }
+
+    // Forget the last redraw, so the next refresh redraws.
+    void ForceRedraw() { m_channelSum = -1; }
+
+private:
+    std::vector<ChannelEntry> m_channels;
+    std::int16_t m_channelSum = -1;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,58 @@
+#pragma once
+
+// A user port that answers from a script and records what the engine showed.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/user_port.h"
+
+namespace quorvel::test {
+
+struct ShownMessage {
+    std::string text;
+    std::string title;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+struct AskedText {
+    std::string prompt;
+    std::string title;
+    std::string defaultText;
+    std::optional<char> passwordChar;
+};
+
+class FakePort : public UserPort {
+public:
+    // Answers for AskText in order; std::nullopt is a cancel. When they run
+    // out, every further prompt is cancelled.
+    std::deque<std::optional<std::string>> textAnswers;
+    // Answers for Yes/No questions in order; when they run out, Yes.
+    std::deque<MessageAnswer> questionAnswers;
+
+    std::vector<AskedText> asked;
+    std::vector<ShownMessage> messages;
+    std::vector<std::string> kickNotices;
+    std::vector<std::string> clipboard;
+    int beeps = 0;
+    int turns = 0;
+    std::tm now{};
+
+    FakePort();
+
+    std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
+                                       const std::string& defaultText,
+                                       std::optional<char> passwordChar) override;
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void Beep() override { ++beeps; }
+    void ShowKickNotice(const std::string& kickText) override { kickNotices.push_back(kickText); }
+    void SetClipboardText(const std::string& text) override { clipboard.push_back(text); }
+    std::tm LocalTime() override { return now; }
+    void GiveTurn() override { ++turns; }
+};
+
+}  // namespace quorvel::test
