@@ -39,7 +39,7 @@ int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
 
 // Opens a channel window; the program's main window implements it.
 class ChannelWindowOpener {
-public:
+  public:
     virtual ~ChannelWindowOpener() = default;
     virtual void OpenChannelWindow(const std::string& channelDir) = 0;
 };

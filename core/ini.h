@@ -18,18 +18,26 @@ inline constexpr std::size_t kIniValueLimit = 254;
 std::string ReadIni(std::string_view section, std::string_view key, std::string_view defaultValue,
                     const std::string& file);
 
-// Integer lookup: the leading decimal number of the stored value, or the default.
+// Integer lookup: the leading decimal number of the stored value (0 when it
+// holds none), or the default when the value is missing or empty.
 std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int32_t defaultValue,
                         const std::string& file);
 
 // Writes Key=Value into the section, creating the file and the section when
 // missing. A locked read-modify-write followed by an atomic replace, so two
-// copies writing different keys at once never lose either. Reports nothing,
+// copies writing different keys at once never lose either. A value ends at
+// its first line break, so it cannot add lines of its own. Reports nothing,
 // as the callers expect; the error number is there for tests and the editor.
 int WriteIni(std::string_view section, std::string_view key, std::string_view value,
              const std::string& file);
 int WriteIni(std::string_view section, std::string_view key, long value, const std::string& file);
 int WriteIni(std::string_view section, std::string_view key, bool value, const std::string& file);
+// Without these a string literal would pick the bool overload (a pointer
+// converts to bool before it converts to a string view), and an int would
+// be torn between long and bool.
+int WriteIni(std::string_view section, std::string_view key, const char* value,
+             const std::string& file);
+int WriteIni(std::string_view section, std::string_view key, int value, const std::string& file);
 
 // Pure parts of the format, for the editor and the tests.
 struct IniLookup {

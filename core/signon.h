@@ -1,6 +1,8 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/platform.h"
@@ -44,6 +46,12 @@ int AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort&
 // Sign-off: release and delete the personal mailbox (retrying while another copy
 // reads its header, within a bound), then the quit line.
 void SignOff(SignOnState& state, UserPort& port);
+
+// Asks for (when proposal is empty), sanitises and confirms a nickname. No
+// value when the person cancels the prompt.
+std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
+                                          const std::string& promptDefault,
+                                          const std::string& loginName);
 
 // The nickname change of the signed-on user: prompt and confirm as at sign-on,
 // announce through every open channel (announce gets the old nickname), then

@@ -28,7 +28,7 @@ std::int16_t AddToChangeSum(std::int16_t sum, int value);
 ChannelEntry AskEntry();
 
 class ChannelList {
-public:
+  public:
     ChannelList();
 
     // Rows are numbered from 1; row 1 is always the Ask entry.
@@ -52,12 +52,14 @@ public:
 
     // The directory name JoinChannel computed for the Ask row stays there until
     // the next scan, so a new channel's row is selected after it appears.
-    void SetDirName(int row, const std::string& dirName) { m_channels.at(row - 1).DirName = dirName; }
+    void SetDirName(int row, const std::string& dirName) {
+        m_channels.at(row - 1).DirName = dirName;
+    }
 
     // Forget the last redraw, so the next refresh redraws.
     void ForceRedraw() { m_channelSum = -1; }
 
-private:
+  private:
     std::vector<ChannelEntry> m_channels;
     std::int16_t m_channelSum = -1;
 };

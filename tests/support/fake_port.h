@@ -26,7 +26,7 @@ struct AskedText {
 };
 
 class FakePort : public UserPort {
-public:
+  public:
     // Answers for AskText in order; std::nullopt is a cancel. When they run
     // out, every further prompt is cancelled.
     std::deque<std::optional<std::string>> textAnswers;

@@ -8,21 +8,21 @@
 namespace quorvel::test {
 
 class TempChatRoot {
-public:
+  public:
     TempChatRoot();
     ~TempChatRoot();
     TempChatRoot(const TempChatRoot&) = delete;
     TempChatRoot& operator=(const TempChatRoot&) = delete;
 
-    const std::string& root() const { return m_root; }         // ends with '/'
-    std::string dataDir() const { return m_root + "DATA/"; }   // ends with '/'
+    const std::string& root() const { return m_root; }        // ends with '/'
+    std::string dataDir() const { return m_root + "DATA/"; }  // ends with '/'
     std::string adminFile() const { return m_root + "QUORVEL.INI"; }
     std::string data(const std::string& name) const { return dataDir() + name; }
 
     // Sets a rights entry in the administration file.
     void SetRights(const std::string& loginName, const std::string& entry) const;
 
-private:
+  private:
     std::string m_root;
 };
 

@@ -1,0 +1,102 @@
+#include "core/channel_store.h"
+
+#include "core/nickname.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::size_t kRecordLimit = 255;
+
+std::string ChannelPath(const std::string& dataDir, const std::string& channelDir,
+                        const char* file) {
+    std::string dir = channelDir;
+    while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    return dataDir + dir + "\\" + file;
+}
+
+std::string Record(const std::string& text) {
+    return std::string(1, static_cast<char>(static_cast<unsigned char>(text.size()))) + text;
+}
+
+// Reads the information files as any reader does: opening them shared for
+// reading and writing creates a missing one, empty.
+ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& channelDir) {
+    ChannelInfoReading reading;
+    FileHandle file;
+    if (OpenFile(ChannelPath(dataDir, channelDir, kLongNameFile), OpenMode::SharedReadWrite,
+                 file) == kOk) {
+        reading.info.longName = ReadRecord(file);
+        file.close();
+    }
+    if (OpenFile(ChannelPath(dataDir, channelDir, kInfoFile), OpenMode::SharedReadWrite, file) ==
+        kOk) {
+        reading.info.topic = ReadRecord(file);
+        reading.info.scrambledPassword = ReadRecord(file);
+        char flag = 0;
+        if (file.readBytes(&flag, 1) == 1) {
+            reading.info.privateFlag = static_cast<std::int16_t>(static_cast<unsigned char>(flag));
+            reading.privateFlagRead = true;
+        }
+    }
+    return reading;
+}
+
+}  // namespace
+
+ChannelInfoReading ReadChannelInfo(const std::string& dataDir, const std::string& channelDir) {
+    return ReadInfoFiles(dataDir, channelDir);
+}
+
+int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                    const ChannelInfo& info) {
+    const std::string longNamePath = ChannelPath(dataDir, channelDir, kLongNameFile);
+    const std::string infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
+    return WithRewriteLock(infoPath, [&] {
+        // A field that a record cannot carry keeps what is stored, so the
+        // fields after it never shift into its place.
+        ChannelInfo stored = ReadInfoFiles(dataDir, channelDir).info;
+        const std::string& longName =
+            info.longName.size() > kRecordLimit ? stored.longName : info.longName;
+        const std::string& topic = info.topic.size() > kRecordLimit ? stored.topic : info.topic;
+        const std::string& password = info.scrambledPassword.size() > kRecordLimit
+                                          ? stored.scrambledPassword
+                                          : info.scrambledPassword;
+        auto flag = static_cast<std::uint16_t>(info.privateFlag);
+        std::string infoBytes = Record(topic) + Record(password);
+        infoBytes += static_cast<char>(flag & 0xFF);
+        infoBytes += static_cast<char>(flag >> 8);
+        int first = AtomicRewrite(longNamePath, Record(longName));
+        int second = AtomicRewrite(infoPath, infoBytes);
+        return first != kOk ? first : second;
+    });
+}
+
+bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
+                 UserPort& port, ChannelWindowOpener& opener) {
+    if (dirName.empty()) {
+        longName = TrimSpaces(longName);
+        if (longName.empty()) {
+            auto answer =
+                port.AskText("Enter the name of the channel to join: ", "Quorvel - Join Channel",
+                             "", std::nullopt);
+            longName = TrimSpaces(answer.value_or(""));
+        }
+        if (longName.empty()) return false;
+        if (longName.size() > kRecordLimit) {
+            // The name record could not hold it and the channel would have no name.
+            port.ShowMessage("That channel name is too long, try a shorter one",
+                             "Quorvel - Join Channel", MessageIcon::Critical, MessageButtons::Ok);
+            return false;
+        }
+        dirName = NickFileName(longName) + ".CNL";
+    }
+    if (MakeDirectory(dataDir + dirName) == kOk) {
+        AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName));
+    }
+    opener.OpenChannelWindow(dirName);
+    return true;
+}
+
+}  // namespace quorvel

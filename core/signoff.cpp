@@ -1,0 +1,72 @@
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/nickname.h"
+#include "core/signon.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+// Another copy holds a file for a moment only (reading a header, appending a
+// line); two seconds of retries outlast that without hanging a closing program.
+constexpr int kRetryAttempts = 200;
+constexpr auto kRetryPause = std::chrono::milliseconds(10);
+
+template <typename Attempt>
+int RetryWhileInUse(UserPort& port, Attempt attempt) {
+    int error = attempt();
+    for (int tries = 1; error == kSharingViolation && tries < kRetryAttempts; ++tries) {
+        port.GiveTurn();
+        std::this_thread::sleep_for(kRetryPause);
+        error = attempt();
+    }
+    return error;
+}
+
+std::string LogLine(const char* verb, const SignOnState& state, const std::tm& when) {
+    return std::string(verb) + " (" + state.platformLabel + ") at " + FormatLogTime(when) + " by " +
+           state.loginName + ", " + state.nickname + "\r\n";
+}
+
+}  // namespace
+
+std::string FormatLogTime(const std::tm& when) {
+    int hour12 = when.tm_hour % 12 == 0 ? 12 : when.tm_hour % 12;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d %s", when.tm_mday,
+                  when.tm_mon + 1, (when.tm_year + 1900) % 100, hour12, when.tm_min, when.tm_sec,
+                  when.tm_hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+std::string JoinLogLine(const SignOnState& state, const std::tm& when) {
+    return LogLine("Join", state, when);
+}
+
+std::string QuitLogLine(const SignOnState& state, const std::tm& when) {
+    return LogLine("Quit", state, when);
+}
+
+int AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort& port) {
+    return RetryWhileInUse(port, [&] {
+        FileHandle log;
+        int error = OpenFile(dataDir + "CHAT.LOG", OpenMode::AppendTextExclusive, log);
+        if (error != kOk) return error;
+        return log.appendAtEnd(line);
+    });
+}
+
+void SignOff(SignOnState& state, UserPort& port) {
+    if (!state.signedOn) return;
+    state.signedOn = false;
+    state.personalMailbox.close();
+    // The lobby and the member lists of other copies open this file for a
+    // moment to read its header; the name is only free once it is gone.
+    RetryWhileInUse(port, [&] { return DeleteFile(state.dataDir + state.personalMailboxName); });
+    AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,154 @@
+#include "core/signon.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "core/file_identity.h"
+#include "core/ini.h"
+#include "core/nickname.h"
+#include "core/rights.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::size_t kLoginFilePrefix = 8;
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+std::string WithSeparator(std::string path) {
+    if (!EndsWithSeparator(path)) path += '/';
+    return path;
+}
+
+std::string LowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool HasDataDirectory(const std::string& chatRoot) { return DirectoryExists(chatRoot + "DATA"); }
+
+// Finds the chat root with its DATA directory, asking the person until one is
+// given that holds it. False when the person cancels.
+bool FindChatRoot(std::string& chatRoot, UserPort& port) {
+    while (!HasDataDirectory(chatRoot)) {
+        auto answer =
+            port.AskText("Chat cannot find the the chat data directory, please enter it: ",
+                         "Quorvel - Data Directory", chatRoot, std::nullopt);
+        if (!answer) return false;
+        chatRoot = WithSeparator(*answer);
+        if (!HasDataDirectory(chatRoot)) {
+            port.ShowMessage("The chat data files cannot be found in that directory",
+                             "Quorvel - Invalid Directory", MessageIcon::Critical,
+                             MessageButtons::Ok);
+        }
+    }
+    return true;
+}
+
+std::string LoginNameOf(const std::string& userName) {
+    return userName.substr(0, userName.find('.'));
+}
+
+}  // namespace
+
+std::string ProgramDirectoryForm(const std::string& programDir) {
+    std::string dir = WithSeparator(programDir);
+    std::string lowered = LowerAscii(dir);
+    // Lower case names the same directory only where the file system ignores
+    // case; elsewhere it would name one that does not exist.
+    if (lowered != dir && SameFile(lowered, dir)) return lowered;
+    return dir;
+}
+
+std::string ChatRootFromSettings(const std::string& programDir) {
+    std::string root = ReadIni("Access", "Directory", programDir, programDir + "Quorvel.Ini");
+    std::string native = NativePath(root);
+    // A relative Directory belongs to the installation beside it, not to
+    // whatever directory the program happened to be started from.
+    if (!IsAbsolutePath(native)) root = programDir + root;
+    if (!EndsWithSeparator(root)) root += '\\';
+    return root;
+}
+
+SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
+    state = SignOnState{};
+    state.platformLabel = inputs.platform.label;
+    state.programDir = ProgramDirectoryForm(inputs.programDir);
+
+    std::string chatRoot = ChatRootFromSettings(state.programDir);
+    if (!FindChatRoot(chatRoot, port)) return SignOnOutcome::Cancelled;
+    state.chatRoot = WithSeparator(NativePath(chatRoot));
+    state.dataDir = WithSeparator(NativePath(state.chatRoot + "DATA"));
+
+    NetUser user = inputs.platform.netUserName ? inputs.platform.netUserName() : NetUser{};
+    state.userName = user.name;
+    state.networkType = user.networkType.empty() ? "Default" : user.networkType;
+    state.loginName = LoginNameOf(state.userName);
+    state.adminFile = NativePath(state.dataDir + "..\\QUORVEL.INI");
+    state.personalSettingsFile =
+        state.dataDir + UpperAscii(state.loginName.substr(0, kLoginFilePrefix)) + ".INI";
+
+    RightsReading reading = ReadUserRights(state.loginName, state.adminFile);
+    if (reading.banned) {
+        port.ShowMessage(
+            "You are currently banned from chat, please contant your chat administrator.",
+            "Quorvel - You are banned", MessageIcon::Exclamation, MessageButtons::Ok);
+        return SignOnOutcome::Banned;
+    }
+    state.rights = reading.rights;
+    state.rightsText = reading.rightsText;
+
+    std::string proposal = inputs.commandLine;
+    FileHandle claim;
+    for (;;) {
+        auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
+        if (!nickname) return SignOnOutcome::Cancelled;
+        std::string mailboxName = NickFileName(*nickname) + ".CMM";
+        if (OpenFile(state.dataDir + mailboxName, OpenMode::ReadWriteExclusive, claim) != kOk) {
+            // The prompt offers the command line again, not the refused name.
+            port.ShowMessage("That nickname is not avalible, try another one",
+                             "Quorvel - Nickname to similar", MessageIcon::Critical,
+                             MessageButtons::Ok);
+            proposal.clear();
+            continue;
+        }
+        state.nickname = *nickname;
+        state.personalMailboxName = mailboxName;
+        break;
+    }
+
+    if (AppendJoinLog(state.dataDir, JoinLogLine(state, port.LocalTime()), port) != kOk) {
+        port.ShowMessage("Your sign-on could not be written to the join log.", "Quorvel - Join Log",
+                         MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+    state.userName += " (" + state.platformLabel + ")";
+
+    // The claim turns into the shared hold without ever letting go of the
+    // file, so no other copy can take the name in between.
+    state.personalMailbox = std::move(claim);
+    if (state.personalMailbox.downgradeToShared() != kOk || RewriteMailboxHeader(state) != kOk) {
+        state.personalMailbox.close();
+        DeleteFile(state.dataDir + state.personalMailboxName);
+        port.ShowMessage("Your nickname could not be held, please start the chat again.",
+                         "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+        return SignOnOutcome::Failed;
+    }
+    state.signedOn = true;
+    return SignOnOutcome::SignedOn;
+}
+
+int RewriteMailboxHeader(SignOnState& state) {
+    FileHandle& mailbox = state.personalMailbox;
+    if (!mailbox.isOpen()) return EBADF;
+    mailbox.seek(0);
+    if (!WriteRecord(mailbox, state.userName) || !WriteRecord(mailbox, state.nickname)) return EIO;
+    return kOk;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,77 @@
+#include "lobby/channel_list.h"
+
+#include "core/channel_store.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+std::int16_t AddToChangeSum(std::int16_t sum, int value) {
+    return static_cast<std::int16_t>((sum + value) % kChangeSumModulus);
+}
+
+std::int16_t AddToChangeSum(std::int16_t sum, const std::string& text) {
+    for (unsigned char c : text) sum = AddToChangeSum(sum, c);
+    return sum;
+}
+
+ChannelEntry AskEntry() { return {"Ask", "", "Choose this item to join a channel by name", 0}; }
+
+ChannelList::ChannelList() : m_channels{AskEntry()} {}
+
+std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
+    m_channels.assign(1, AskEntry());
+    std::int16_t sum = 0;
+    for (const std::string& name : ListNames(dataDir, ".CNL", true)) {
+        if (ChannelCount() >= kMaxChannelEntries) continue;
+        ChannelEntry entry;
+        entry.DirName = name;
+        ChannelInfoReading reading = ReadChannelInfo(dataDir, name);
+        entry.LongName = reading.info.longName;
+        entry.Topic = reading.info.topic;
+        entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : 0;
+        sum = AddToChangeSum(sum, entry.DirName);
+        sum = AddToChangeSum(sum, entry.LongName);
+        sum = AddToChangeSum(sum, entry.Topic);
+        sum = AddToChangeSum(sum, entry.PrivateFlag);
+        m_channels.push_back(std::move(entry));
+    }
+    return sum;
+}
+
+void ChannelList::SortChannels() {
+    // A stable exchange sort by character code, the Ask entry staying first:
+    // equal names keep their listing order.
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (std::size_t i = 1; i + 1 < m_channels.size(); ++i) {
+            if (m_channels[i].LongName > m_channels[i + 1].LongName) {
+                std::swap(m_channels[i], m_channels[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+int ChannelList::FindChannelRow(const std::string& dirName) const {
+    for (int row = 1; row <= ChannelCount(); ++row) {
+        if (Entry(row).DirName == dirName) return row;
+    }
+    return 1;
+}
+
+ChannelList::Refresh ChannelList::RefreshChannelList(const std::string& dataDir, int selectedRow) {
+    std::string remembered =
+        selectedRow >= 1 && selectedRow <= ChannelCount() ? Entry(selectedRow).DirName : "";
+    std::int16_t sum = ReadChannels(dataDir);
+    SortChannels();
+    Refresh refresh;
+    refresh.selectRow = selectedRow;
+    if (sum == m_channelSum) return refresh;
+    m_channelSum = sum;
+    refresh.redraw = true;
+    refresh.selectRow = FindChannelRow(remembered);
+    return refresh;
+}
+
+}  // namespace quorvel

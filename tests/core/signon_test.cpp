@@ -1,0 +1,301 @@
+#include "core/signon.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "core/nickname.h"
+#include "core/store.h"
+#include "tests/support/child_process.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::FakePort;
+using test::ReadBytes;
+using test::Record;
+using test::TempChatRoot;
+
+Platform FakePlatform(const std::string& networkName) {
+    return {"Win32", [networkName] { return NetUser{networkName, "Default"}; }};
+}
+
+class SignOnTest : public ::testing::Test {
+  protected:
+    TempChatRoot chat;
+    FakePort port;
+    SignOnState state;
+
+    // The program sits in the chat root, so its default chat root is right.
+    SignOnOutcome SignOnAs(const std::string& commandLine, const std::string& networkName = "ann") {
+        return SignOn({chat.root(), commandLine, FakePlatform(networkName)}, port, state);
+    }
+};
+
+TEST_F(SignOnTest, ArgumentClaimsMailboxWithoutAnyDialog) {
+    ASSERT_EQ(SignOnAs("John"), SignOnOutcome::SignedOn);
+    EXPECT_TRUE(port.asked.empty());
+    EXPECT_TRUE(port.messages.empty());
+    EXPECT_EQ(state.nickname, "John");
+    EXPECT_EQ(state.personalMailboxName, "JOHN.CMM");
+    EXPECT_EQ(state.userName, "ann (Win32)");
+    EXPECT_EQ(state.loginName, "ann");
+    EXPECT_EQ(state.networkType, "Default");
+    EXPECT_EQ(state.personalSettingsFile, chat.data("ANN.INI"));
+    EXPECT_EQ(ReadBytes(chat.data("JOHN.CMM")), Record("ann (Win32)") + Record("John"));
+    EXPECT_EQ(ReadBytes(chat.data("CHAT.LOG")),
+              "Join (Win32) at 05/03/26 02:07:09 PM by ann, John\r\n");
+    EXPECT_TRUE(FileHeld(chat.data("JOHN.CMM")));
+}
+
+TEST_F(SignOnTest, NicknameWithSpaceIsConfirmedThenClaimed) {
+    ASSERT_EQ(SignOnAs("John Smith"), SignOnOutcome::SignedOn);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "Your nickname will be: 'John_Smith'.  Is this ok?");
+    EXPECT_EQ(port.messages[0].title, "Quorvel");
+    EXPECT_EQ(port.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(port.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(state.personalMailboxName, "JOHNSMIT.CMM");
+}
+
+TEST_F(SignOnTest, DecliningTheConfirmationPromptsWithTheCommandLine) {
+    port.questionAnswers = {MessageAnswer::No};
+    port.textAnswers = {std::string("Mary")};
+    ASSERT_EQ(SignOnAs("John Smith"), SignOnOutcome::SignedOn);
+    ASSERT_EQ(port.asked.size(), 1u);
+    EXPECT_EQ(port.asked[0].prompt, "Please enter a nickname: ");
+    EXPECT_EQ(port.asked[0].title, "Quorvel - Nickname");
+    EXPECT_EQ(port.asked[0].defaultText, "John Smith");
+    EXPECT_EQ(state.nickname, "Mary");
+}
+
+TEST_F(SignOnTest, EmptyAnswerOffersTheLoginNameAndAlwaysAsks) {
+    port.textAnswers = {std::string("")};
+    ASSERT_EQ(SignOnAs("", "anna.smith"), SignOnOutcome::SignedOn);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "Your nickname will be: 'anna'.  Is this ok?");
+    EXPECT_EQ(state.nickname, "anna");
+    EXPECT_EQ(state.loginName, "anna");
+    EXPECT_EQ(state.personalSettingsFile, chat.data("ANNA.INI"));
+}
+
+TEST_F(SignOnTest, CancelledNicknamePromptEndsWithoutWritingAnything) {
+    EXPECT_EQ(SignOnAs(""), SignOnOutcome::Cancelled);
+    EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
+}
+
+TEST_F(SignOnTest, NameHeldByAnotherCopyIsRefusedAndPromptOffersCommandLineAgain) {
+    FileHandle other;
+    ASSERT_EQ(OpenFile(chat.data("JOHN.CMM"), OpenMode::SharedReadWrite, other), kOk);
+    port.textAnswers = {std::string("Mary")};
+    ASSERT_EQ(SignOnAs("john"), SignOnOutcome::SignedOn);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "That nickname is not avalible, try another one");
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname to similar");
+    EXPECT_EQ(port.messages[0].icon, MessageIcon::Critical);
+    ASSERT_EQ(port.asked.size(), 1u);
+    EXPECT_EQ(port.asked[0].defaultText, "john");
+    EXPECT_EQ(state.personalMailboxName, "MARY.CMM");
+}
+
+TEST_F(SignOnTest, BannedUserIsToldAndNothingIsWritten) {
+    chat.SetRights("ann", "1;2;0;0;0;1;0;0;0;0;0;ban;");
+    EXPECT_EQ(SignOnAs("John"), SignOnOutcome::Banned);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text,
+              "You are currently banned from chat, please contant your chat administrator.");
+    EXPECT_EQ(port.messages[0].title, "Quorvel - You are banned");
+    EXPECT_EQ(port.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(port.asked.empty());
+    EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
+}
+
+TEST_F(SignOnTest, RightsEntryIsApplied) {
+    chat.SetRights("ANN", "SUP;");
+    ASSERT_EQ(SignOnAs("John", "ann.smith"), SignOnOutcome::SignedOn);
+    EXPECT_TRUE(state.rights.supervisor);
+    EXPECT_EQ(state.rights.kickLevel, 9);
+}
+
+TEST_F(SignOnTest, StaleMailboxOfAnEndedCopyIsTakenOverWithAFreshHeader) {
+    test::WriteBytes(chat.data("JOHN.CMM"),
+                     Record("somebody.else.with.a.long.name (Win16)") + Record("JOHNNY"));
+    ASSERT_EQ(SignOnAs("John"), SignOnOutcome::SignedOn);
+    FileHandle mailbox;
+    ASSERT_EQ(OpenFile(chat.data("JOHN.CMM"), OpenMode::SharedRead, mailbox), kOk);
+    EXPECT_EQ(ReadRecord(mailbox), "ann (Win32)");
+    EXPECT_EQ(ReadRecord(mailbox), "John");
+}
+
+TEST_F(SignOnTest, OverlongNicknameIsRefusedWithAMessage) {
+    port.textAnswers = {std::string("Short")};
+    ASSERT_EQ(SignOnAs(std::string(300, 'x')), SignOnOutcome::SignedOn);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname");
+    EXPECT_EQ(state.nickname, "Short");
+}
+
+class DataDirectoryTest : public ::testing::Test {
+  protected:
+    TempChatRoot chat;
+    TempChatRoot program;  // a program directory with no DATA of its own
+    FakePort port;
+    SignOnState state;
+
+    void SetUp() override {
+        std::filesystem::remove_all(program.dataDir());
+        std::filesystem::remove(program.adminFile());
+    }
+    SignOnOutcome Run() {
+        return SignOn({program.root(), "John", FakePlatform("ann")}, port, state);
+    }
+};
+
+TEST_F(DataDirectoryTest, MissingDataAsksUntilADirectoryWithDataIsGiven) {
+    port.textAnswers = {program.root() + "nowhere", chat.root()};
+    ASSERT_EQ(Run(), SignOnOutcome::SignedOn);
+    ASSERT_EQ(port.asked.size(), 2u);
+    EXPECT_EQ(port.asked[0].prompt,
+              "Chat cannot find the the chat data directory, please enter it: ");
+    EXPECT_EQ(port.asked[0].title, "Quorvel - Data Directory");
+    EXPECT_EQ(port.asked[0].defaultText, program.root());
+    EXPECT_EQ(port.asked[1].defaultText, program.root() + "nowhere/");
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].text, "The chat data files cannot be found in that directory");
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Invalid Directory");
+    EXPECT_EQ(port.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(state.dataDir, chat.dataDir());
+    EXPECT_TRUE(FileExists(chat.data("JOHN.CMM")));
+    // The directory typed in is for this run only.
+    EXPECT_FALSE(FileExists(program.root() + "Quorvel.Ini"));
+}
+
+TEST_F(DataDirectoryTest, CancelAtTheDataDirectoryPromptEnds) {
+    EXPECT_EQ(Run(), SignOnOutcome::Cancelled);
+    EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
+}
+
+TEST_F(DataDirectoryTest, RelativeDirectoryIsTakenFromTheProgramDirectory) {
+    std::filesystem::create_directories(program.root() + "chat/data");
+    test::WriteBytes(program.root() + "Quorvel.Ini", "[Access]\r\nDirectory=chat\r\n");
+    auto startedFrom = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    SignOnOutcome outcome = Run();
+    std::filesystem::current_path(startedFrom);
+    ASSERT_EQ(outcome, SignOnOutcome::SignedOn);
+    EXPECT_TRUE(port.asked.empty());
+    // DATA is found whatever its case on disk.
+    EXPECT_EQ(state.dataDir, program.root() + "chat/data/");
+}
+
+TEST(ProgramDirectoryFormTest, KeepsCaseWhereTheFileSystemHonoursIt) {
+    TempChatRoot place;
+    std::filesystem::create_directory(place.root() + "Prog");
+    EXPECT_EQ(ProgramDirectoryForm(place.root() + "Prog"), place.root() + "Prog/");
+}
+
+TEST(LogLineTest, TimesUseTwelveHourClockWithPadding) {
+    SignOnState state;
+    state.platformLabel = "Win16";
+    state.loginName = "bob";
+    state.nickname = "Bobby";
+    std::tm midnight{};
+    midnight.tm_year = 100;
+    midnight.tm_mon = 11;
+    midnight.tm_mday = 31;
+    midnight.tm_min = 5;
+    EXPECT_EQ(QuitLogLine(state, midnight),
+              "Quit (Win16) at 31/12/00 12:05:00 AM by bob, Bobby\r\n");
+    std::tm noon = midnight;
+    noon.tm_hour = 12;
+    EXPECT_EQ(FormatLogTime(noon), "31/12/00 12:05:00 PM");
+}
+
+class SignOffTest : public SignOnTest {};
+
+TEST_F(SignOffTest, DeletesTheClaimedMailboxAndWritesTheQuitLineWithTheCurrentNickname) {
+    ASSERT_EQ(SignOnAs("John"), SignOnOutcome::SignedOn);
+    ASSERT_TRUE(ChangeNick(state, port, "Mary", nullptr));
+    EXPECT_EQ(ReadBytes(chat.data("JOHN.CMM")), Record("ann (Win32)") + Record("Mary"));
+    SignOff(state, port);
+    EXPECT_FALSE(FileExists(chat.data("JOHN.CMM")));
+    EXPECT_EQ(ReadBytes(chat.data("CHAT.LOG")),
+              "Join (Win32) at 05/03/26 02:07:09 PM by ann, John\r\n"
+              "Quit (Win32) at 05/03/26 02:07:09 PM by ann, Mary\r\n");
+    // The name is free again.
+    SignOnState next;
+    FakePort nextPort;
+    EXPECT_EQ(SignOn({chat.root(), "john", FakePlatform("bob")}, nextPort, next),
+              SignOnOutcome::SignedOn);
+}
+
+// Another copy reading the header holds the file for a moment; sign-off waits
+// for it instead of leaving the mailbox behind.
+class ReaderLetsGoPort : public FakePort {
+  public:
+    FileHandle* reader = nullptr;
+    void GiveTurn() override {
+        FakePort::GiveTurn();
+        if (reader != nullptr) reader->close();
+    }
+};
+
+TEST(SignOffRetryTest, DeleteWaitsForAReaderOfTheHeader) {
+    TempChatRoot chat;
+    ReaderLetsGoPort port;
+    SignOnState state;
+    ASSERT_EQ(SignOn({chat.root(), "John", FakePlatform("ann")}, port, state),
+              SignOnOutcome::SignedOn);
+    FileHandle reader;
+    ASSERT_EQ(OpenFile(chat.data("JOHN.CMM"), OpenMode::SharedReadWriteNoCreate, reader), kOk);
+    port.reader = &reader;
+    SignOff(state, port);
+    EXPECT_GE(port.turns, 1);
+    EXPECT_FALSE(FileExists(chat.data("JOHN.CMM")));
+}
+
+TEST(SignOnProcessTest, ExactlyOneOfManyRacingCopiesWinsANickname) {
+    TempChatRoot chat;
+    const std::string probe = test::BinDir() + "/signon_probe";
+    std::vector<std::unique_ptr<test::ChildProcess>> copies;
+    for (int i = 0; i < 8; ++i) {
+        copies.push_back(std::make_unique<test::ChildProcess>(
+            probe, std::vector<std::string>{chat.root(), "user" + std::to_string(i), "John"}));
+    }
+    for (auto& copy : copies) copy->WriteLine("go");
+    int winners = 0;
+    for (auto& copy : copies) winners += copy->ReadLine() == "won" ? 1 : 0;
+    EXPECT_EQ(winners, 1);
+    for (auto& copy : copies) {
+        copy->CloseInput();
+        EXPECT_EQ(copy->Wait(), 0);
+    }
+    EXPECT_FALSE(FileExists(chat.data("JOHN.CMM")));
+}
+
+TEST(SignOnProcessTest, ACopyKilledOutrightLeavesItsNameClaimable) {
+    TempChatRoot chat;
+    test::ChildProcess copy(test::BinDir() + "/signon_probe", {chat.root(), "ann", "John"});
+    copy.WriteLine("go");
+    ASSERT_EQ(copy.ReadLine(), "won");
+    FakePort port;
+    SignOnState state;
+    port.textAnswers = {std::nullopt};
+    EXPECT_EQ(SignOn({chat.root(), "John", FakePlatform("bob")}, port, state),
+              SignOnOutcome::Cancelled);
+    copy.Kill(SIGKILL);
+    EXPECT_EQ(copy.Wait(), 128 + SIGKILL);
+    EXPECT_TRUE(FileExists(chat.data("JOHN.CMM")));
+    FakePort again;
+    EXPECT_EQ(SignOn({chat.root(), "John", FakePlatform("bob")}, again, state),
+              SignOnOutcome::SignedOn);
+    EXPECT_EQ(test::ReadBytes(chat.data("JOHN.CMM")), Record("bob (Win32)") + Record("John"));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,95 @@
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace quorvel::test {
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extraEnvironment) {
+    int toChild[2];
+    int fromChild[2];
+    // Close-on-exec, so a later child never inherits this one's pipe ends and
+    // keeps its input open.
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    m_pid = fork();
+    if (m_pid < 0) throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        for (const auto& variable : extraEnvironment) putenv(const_cast<char*>(variable.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execve(program.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    m_in = toChild[1];
+    m_out = fromChild[0];
+}
+
+ChildProcess::~ChildProcess() {
+    CloseInput();
+    if (m_out >= 0) close(m_out);
+    if (!m_waited && m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+void ChildProcess::WriteLine(const std::string& line) {
+    std::string text = line + "\n";
+    if (m_in >= 0 && write(m_in, text.data(), text.size()) < 0) CloseInput();
+}
+
+std::string ChildProcess::ReadLine() {
+    std::string line;
+    char c = 0;
+    while (m_out >= 0 && read(m_out, &c, 1) == 1) {
+        if (c == '\n') return line;
+        line += c;
+    }
+    return line;
+}
+
+void ChildProcess::CloseInput() {
+    if (m_in >= 0) close(m_in);
+    m_in = -1;
+}
+
+void ChildProcess::Kill(int signal) { kill(m_pid, signal); }
+
+int ChildProcess::Wait() {
+    if (!m_waited) {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        m_waited = true;
+    }
+    return m_status;
+}
+
+std::string BinDir() {
+#ifdef QUORVEL_BIN_DIR
+    return QUORVEL_BIN_DIR;
+#else
+    return ".";
+#endif
+}
+
+}  // namespace quorvel::test
