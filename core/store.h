@@ -10,6 +10,7 @@
 // one process conflict exactly as two copies do, and they vanish with the
 // process, so a killed copy leaves no stale claim.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,18 +27,18 @@ inline constexpr int kAlreadyOpenHere = 10055;   // only this process holds it i
 
 // The open modes of the program. Every open is one of these.
 enum class OpenMode {
-    ReadWriteExclusive,     // claim a personal mailbox; creates a missing file
-    WriteEmptyExclusive,    // create a member mailbox; creates, empties only once the lock is held
-    AppendTextExclusive,    // join log lines; creates a missing file
-    ReadText,               // read the whole file, no share lock
-    SharedReadWrite,        // own mailboxes, channel information; creates a missing file
-    SharedReadWriteNoCreate,// another copy's mailbox: never created by opening it
-    SharedRead,             // FileReadable; never creates
+    ReadWriteExclusive,   // claim a personal mailbox; creates a missing file
+    WriteEmptyExclusive,  // create a member mailbox; creates, empties only once the lock is held
+    AppendTextExclusive,  // join log lines; creates a missing file
+    ReadText,             // read the whole file, no share lock
+    SharedReadWrite,      // own mailboxes, channel information; creates a missing file
+    SharedReadWriteNoCreate,  // another copy's mailbox: never created by opening it
+    SharedRead,               // FileReadable; never creates
 };
 
 // An open file in one of the modes above. Movable, not copyable; closes on destruction.
 class FileHandle {
-public:
+  public:
     FileHandle() = default;
     ~FileHandle();
     FileHandle(FileHandle&& other) noexcept;
@@ -68,10 +69,20 @@ public:
     // once, flush, unlock. Returns an error number.
     int appendAtEnd(std::string_view bytes);
 
+    // Turns this handle's exclusive hold into a shared one in a single step, so
+    // an owner moving from its claim to its presence hold never lets go of the
+    // file in between. Returns an error number.
+    int downgradeToShared();
+
+    // Writes bytes from the start of the file over what is there, without
+    // shortening it first, and flushes; the position ends after them.
+    int rewriteFromStart(std::string_view bytes);
+
     int fd() const { return m_fd; }
 
-private:
+  private:
     friend int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+    friend int LockForRewrite(const std::string& path, FileHandle& lock);
     int m_fd = -1;
     std::int64_t m_position = 0;
 };
@@ -85,6 +96,9 @@ std::string NativePath(std::string_view path);
 // Opens path (chat-root or native form) in the given mode. Returns an error
 // number; on success out holds the open file at position 0 (AppendText: at the end).
 int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+
+// The longest text one record can carry.
+inline constexpr std::size_t kMaxRecordText = 255;
 
 // Records: a length byte, then that many bytes. A text over 255 bytes is never
 // written (the format cannot carry it); WriteRecord then writes nothing and
@@ -107,9 +121,10 @@ struct Delivery {
 };
 
 // Appends one record to an existing mailbox named relative to the data
-// directory (dataDir ends with a separator). Never creates the mailbox.
-Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
-                       std::string_view text);
+// directory (dataDir ends with a separator). Never creates the mailbox. A text
+// too long for one record writes nothing and gives EMSGSIZE, so that a caller
+// sending typed text can tell the user the line went nowhere.
+Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox, std::string_view text);
 
 // True when the file can be opened for shared reading, or when the only
 // obstacle is that this process itself holds it.

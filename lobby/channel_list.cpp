@@ -5,15 +5,6 @@
 
 namespace quorvel {
 
-std::int16_t AddToChangeSum(std::int16_t sum, int value) {
-    return static_cast<std::int16_t>((sum + value) % kChangeSumModulus);
-}
-
-std::int16_t AddToChangeSum(std::int16_t sum, const std::string& text) {
-    for (unsigned char c : text) sum = AddToChangeSum(sum, c);
-    return sum;
-}
-
 ChannelEntry AskEntry() { return {"Ask", "", "Choose this item to join a channel by name", 0}; }
 
 ChannelList::ChannelList() : m_channels{AskEntry()} {}

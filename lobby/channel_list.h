@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/change_sum.h"
+
 namespace quorvel {
 
 inline constexpr int kMaxChannelEntries = 80;  // the Ask entry and up to 79 channels
-inline constexpr int kChangeSumModulus = 32512;
 inline constexpr int kChannelListIntervalMs = 500;
 
 struct ChannelEntry {
@@ -20,10 +21,6 @@ struct ChannelEntry {
     std::string Topic;
     std::int16_t PrivateFlag = 0;
 };
-
-// Adds the character codes of text to sum, reducing after every addition.
-std::int16_t AddToChangeSum(std::int16_t sum, const std::string& text);
-std::int16_t AddToChangeSum(std::int16_t sum, int value);
 
 ChannelEntry AskEntry();
 

@@ -1,0 +1,112 @@
+#include "app/app_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <array>
+#include <cerrno>
+
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+#include "core/signon.h"
+#include "core/ui/chat_mdi_form.h"
+#include "core/ui/codec.h"
+#include "core/ui/qt_user_port.h"
+#include "lobby/ui/chan_form.h"
+
+namespace quorvel {
+
+namespace {
+
+// A signal arrives at any moment; its handler only writes one byte here, and
+// the event loop picks it up and ends the program as the system would.
+std::array<int, 2> g_signalPipe{-1, -1};
+
+void NoteEndingSignal(int) {
+    int savedErrno = errno;
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+bool WatchEndingSignals() {
+    // Non-blocking at both ends: a burst of signals can never stall the
+    // handler, and draining stops when the pipe is empty.
+    if (pipe2(g_signalPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = NoteEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    return true;
+}
+
+void DrainSignalPipe() {
+    char bytes[16];
+    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+std::string ProgramDirectory() {
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+// The whole argument text: the words after the program name, each in the
+// chat's own character set, with one space between them.
+std::string CommandLine() {
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    return ToBytes(arguments.join(' '));
+}
+
+}  // namespace
+
+int RunQuorvel(int argc, char** argv, Platform platform) {
+    QApplication application(argc, argv);
+    application.setApplicationName("Quorvel");
+    // The program ends through sign-off alone, never because the last
+    // sign-on dialog happened to close.
+    application.setQuitOnLastWindowClosed(false);
+
+    QtUserPort port;
+    SignOnState state;
+    SignOnInputs inputs{ProgramDirectory(), CommandLine(), std::move(platform)};
+    if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
+
+    ChatMDIForm main(state, port);
+    auto* channelList = new ChanForm(main);
+    main.AddChild(channelList);
+    main.SetChannelList(channelList);
+
+    // From here on the user holds a nickname, so an ending system signs off
+    // cleanly instead of leaving the mailbox behind.
+    if (WatchEndingSignals()) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &main);
+        QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main] {
+            DrainSignalPipe();
+            main.UnloadMainWindow(true);
+        });
+    }
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &main,
+                     [&main](QSessionManager& manager) {
+                         if (!main.UnloadMainWindow(true) && manager.allowsInteraction()) {
+                             manager.cancel();
+                         }
+                     });
+#endif
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &main,
+                     [&main] { main.UnloadMainWindow(true); });
+
+    main.PlaceAndShow();
+    return application.exec();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,225 @@
+// The life of a channel window: joining, the information refresh, the menu
+// state, and leaving with the last member's removal of the channel.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "channel/channel_window.h"
+#include "core/channel_store.h"
+#include "core/ini.h"
+#include "core/nickname.h"
+#include "core/password.h"
+
+namespace quorvel {
+
+namespace {
+
+// The settings file stores the tick as "True" or "False"; a number stands
+// for the same truth value, as the profile format allows.
+bool ReadBoolean(const std::string& value) {
+    if (EqualsNoCase(value, "True")) return true;
+    if (value.empty() || EqualsNoCase(value, "False")) return false;
+    char* end = nullptr;
+    long number = std::strtol(value.c_str(), &end, 10);
+    return end != value.c_str() && number != 0;
+}
+
+// Another copy holds a mailbox or an information file only for the moment of
+// one append or read; two seconds of retries outlast that by far without
+// hanging a closing window on a file that some other program keeps open.
+constexpr int kDeleteAttempts = 200;
+constexpr auto kDeletePause = std::chrono::milliseconds(10);
+// Rounds of delete and remove while other copies keep re-creating the
+// information files (a refresh or a channel list scan opens them creating).
+constexpr int kRemoveAttempts = 20;
+
+bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           EqualsNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+}
+
+bool IsInformationFile(const std::string& name) {
+    return EqualsNoCase(name, kInfoFile) || EqualsNoCase(name, kLongNameFile);
+}
+
+// A rewrite of an information file in progress in another copy: the store's
+// temporary files start with ".~" and are renamed over the real file.
+bool IsRewriteInProgress(const std::string& name) { return name.starts_with(".~"); }
+
+}  // namespace
+
+ChannelWindow::ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& host,
+                             std::string nextChannelDir)
+    : m_signOn(signOn), m_port(port), m_host(host) {
+    m_state.ChannelDir = std::move(nextChannelDir);
+    if (!m_state.ChannelDir.empty() && m_state.ChannelDir.back() != '\\') {
+        m_state.ChannelDir += '\\';
+    }
+}
+
+ChannelWindow::~ChannelWindow() {
+    try {
+        Leave();
+    } catch (...) {
+        // A destructor must not throw; the mailbox handle closes regardless.
+    }
+}
+
+JoinOutcome ChannelWindow::Join() {
+    InfoTick();
+
+    if (m_host.FocusOtherWindowWithCaption(m_caption, this)) {
+        Leave();
+        return JoinOutcome::Duplicate;
+    }
+
+    if (m_state.PrivateFlag != 0 && m_signOn.rights.joinPrivate < 1) {
+        auto answer = m_port.AskText("Enter the password for this channel",
+                                     "Quorvel - Enter Password", "", '*');
+        if (!answer) {
+            Leave();
+            return JoinOutcome::PasswordCancelled;
+        }
+        if (!PasswordMatches(m_state.ScrambledPassword, UpperAscii(*answer))) {
+            m_port.ShowMessage("The password you entered is incorrect",
+                               "Quorvel - Incorrect Password", MessageIcon::Critical,
+                               MessageButtons::Ok);
+            Leave();
+            return JoinOutcome::WrongPassword;
+        }
+    }
+
+    m_state.MailboxPath = m_state.ChannelDir + m_signOn.personalMailboxName;
+    // The exclusive create empties a stale mailbox but never one that another
+    // copy holds; the downgrade then turns that very handle into the shared
+    // hold, so there is no moment in which the file is nobody's.
+    int error = OpenFile(m_signOn.dataDir + m_state.MailboxPath, OpenMode::WriteEmptyExclusive,
+                         m_state.MailboxFile);
+    if (error == kOk) {
+        m_mailboxCreated = true;
+        error = m_state.MailboxFile.downgradeToShared();
+    }
+    if (error != kOk) {
+        m_port.ShowMessage("I can't join that channel...", "Quorvel - Error joining channel",
+                           MessageIcon::Critical, MessageButtons::Ok);
+        Leave();
+        return JoinOutcome::MailboxFailed;
+    }
+
+    m_beepOnPing =
+        ReadBoolean(ReadIni("Settings", "PingSnd", "False", m_signOn.personalSettingsFile));
+    m_joined = true;
+    m_state.ListSum = -1;
+    NamesTick();
+    return JoinOutcome::Joined;
+}
+
+bool ChannelWindow::InfoTick() {
+    // A timer that fires once more after leaving must not bring back the
+    // information files of a channel that has just been removed.
+    if (m_left) return false;
+    ChannelInfoReading reading = ReadChannelInfo(m_signOn.dataDir, m_state.ChannelDir);
+    m_state.LongName = reading.info.longName;
+    m_state.Topic = reading.info.topic;
+    m_state.ScrambledPassword = reading.info.scrambledPassword;
+    if (reading.privateFlagRead) m_state.PrivateFlag = reading.info.privateFlag;
+
+    std::string caption = m_state.LongName + ": " + m_state.Topic;
+    if (m_state.PrivateFlag != 0) caption += " (private)";
+    if (caption == m_caption) return false;
+    m_caption = caption;
+    return true;
+}
+
+UserMenuState ChannelWindow::userMenu() const {
+    const UserRights& rights = m_signOn.rights;
+    const bool memberSelected =
+        m_selected > 0 && static_cast<std::size_t>(m_selected) < m_items.size();
+    UserMenuState menu;
+    menu.ping = true;
+    menu.whois = rights.checkUsername > 0;
+    menu.kick = rights.kickLevel > 0 && memberSelected;
+    menu.withhold = rights.canWithhold > 0 && memberSelected;
+    menu.rename = rights.canRename > 0 && memberSelected;
+    menu.bots = rights.manageBots > 0;
+    return menu;
+}
+
+bool ChannelWindow::QueryClose(bool systemEnding) {
+    // The system takes the program away whatever a window answers; refusing
+    // would only leave this copy's files behind.
+    if (systemEnding) return true;
+    if (m_state.KickSeverity < 2 && m_state.Withheld) {
+        m_port.ShowMessage("You cannot quit the channel, you are withheld.", "Quorvel - Withheld",
+                           MessageIcon::Critical, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+template <typename Attempt>
+int ChannelWindow::RetryWhileInUse(Attempt attempt) {
+    int error = attempt();
+    for (int tries = 1; error == kSharingViolation && tries < kDeleteAttempts; ++tries) {
+        m_port.GiveTurn();
+        std::this_thread::sleep_for(kDeletePause);
+        error = attempt();
+    }
+    return error;
+}
+
+void ChannelWindow::Leave() {
+    if (m_left) return;
+    m_left = true;
+    m_joined = false;
+    m_state.MailboxFile.close();
+    if (m_mailboxCreated) {
+        const std::string mailbox = m_signOn.dataDir + m_state.MailboxPath;
+        RetryWhileInUse([&] { return DeleteFile(mailbox); });
+    }
+    RemoveChannelIfEmpty();
+}
+
+int ChannelWindow::CountMailboxes() const {
+    return static_cast<int>(ListNames(m_signOn.dataDir + m_state.ChannelDir, ".CMM", false).size());
+}
+
+void ChannelWindow::RemoveChannelIfEmpty() {
+    if (m_state.ChannelDir.empty() || CountMailboxes() > 0) return;
+    const std::string directory = m_signOn.dataDir + m_state.ChannelDir;
+    std::string withoutSlash = directory;
+    withoutSlash.pop_back();
+
+    for (int round = 0; round < kRemoveAttempts; ++round) {
+        RetryWhileInUse([&] { return DeleteFile(directory + kInfoFile); });
+        RetryWhileInUse([&] { return DeleteFile(directory + kLongNameFile); });
+        int error = RemoveDirectory(withoutSlash);
+        if (error == kOk || error == ENOENT) return;
+
+        bool memberArrived = false;
+        bool onlyInformation = true;
+        for (const std::string& name : ListNames(directory, "", true)) {
+            if (EndsWithNoCase(name, ".CMM")) {
+                memberArrived = true;
+            } else if (!IsInformationFile(name) && !IsRewriteInProgress(name)) {
+                onlyInformation = false;
+            }
+        }
+        if (memberArrived) {
+            // Someone joined while the files were going: the channel stays,
+            // and it must keep the name and topic this window last read.
+            SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
+                            ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
+                                        m_state.PrivateFlag});
+            return;
+        }
+        // Anything else in the directory is not ours to delete.
+        if (!onlyInformation) return;
+        m_port.GiveTurn();
+        std::this_thread::sleep_for(kDeletePause);
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,166 @@
+#pragma once
+
+// The engine of one channel window: joining, the information refresh, the
+// member list, the receive loop, sending and leaving. The widget owns the
+// three timers and calls the ticks; it forwards keys and menu choices and
+// draws what this class holds. Nothing here knows about widgets.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "channel/channel_host.h"
+#include "channel/channel_state.h"
+#include "channel/message_area.h"
+#include "core/signon_state.h"
+#include "core/user_port.h"
+
+namespace quorvel {
+
+inline constexpr int kTmrRecvIntervalMs = 650;
+inline constexpr int kTmrNamesIntervalMs = 800;
+inline constexpr int kTmrInfoIntervalMs = 1000;
+
+enum class JoinOutcome {
+    Joined,
+    Duplicate,          // another window of the channel took the focus
+    PasswordCancelled,  // closed without a message
+    WrongPassword,
+    MailboxFailed,
+};
+
+// What the widget must do once a receive tick has returned.
+enum class ReceiveOutcome { None, CloseWindow, CloseProgram };
+
+// One line of the member list box, tied to the member it shows.
+struct MemberListItem {
+    std::string text;  // "Everybody", a nickname, "<hidden>" or "<orphaned>"
+    std::string path;  // that member's mailbox; for "Everybody" the user's own
+
+    bool operator==(const MemberListItem&) const = default;
+};
+
+struct UserMenuState {
+    bool ping = true;
+    bool whois = false;
+    bool kick = false;
+    bool withhold = false;
+    bool rename = false;
+    bool bots = false;
+};
+
+class ChannelWindow {
+  public:
+    ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& host,
+                  std::string nextChannelDir);
+    // A window that is destroyed without having left leaves now, so its
+    // mailbox never outlives it.
+    ~ChannelWindow();
+    ChannelWindow(const ChannelWindow&) = delete;
+    ChannelWindow& operator=(const ChannelWindow&) = delete;
+
+    // The load step. Anything but Joined means the window closed itself; its
+    // leave steps have run already.
+    JoinOutcome Join();
+    bool joined() const { return m_joined; }
+
+    // TmrInfo. True when the caption changed.
+    bool InfoTick();
+    const std::string& caption() const { return m_caption; }
+    bool privateTicked() const { return m_state.PrivateFlag != 0; }
+
+    // TmrNames. True when the list box items were rebuilt.
+    bool NamesTick();
+    const std::vector<MemberListItem>& items() const { return m_items; }
+    int selectedIndex() const { return m_selected; }
+    void SetSelectedIndex(int index);
+    // The member the selected item stands for, as the current table has him;
+    // "Everybody" (or no selection) stands for the user himself. No value when
+    // the selected member is no longer in the table.
+    std::optional<MemberEntry> SelectedMember() const;
+    void SetPendingRenameFrom(const std::string& oldNickname) {
+        m_state.PendingRenameFrom = oldNickname;
+    }
+
+    // TmrRecv. Returns at once while a modal that an earlier call of this
+    // window opened is still up. The window may be left during such a modal,
+    // but must not be destroyed before the tick has returned.
+    ReceiveOutcome ReceiveTick();
+
+    MessageArea& messageArea() { return m_messages; }
+    const MessageArea& messageArea() const { return m_messages; }
+    void ShowLine(std::string_view line) { m_messages.ShowLine(line); }
+    void ClearMessages() { m_messages.Clear(); }
+
+    // Enter in the input line with its text (line breaks as CR LF, CR or LF).
+    // Returns what the input line holds afterwards.
+    std::string PressEnter(const std::string& text);
+    void KeyUp();
+    void KeyDown();
+    // The text the input line shows after Right arrow.
+    std::string KeyRight(const std::string& currentText) const;
+    void ShiftTab();
+
+    void UserMenuPing();
+    void UserMenuWhois();
+    // The User menu as it is when it opens.
+    UserMenuState userMenu() const;
+    bool beepOnPing() const { return m_beepOnPing; }
+    void SetBeepOnPing(bool beep) { m_beepOnPing = beep; }
+    bool supervisorItemsVisible() const { return m_signOn.rights.supervisor; }
+
+    // Asked before every way of closing. systemEnding: the system is ending
+    // the program, which goes away whatever a window answers.
+    bool QueryClose(bool systemEnding);
+    // The leave steps; running them again does nothing.
+    void Leave();
+    bool left() const { return m_left; }
+
+    const ChannelState& state() const { return m_state; }
+    const SignOnState& signOn() const { return m_signOn; }
+
+  private:
+    // Member list (member_list.cpp).
+    std::int16_t ReadMembers();
+    void SortMembers();
+    int FindMemberByPath(const std::string& path) const;
+    void SendToAllMembers(const std::string& text);
+    std::vector<MemberListItem> BuildItems() const;
+    const MemberEntry* MemberAt(const std::string& path) const;
+
+    // Receive loop (receive_loop.cpp). A false return ends the tick.
+    bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
+    void HandlePing(const std::string& payload);
+    bool HandleKick(const std::string& payload, ReceiveOutcome& outcome);
+    void HandleHold(const std::string& payload);
+    void HandleHeld(const std::string& payload);
+    void HandleNick(const std::string& payload);
+    void Answer(const std::string& replyPath, const std::string& record);
+
+    // Sending (sending.cpp).
+    bool TooLongToSend(const std::string& record);
+    void SendLines(const std::vector<std::string>& lines);
+    bool RunCommand(const std::string& text);
+
+    // Leaving (channel_window.cpp).
+    int CountMailboxes() const;
+    void RemoveChannelIfEmpty();
+    template <typename Attempt>
+    int RetryWhileInUse(Attempt attempt);
+
+    SignOnState& m_signOn;
+    UserPort& m_port;
+    ChannelHost& m_host;
+    ChannelState m_state;
+    MessageArea m_messages;
+    std::string m_caption = "Channel Form";
+    std::vector<MemberListItem> m_items;
+    int m_selected = -1;
+    bool m_beepOnPing = false;
+    bool m_mailboxCreated = false;
+    bool m_joined = false;
+    bool m_left = false;
+    bool m_receiving = false;
+};
+
+}  // namespace quorvel

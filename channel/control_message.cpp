@@ -1,0 +1,128 @@
+#include "channel/control_message.h"
+
+#include "channel/channel_state.h"
+#include "core/rights.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::size_t kCodeLength = 4;
+constexpr std::size_t kLongestName = 8;
+
+bool IsNameCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// NAME followed by the given extension, the whole of text.
+bool IsNameWithExtension(std::string_view text, std::string_view extension) {
+    if (text.size() <= extension.size() || !text.ends_with(extension)) return false;
+    std::string_view name = text.substr(0, text.size() - extension.size());
+    if (name.empty() || name.size() > kLongestName) return false;
+    for (char c : name) {
+        if (!IsNameCharacter(c)) return false;
+    }
+    return true;
+}
+
+std::string FirstRecordOf(const std::string& path) {
+    // A personal mailbox that is not there must stay not there, so the open
+    // never creates it.
+    FileHandle file;
+    if (OpenFile(path, OpenMode::SharedReadWriteNoCreate, file) != kOk) return std::string();
+    return ReadRecord(file);
+}
+
+}  // namespace
+
+std::optional<ControlMessage> SplitControlMessage(std::string_view record) {
+    if (record.empty() || record.front() != kEsc) return std::nullopt;
+    if (record.size() < 1 + kCodeLength) return std::nullopt;
+    return ControlMessage{std::string(record.substr(1, kCodeLength)),
+                          std::string(record.substr(1 + kCodeLength))};
+}
+
+std::string PingRecord(std::string_view replyPath, std::string_view nickname) {
+    return std::string(1, kEsc) + "PING" + std::string(replyPath) + kSub + std::string(nickname);
+}
+
+std::string KickRecord(char severity, std::string_view replyPath, std::string_view kickText) {
+    return std::string(1, kEsc) + "KICK" + severity + std::string(replyPath) + kSub +
+           std::string(kickText);
+}
+
+std::string HoldRecord(char mode, std::string_view replyPath) {
+    return std::string(1, kEsc) + "HOLD" + mode + std::string(replyPath);
+}
+
+std::string NickRecord(std::string_view replyPath, std::string_view newNickname) {
+    return std::string(1, kEsc) + "NICK" + std::string(replyPath) + kSub + std::string(newNickname);
+}
+
+std::string AnswerRecord(std::string_view code, std::string_view text) {
+    return std::string(1, kEsc) + std::string(code) + std::string(text);
+}
+
+bool IsValidReplyPath(std::string_view path) {
+    std::size_t slash = path.find('\\');
+    if (slash == std::string_view::npos) return IsNameWithExtension(path, ".CMM");
+    return IsNameWithExtension(path.substr(0, slash), ".CNL") &&
+           IsNameWithExtension(path.substr(slash + 1), ".CMM");
+}
+
+std::string PersonalMailboxOf(std::string_view replyPath) {
+    std::size_t slash = replyPath.rfind('\\');
+    return std::string(slash == std::string_view::npos ? replyPath : replyPath.substr(slash + 1));
+}
+
+std::string LoginNameOfUserName(std::string_view userName) {
+    std::size_t space = userName.rfind(' ');
+    if (space != std::string_view::npos) {
+        std::string_view label = userName.substr(space + 1);
+        if (label.size() >= 2 && label.front() == '(' && label.back() == ')') {
+            userName = userName.substr(0, space);
+        }
+    }
+    return std::string(userName.substr(0, userName.find('.')));
+}
+
+bool SenderMayAsk(const std::string& dataDir, const std::string& adminFile,
+                  std::string_view replyPath, AskedObedience asked, int severity) {
+    try {
+        if (!IsValidReplyPath(replyPath)) return false;
+        std::string userName = FirstRecordOf(dataDir + PersonalMailboxOf(replyPath));
+        if (userName.empty()) return false;
+        RightsReading reading = ReadUserRights(LoginNameOfUserName(userName), adminFile);
+        if (reading.banned) return false;
+        const UserRights& rights = reading.rights;
+        switch (asked) {
+            case AskedObedience::Kick:
+                return severity > 0 && rights.kickLevel >= severity;
+            case AskedObedience::Withhold:
+                return rights.canWithhold > 0;
+            case AskedObedience::Rename:
+                return rights.canRename > 0;
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string VisibleText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        auto code = static_cast<unsigned char>(c);
+        if (code < 32) {
+            shown += '^';
+            shown += static_cast<char>(code + 64);
+        } else if (code == 127) {
+            shown += "^?";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,46 @@
+#include "channel/message_area.h"
+
+#include "channel/control_message.h"
+
+namespace quorvel {
+
+MessageArea::MessageArea() { m_lengthAfter.push_back(0); }
+
+void MessageArea::ShowLine(std::string_view line) {
+    if (m_text.size() > kMessageAreaLimit) {
+        m_text.erase(0, m_text.size() - kMessageAreaKept);
+        ++m_revision;
+        m_replacedAt = m_revision;
+        m_lengthAfter.assign(1, m_text.size());
+    }
+    m_text += VisibleText(line);
+    m_text += "\r\n";
+    ++m_revision;
+    m_lengthAfter.push_back(m_text.size());
+    Changed();
+}
+
+void MessageArea::Clear() {
+    m_text.clear();
+    ++m_revision;
+    m_replacedAt = m_revision;
+    m_lengthAfter.assign(1, 0);
+    Changed();
+}
+
+MessageAreaChange MessageArea::ChangesSince(std::uint64_t seenRevision) const {
+    MessageAreaChange change;
+    if (seenRevision < m_replacedAt || seenRevision > m_revision) {
+        change.replaced = true;
+        return change;
+    }
+    std::size_t offset = m_lengthAfter[static_cast<std::size_t>(seenRevision - m_replacedAt)];
+    change.appended = m_text.substr(offset);
+    return change;
+}
+
+void MessageArea::Changed() {
+    if (m_listener) m_listener();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+// The text of a channel window's message area, held as bytes. The widget
+// shows it; the engine decides what it holds. Lines are ended by CR LF.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+inline constexpr std::size_t kMessageAreaLimit = 20000;
+inline constexpr std::size_t kMessageAreaKept = 10000;
+
+// What the widget has to do to catch up with the text.
+struct MessageAreaChange {
+    bool replaced = false;  // show text() anew
+    std::string appended;   // otherwise: add these bytes at the end
+};
+
+class MessageArea {
+  public:
+    MessageArea();
+
+    // Appends one line (made visible first) and its line end. Beyond the
+    // limit the area is cut to its last characters before the line is added.
+    void ShowLine(std::string_view line);
+    void Clear();
+
+    const std::string& text() const { return m_text; }
+    // Grows with every change.
+    std::uint64_t revision() const { return m_revision; }
+    // What changed between the widget's last rendered revision and now.
+    MessageAreaChange ChangesSince(std::uint64_t seenRevision) const;
+
+    // Called after every change, so a widget can draw a line before a modal
+    // message box of the same tick covers the window.
+    void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+  private:
+    void Changed();
+
+    std::string m_text;
+    std::uint64_t m_revision = 0;
+    // Revision of the last whole-text replacement, and the text's length after
+    // it and after every append since (so any later revision maps to an offset).
+    std::uint64_t m_replacedAt = 0;
+    std::vector<std::size_t> m_lengthAfter;
+    std::function<void()> m_listener;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,457 @@
+#include "core/store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+// Lock bytes sit far beyond anything a mailbox or settings file will ever
+// hold, so a lock never covers a byte that anyone reads or writes.
+constexpr off_t kModeByte = off_t{1} << 62;
+constexpr off_t kAppendByte = kModeByte + 1;
+constexpr off_t kRewriteByte = kModeByte + 2;
+
+// A file deleted or replaced between our open and our lock is opened again.
+// More than a handful of such races in a row means the name is being churned
+// faster than we can hold it, and the caller hears about it.
+constexpr int kReopenAttempts = 8;
+// Every time a rewrite lock turns out to sit on a replaced file, another
+// writer has finished a rewrite, so the waiter only goes round again while
+// others make progress. Writers are not served in turn (the one that just
+// renamed its file in is often first on the new one), and under a burst of
+// writes a waiter may lose many rounds; the bound only stops a file being
+// replaced without end by writers that take no lock at all.
+constexpr int kRewriteAttempts = 100000;
+
+int SetLock(int fd, short type, off_t where, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = where;
+    lock.l_len = 1;
+    for (;;) {
+        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return kOk;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return kSharingViolation;
+        return errno;
+    }
+}
+
+void Unlock(int fd, off_t where) { SetLock(fd, F_UNLCK, where, false); }
+
+// The lock some other open file holds on the byte that would stand in the way
+// of a lock of the probe type through fd: F_UNLCK when there is none, -1 when
+// the question could not be asked.
+int LockSeen(int fd, short probe, off_t where) {
+    struct flock lock {};
+    lock.l_type = probe;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = where;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return -1;
+    return lock.l_type;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A lock taken on a file that was unlinked or renamed over meanwhile holds
+// nothing anybody else will ever look at, so it must not count as a claim.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
+    return SameInode(opened, named);
+}
+
+void CloseQuietly(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+// Anything but a plain file under a shared name (a FIFO, a device, a
+// directory) is refused, and the open itself never waits on one.
+int OpenPlain(const std::string& path, int flags, int& fd) {
+    fd = -1;
+    int opened = -1;
+    do {
+        opened = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) return errno;
+    struct stat status {};
+    if (fstat(opened, &status) != 0) {
+        int error = errno;
+        CloseQuietly(opened);
+        return error;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        CloseQuietly(opened);
+        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    int statusFlags = fcntl(opened, F_GETFL);
+    if (statusFlags >= 0) fcntl(opened, F_SETFL, statusFlags & ~O_NONBLOCK);
+    fd = opened;
+    return kOk;
+}
+
+struct ModeRule {
+    int flags;
+    short lock;  // F_UNLCK: no share lock at all
+    bool empties;
+    bool atEnd;
+};
+
+ModeRule RuleFor(OpenMode mode) {
+    switch (mode) {
+        // The exclusive modes open for reading too, so that the holder can
+        // later turn its claim into a shared hold, which needs read access.
+        case OpenMode::ReadWriteExclusive:
+            return {O_RDWR | O_CREAT, F_WRLCK, false, false};
+        case OpenMode::WriteEmptyExclusive:
+            return {O_RDWR | O_CREAT, F_WRLCK, true, false};
+        case OpenMode::AppendTextExclusive:
+            return {O_WRONLY | O_CREAT, F_WRLCK, false, true};
+        case OpenMode::ReadText:
+            return {O_RDONLY, F_UNLCK, false, false};
+        case OpenMode::SharedReadWrite:
+            return {O_RDWR | O_CREAT, F_RDLCK, false, false};
+        case OpenMode::SharedReadWriteNoCreate:
+            return {O_RDWR, F_RDLCK, false, false};
+        case OpenMode::SharedRead:
+            return {O_RDONLY, F_RDLCK, false, false};
+    }
+    return {O_RDONLY, F_RDLCK, false, false};
+}
+
+// Local file systems show a write to every other process at once; a network
+// file system may keep it in the writer's cache until it is flushed.
+bool OnNetworkFileSystem(int fd) {
+    struct statfs info {};
+    if (fstatfs(fd, &info) != 0) return true;
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE (sshfs and friends)
+        case 0x01021997UL:  // 9P
+        case 0x00C36400UL:  // Ceph
+        case 0x5346414FUL:  // AFS
+        case 0x73757245UL:  // Coda
+        case 0x564CUL:      // NCP
+            return true;
+        default:
+            return false;
+    }
+}
+
+int FlushForOthers(int fd) {
+    if (!OnNetworkFileSystem(fd)) return kOk;
+    while (fdatasync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return kOk;
+}
+
+int WriteAllAt(int fd, std::string_view bytes, off_t where) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, where + static_cast<off_t>(done));
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (wrote == 0) return EIO;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return kOk;
+}
+
+// True when some descriptor of this very process has the file open and holds
+// the exclusive lock on it.
+bool HeldExclusivelyHere(const std::string& native) {
+    struct stat target {};
+    if (stat(native.c_str(), &target) != 0) return false;
+    std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
+    if (!fds) return false;
+    const int listing = dirfd(fds.get());
+    while (const dirent* entry = readdir(fds.get())) {
+        char* end = nullptr;
+        long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || number == listing) continue;
+        int fd = static_cast<int>(number);
+        struct stat status {};
+        if (fstat(fd, &status) != 0 || !SameInode(status, target)) continue;
+        // Through the holder's own descriptor nobody else's write lock shows.
+        if (LockSeen(fd, F_RDLCK, kModeByte) == F_UNLCK) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() { close(); }
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : m_fd(other.m_fd), m_position(other.m_position) {
+    other.m_fd = -1;
+    other.m_position = 0;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_position = other.m_position;
+        other.m_fd = -1;
+        other.m_position = 0;
+    }
+    return *this;
+}
+
+void FileHandle::close() {
+    CloseQuietly(m_fd);
+    m_fd = -1;
+    m_position = 0;
+}
+
+std::int64_t FileHandle::size() const {
+    struct stat status {};
+    if (m_fd < 0 || fstat(m_fd, &status) != 0) return -1;
+    return status.st_size;
+}
+
+long FileHandle::readBytes(char* buffer, long count) {
+    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
+    long done = 0;
+    while (done < count) {
+        ssize_t got = pread(m_fd, buffer + done, static_cast<std::size_t>(count - done),
+                            static_cast<off_t>(m_position + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (done == 0) return -1;
+            break;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    m_position += done;
+    return done;
+}
+
+long FileHandle::writeBytes(const char* buffer, long count) {
+    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
+    long done = 0;
+    while (done < count) {
+        ssize_t wrote = pwrite(m_fd, buffer + done, static_cast<std::size_t>(count - done),
+                               static_cast<off_t>(m_position + done));
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            if (done == 0) return -1;
+            break;
+        }
+        if (wrote == 0) break;
+        done += wrote;
+    }
+    m_position += done;
+    return done;
+}
+
+int FileHandle::truncate() {
+    if (m_fd < 0) return EBADF;
+    if (ftruncate(m_fd, 0) != 0) return errno;
+    m_position = 0;
+    return kOk;
+}
+
+void FileHandle::revalidate() {
+    if (m_fd < 0) return;
+    if (SetLock(m_fd, F_RDLCK, kAppendByte, true) == kOk) Unlock(m_fd, kAppendByte);
+}
+
+int FileHandle::appendAtEnd(std::string_view bytes) {
+    if (m_fd < 0) return EBADF;
+    int error = SetLock(m_fd, F_WRLCK, kAppendByte, true);
+    if (error != kOk) return error;
+    struct stat status {};
+    if (fstat(m_fd, &status) != 0) {
+        error = errno;
+    } else {
+        error = WriteAllAt(m_fd, bytes, status.st_size);
+        // Half a record left at the end would glue itself to the next one and
+        // make every later record misread, so a failed write takes its bytes
+        // back while the append byte is still ours.
+        if (error != kOk) {
+            if (ftruncate(m_fd, status.st_size) != 0) {
+                // Nothing more can be done; the error already goes back.
+            }
+        } else {
+            error = FlushForOthers(m_fd);
+        }
+    }
+    Unlock(m_fd, kAppendByte);
+    return error;
+}
+
+int FileHandle::downgradeToShared() {
+    if (m_fd < 0) return EBADF;
+    // Asking for a read lock where this open file holds the write lock
+    // converts it in place; nobody can slip in between.
+    return SetLock(m_fd, F_RDLCK, kModeByte, false);
+}
+
+int FileHandle::rewriteFromStart(std::string_view bytes) {
+    if (m_fd < 0) return EBADF;
+    int error = WriteAllAt(m_fd, bytes, 0);
+    if (error != kOk) return error;
+    m_position = static_cast<std::int64_t>(bytes.size());
+    return FlushForOthers(m_fd);
+}
+
+int OpenFile(const std::string& path, OpenMode mode, FileHandle& out) {
+    try {
+        out.close();
+        const ModeRule rule = RuleFor(mode);
+        const std::string native = NativePath(path);
+        for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+            int fd = -1;
+            int error = OpenPlain(native, rule.flags, fd);
+            if (error != kOk) return error;
+            if (rule.lock != F_UNLCK) {
+                error = SetLock(fd, rule.lock, kModeByte, false);
+                if (error != kOk) {
+                    CloseQuietly(fd);
+                    return error;
+                }
+                if (!StillNamed(fd, native)) {
+                    CloseQuietly(fd);
+                    continue;
+                }
+            }
+            out.m_fd = fd;
+            if (rule.empties) {
+                error = out.truncate();
+                if (error != kOk) {
+                    out.close();
+                    return error;
+                }
+            }
+            out.m_position = rule.atEnd ? out.size() : 0;
+            if (out.m_position < 0) out.m_position = 0;
+            return kOk;
+        }
+        return ESTALE;
+    } catch (...) {
+        out.close();
+        return ENOMEM;
+    }
+}
+
+bool FileReadable(const std::string& path) {
+    try {
+        FileHandle probe;
+        int error = OpenFile(path, OpenMode::SharedRead, probe);
+        if (error == kOk) return true;
+        if (error != kSharingViolation) return false;
+        return HeldExclusivelyHere(NativePath(path));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool FileHeld(const std::string& path) {
+    try {
+        const std::string native = NativePath(path);
+        int fd = -1;
+        // Looking at the locks needs no particular access, but the open does.
+        if (OpenPlain(native, O_RDONLY, fd) != kOk && OpenPlain(native, O_WRONLY, fd) != kOk) {
+            return false;
+        }
+        // OFD locks belong to the open file, so closing this probe leaves
+        // every holder's lock alone, even a holder in this process.
+        int seen = LockSeen(fd, F_WRLCK, kModeByte);
+        CloseQuietly(fd);
+        return seen == F_RDLCK || seen == F_WRLCK;
+    } catch (...) {
+        return false;
+    }
+}
+
+int DeleteFile(const std::string& path) {
+    try {
+        const std::string native = NativePath(path);
+        for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+            int fd = -1;
+            int error = OpenPlain(native, O_RDWR, fd);
+            if (error == EACCES) {
+                // Unlinking needs only the directory's permission; a file we
+                // may not write to can still be checked for holders, though
+                // not claimed while we check.
+                error = OpenPlain(native, O_RDONLY, fd);
+                if (error != kOk) return error;
+                int seen = LockSeen(fd, F_WRLCK, kModeByte);
+                error = seen == F_UNLCK ? kOk : kSharingViolation;
+                if (error == kOk && unlink(native.c_str()) != 0) error = errno;
+                CloseQuietly(fd);
+                return error;
+            }
+            if (error != kOk) return error;
+            error = SetLock(fd, F_WRLCK, kModeByte, false);
+            if (error != kOk) {
+                CloseQuietly(fd);
+                return error;
+            }
+            if (!StillNamed(fd, native)) {
+                CloseQuietly(fd);
+                continue;
+            }
+            error = unlink(native.c_str()) == 0 ? kOk : errno;
+            CloseQuietly(fd);
+            return error;
+        }
+        return ESTALE;
+    } catch (...) {
+        return ENOMEM;
+    }
+}
+
+int LockForRewrite(const std::string& path, FileHandle& lock) {
+    try {
+        lock.close();
+        const std::string native = NativePath(path);
+        for (int attempt = 0; attempt < kRewriteAttempts; ++attempt) {
+            int fd = -1;
+            int error = OpenPlain(native, O_RDWR | O_CREAT, fd);
+            if (error != kOk) return error;
+            // A byte of its own: readers hold the mode byte shared the whole
+            // time they look at the file and must not hold up a writer.
+            error = SetLock(fd, F_WRLCK, kRewriteByte, true);
+            if (error != kOk) {
+                CloseQuietly(fd);
+                return error;
+            }
+            if (!StillNamed(fd, native)) {
+                CloseQuietly(fd);
+                continue;
+            }
+            lock.m_fd = fd;
+            lock.m_position = 0;
+            return kOk;
+        }
+        return ESTALE;
+    } catch (...) {
+        return ENOMEM;
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,91 @@
+// Records and their delivery to another copy's mailbox.
+
+#include <cerrno>
+
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string FormRecord(std::string_view text) {
+    std::string record;
+    record.reserve(text.size() + 1);
+    record.push_back(static_cast<char>(static_cast<unsigned char>(text.size())));
+    record.append(text);
+    return record;
+}
+
+}  // namespace
+
+bool WriteRecord(FileHandle& file, std::string_view text) {
+    try {
+        if (text.size() > kMaxRecordText) return false;
+        const std::string record = FormRecord(text);
+        // One write, so that a reader never finds the length byte alone for
+        // longer than the write itself takes.
+        const long size = static_cast<long>(record.size());
+        return file.writeBytes(record.data(), size) == size;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string ReadRecord(FileHandle& file) {
+    try {
+        if (!file.isOpen()) return std::string();
+        const std::int64_t start = file.position();
+        unsigned char length = 0;
+        if (file.readBytes(reinterpret_cast<char*>(&length), 1) != 1) {
+            file.seek(start);
+            return std::string();
+        }
+        // A zero-length record is passed over, so the next pass goes on
+        // with the record behind it.
+        if (length == 0) return std::string();
+        std::string text(length, '\0');
+        if (file.readBytes(text.data(), length) != length) {
+            // The sender is still writing: come back for the whole record.
+            file.seek(start);
+            return std::string();
+        }
+        return text;
+    } catch (...) {
+        return std::string();
+    }
+}
+
+Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
+                       std::string_view text) {
+    Delivery result;
+    try {
+        if (text.size() > kMaxRecordText) {
+            result.error = EMSGSIZE;
+            return result;
+        }
+        const std::string native = NativePath(dataDir + std::string(mailbox));
+        if (!FileExists(native)) {
+            result.mailboxMissing = true;
+            return result;
+        }
+        // The open must not create: a mailbox that went away between the
+        // look-up and here stays gone.
+        FileHandle box;
+        int error = OpenFile(native, OpenMode::SharedReadWriteNoCreate, box);
+        if (error == ENOENT) {
+            result.mailboxMissing = true;
+            return result;
+        }
+        if (error != kOk) {
+            result.error = error;
+            return result;
+        }
+        const std::string record = FormRecord(text);
+        result.error = box.appendAtEnd(record);
+    } catch (...) {
+        result.error = ENOMEM;
+    }
+    return result;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,180 @@
+#include "core/ui/chat_mdi_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "core/signon.h"
+
+namespace quorvel {
+
+namespace {
+
+bool MenuHoldsShortcut(const QMenu* menu, const QKeySequence& keys) {
+    if (!menu->menuAction()->isEnabled()) return false;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isEnabled()) continue;
+        if (const QMenu* submenu = action->menu()) {
+            if (MenuHoldsShortcut(submenu, keys)) return true;
+        } else if (!action->shortcut().isEmpty() && action->shortcut() == keys) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_port(port) {
+    setObjectName("ChatMDIForm");
+    setWindowTitle("Quorvel");
+
+    // The frame's own background is the workspace colour the style gives
+    // QMdiArea, which is what the person's desktop scheme asks for.
+    m_area = new QMdiArea(this);
+    m_area->setObjectName("MdiArea");
+    setCentralWidget(m_area);
+
+    QMenuBar* bar = menuBar();
+    m_menus.file = bar->addMenu("&File");
+    m_menus.channel = bar->addMenu("&Channel");
+    m_menus.user = bar->addMenu("&User");
+    m_menus.settings = bar->addMenu("&Settings");
+    m_menus.window = bar->addMenu("&Window");
+    m_menus.help = bar->addMenu("&Help");
+
+    connect(m_area, &QMdiArea::subWindowActivated, this, &ChatMDIForm::ActivateMenus);
+
+    // A menu shortcut wins over what a text box would make of the same keys:
+    // Ctrl+X is "Exit" here, never "Cut".
+    qApp->installEventFilter(this);
+}
+
+ChatMDIForm::~ChatMDIForm() {
+    // The children go after this object is gone; their last activation
+    // signals must not reach it any more.
+    disconnect(m_area, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+}
+
+void ChatMDIForm::AddChild(QMdiSubWindow* child) {
+    m_area->addSubWindow(child);
+    child->show();
+}
+
+void ChatMDIForm::SetChannelList(QMdiSubWindow* channelList) { m_channelList = channelList; }
+
+void ChatMDIForm::ShowChannelList() {
+    if (!m_channelList) return;
+    if (m_channelList->isMinimized()) {
+        m_channelList->showNormal();
+    } else {
+        m_channelList->show();
+    }
+    m_area->setActiveSubWindow(m_channelList);
+    m_channelList->raise();
+}
+
+void ChatMDIForm::SetChannelWindowFactory(ChannelWindowFactory factory) {
+    m_channelWindowFactory = std::move(factory);
+}
+
+void ChatMDIForm::OpenChannelWindow(const std::string& channelDir) {
+    if (m_channelWindowFactory) m_channelWindowFactory(channelDir);
+}
+
+void ChatMDIForm::PlaceAndShow() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->geometry();
+        setGeometry(0, 0, area.width(), area.height() * 4 / 5);
+    }
+    showMaximized();
+}
+
+void ChatMDIForm::RefillMenus() {
+    QMdiSubWindow* owner = m_menuOwner;
+    m_menuOwner = nullptr;
+    ActivateMenus(owner);
+}
+
+bool ChatMDIForm::UnloadMainWindow(bool systemEnding) {
+    if (m_signedOff) return true;
+    // A child closing during the unload must not start a second one.
+    if (m_unloading) return false;
+
+    const QList<QMdiSubWindow*> children = m_area->subWindowList();
+    for (QMdiSubWindow* child : children) {
+        auto* asked = dynamic_cast<MdiChild*>(child);
+        if (asked != nullptr && !asked->QueryUnload(systemEnding)) return false;
+    }
+
+    m_unloading = true;
+    for (QMdiSubWindow* child : children) {
+        // Closing one child can take others with it (a window of the same
+        // channel giving way), so each is checked before it is closed.
+        QPointer<QMdiSubWindow> stillThere(child);
+        if (stillThere) stillThere->close();
+    }
+
+    SignOff(m_state, m_port);
+    m_signedOff = true;
+    QCoreApplication::quit();
+    return true;
+}
+
+void ChatMDIForm::closeEvent(QCloseEvent* event) {
+    if (UnloadMainWindow(false)) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool ChatMDIForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) return false;
+    QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QMenu* menu : {m_menus.file, m_menus.channel, m_menus.user, m_menus.settings,
+                              m_menus.window, m_menus.help}) {
+        if (MenuHoldsShortcut(menu, keys)) {
+            // Left unaccepted, the keys go on to the menu's shortcut.
+            event->ignore();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChatMDIForm::ActivateMenus(QMdiSubWindow* child) {
+    if (child == nullptr) {
+        // The area also reports "no active child" when the whole frame loses
+        // the focus; the menus stay with their child until none is left.
+        if (m_area->subWindowList().isEmpty()) {
+            ClearMenus();
+            m_menuOwner = nullptr;
+        }
+        return;
+    }
+    if (child == m_menuOwner) return;
+    ClearMenus();
+    m_menuOwner = child;
+    if (auto* owner = dynamic_cast<MdiChild*>(child)) owner->FillMenus(m_menus);
+}
+
+void ChatMDIForm::ClearMenus() {
+    for (QMenu* menu : {m_menus.file, m_menus.channel, m_menus.user, m_menus.settings,
+                        m_menus.window, m_menus.help}) {
+        menu->clear();
+        menu->menuAction()->setEnabled(true);
+    }
+}
+
+}  // namespace quorvel

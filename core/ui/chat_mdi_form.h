@@ -1,0 +1,83 @@
+#pragma once
+
+// The main window: a multiple-document frame whose menu bar shows the menus of
+// the active child window. Closing it is the one way out of the program: the
+// children are asked, then closed, then the user is signed off.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "core/channel_store.h"
+#include "core/signon_state.h"
+#include "core/ui/mdi_child.h"
+#include "core/user_port.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace quorvel {
+
+class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
+    Q_OBJECT
+
+  public:
+    ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent = nullptr);
+    ~ChatMDIForm() override;
+
+    SignOnState& State() { return m_state; }
+    UserPort& Port() { return m_port; }
+    QMdiArea* Area() const { return m_area; }
+    const MenuSet& Menus() const { return m_menus; }
+
+    // Adds a child window to the frame and shows it.
+    void AddChild(QMdiSubWindow* child);
+
+    // Left 0, top 0, the screen's full width and four fifths of its height,
+    // then maximised: restoring it later gives that size back.
+    void PlaceAndShow();
+
+    // The active child's items again, for a child whose menus changed.
+    void RefillMenus();
+
+    // The channel list window, which "List Channels" brings forward from
+    // every child window.
+    void SetChannelList(QMdiSubWindow* channelList);
+    void ShowChannelList();
+
+    // Opening a channel window is the channel window's own business; it is
+    // plugged in here so that the frame does not depend on it.
+    using ChannelWindowFactory = std::function<void(const std::string& channelDir)>;
+    void SetChannelWindowFactory(ChannelWindowFactory factory);
+    void OpenChannelWindow(const std::string& channelDir) override;
+
+    // Asks every child, closes them all and signs off; false when a child
+    // refused and everything stays open. Signs off at most once.
+    bool UnloadMainWindow(bool systemEnding);
+
+    // True while the children are being closed for good: a child that refuses
+    // its own close box lets this close through.
+    bool IsUnloading() const { return m_unloading; }
+    bool IsSignedOff() const { return m_signedOff; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ActivateMenus(QMdiSubWindow* child);
+    void ClearMenus();
+
+    SignOnState& m_state;
+    UserPort& m_port;
+    QMdiArea* m_area = nullptr;
+    MenuSet m_menus;
+    QPointer<QMdiSubWindow> m_menuOwner;
+    QPointer<QMdiSubWindow> m_channelList;
+    ChannelWindowFactory m_channelWindowFactory;
+    bool m_unloading = false;
+    bool m_signedOff = false;
+};
+
+}  // namespace quorvel

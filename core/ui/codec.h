@@ -1,0 +1,23 @@
+#pragma once
+
+// The one place where the bytes the chat files hold (Windows-1252) meet the
+// text the widgets show. Every text that goes to or comes from a widget passes
+// through here, so a stored byte and a shown character always correspond the
+// same way on every copy.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Every byte has a character: the five bytes Windows-1252 leaves undefined
+// become the control characters of the same code, so nothing read from a file
+// is lost on its way through a widget and back.
+QString FromBytes(std::string_view bytes);
+
+// A character with no Windows-1252 form becomes "?", one per character (a
+// character outside the basic plane is one "?", not two).
+std::string ToBytes(const QString& text);
+
+}  // namespace quorvel

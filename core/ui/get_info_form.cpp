@@ -1,0 +1,109 @@
+#include "core/ui/get_info_form.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QPushButton>
+
+#include "core/ui/select_all_line_edit.h"
+#include "core/ui/twips.h"
+
+namespace quorvel {
+
+namespace {
+
+// Cancel leaves this single character in the answer box; an answer that is
+// exactly this character reads as "no answer", whichever way it got there.
+const QString kCancelMark = QString(QChar(27));
+
+// The mask of a password box is a style matter in Qt; this style carries the
+// character the caller asked for, for this one box only.
+class PasswordCharStyle : public QProxyStyle {
+  public:
+    explicit PasswordCharStyle(QChar mask) : m_mask(mask) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return m_mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+  private:
+    QChar m_mask;
+};
+
+QRect TwipRect(int left, int top, int width, int height) {
+    return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+}
+
+}  // namespace
+
+GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QString& defaultText,
+                         std::optional<QChar> passwordChar, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName("GetInfoForm");
+    setWindowTitle(title);
+    setModal(true);
+
+    QFont font("MS Sans Serif");
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+
+    setFixedSize(Pixels(6015), Pixels(1095));
+    move(Pixels(1095), Pixels(1485));
+
+    m_boxLabel = new QLabel(prompt, this);
+    m_boxLabel->setObjectName("BoxLabel");
+    m_boxLabel->setGeometry(TwipRect(120, 120, 3975, 375));
+    m_boxLabel->setWordWrap(true);
+    m_boxLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_boxText = new SelectAllLineEdit(this);
+    m_boxText->setObjectName("BoxText");
+    m_boxText->setGeometry(TwipRect(120, 600, 4455, 375));
+    m_boxText->setText(defaultText);
+    if (passwordChar) {
+        auto* style = new PasswordCharStyle(*passwordChar);
+        style->setParent(this);
+        m_boxText->setStyle(style);
+        m_boxText->setEchoMode(QLineEdit::Password);
+    }
+
+    m_okButton = new QPushButton("OK", this);
+    m_okButton->setObjectName("Command1_0");
+    m_okButton->setGeometry(TwipRect(4800, 120, 1095, 375));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Esc and the close box both reject the dialog, which is what this button does.
+    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton->setObjectName("Command1_1");
+    m_cancelButton->setGeometry(TwipRect(4800, 600, 1095, 375));
+    m_cancelButton->setAutoDefault(false);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_boxText->setFocus(Qt::OtherFocusReason);
+}
+
+void GetInfoForm::done(int result) {
+    if (result != QDialog::Accepted) m_boxText->setText(kCancelMark);
+    QDialog::done(result);
+}
+
+std::optional<QString> GetInfoForm::Answer() const {
+    QString text = m_boxText->text();
+    if (text == kCancelMark) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> GetInfoForm::Ask(const QString& prompt, const QString& title,
+                                        const QString& defaultText,
+                                        std::optional<QChar> passwordChar, QWidget* parent) {
+    GetInfoForm form(prompt, title, defaultText, passwordChar, parent);
+    form.exec();
+    return form.Answer();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,85 @@
+#include "core/ui/qt_user_port.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <ctime>
+
+#include "core/ui/codec.h"
+#include "core/ui/get_info_form.h"
+#include "core/ui/kick_notice_form.h"
+
+namespace quorvel {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Critical:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+std::optional<std::string> QtUserPort::AskText(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText,
+                                               std::optional<char> passwordChar) {
+    std::optional<QChar> mask;
+    if (passwordChar) mask = FromBytes(std::string(1, *passwordChar)).at(0);
+    auto answer = GetInfoForm::Ask(FromBytes(prompt), FromBytes(title), FromBytes(defaultText),
+                                   mask, DialogParent());
+    if (!answer) return std::nullopt;
+    return ToBytes(*answer);
+}
+
+MessageAnswer QtUserPort::ShowMessage(const std::string& text, const std::string& title,
+                                      MessageIcon icon, MessageButtons buttons) {
+    QMessageBox::StandardButtons choice =
+        buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    QMessageBox box(BoxIcon(icon), FromBytes(title), FromBytes(text), choice, DialogParent());
+    int pressed = box.exec();
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtUserPort::Beep() { QApplication::beep(); }
+
+void QtUserPort::ShowKickNotice(const std::string& kickText) {
+    // A kick arriving while a notice still counts down only changes its text;
+    // the notice already up keeps the person waiting.
+    if (m_kickNotice) {
+        m_kickNotice->SetText(FromBytes(kickText));
+        return;
+    }
+    KickNoticeForm notice(DialogParent());
+    m_kickNotice = &notice;
+    notice.SetText(FromBytes(kickText));
+    notice.exec();
+}
+
+void QtUserPort::SetClipboardText(const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(FromBytes(text));
+}
+
+std::tm QtUserPort::LocalTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void QtUserPort::GiveTurn() { QCoreApplication::processEvents(); }
+
+QWidget* QtUserPort::DialogParent() const { return QApplication::activeWindow(); }
+
+}  // namespace quorvel

@@ -1,0 +1,38 @@
+#pragma once
+
+// The person in front of the screen, as the engine sees them: every question
+// and message is a real modal window.
+
+#include <QPointer>
+
+#include "core/user_port.h"
+
+class QWidget;
+
+namespace quorvel {
+
+class KickNoticeForm;
+
+class QtUserPort : public UserPort {
+  public:
+    std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
+                                       const std::string& defaultText,
+                                       std::optional<char> passwordChar) override;
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void Beep() override;
+    void ShowKickNotice(const std::string& kickText) override;
+    void SetClipboardText(const std::string& text) override;
+    std::tm LocalTime() override;
+    void GiveTurn() override;
+
+  protected:
+    // Dialogs belong to whichever window the person works in; during sign-on
+    // there is none yet and they stand alone.
+    virtual QWidget* DialogParent() const;
+
+  private:
+    QPointer<KickNoticeForm> m_kickNotice;
+};
+
+}  // namespace quorvel

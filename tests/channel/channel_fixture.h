@@ -1,0 +1,170 @@
+#pragma once
+
+// Signed-on copies of the program in one test process, each with its channel
+// windows, all on one temporary chat root.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/channel_window.h"
+#include "core/channel_store.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel::test {
+
+// The real modals run a nested event loop in which timers fire; these hooks
+// let a test do what such a timer would do while the modal is up.
+class ScriptedPort : public FakePort {
+  public:
+    std::function<void()> onKickNotice;
+    std::function<void()> onMessage;
+    std::function<void()> onTurn;
+
+    void ShowKickNotice(const std::string& kickText) override {
+        FakePort::ShowKickNotice(kickText);
+        if (onKickNotice) onKickNotice();
+    }
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                              MessageButtons buttons) override {
+        MessageAnswer answer = FakePort::ShowMessage(text, title, icon, buttons);
+        if (onMessage) onMessage();
+        return answer;
+    }
+    void GiveTurn() override {
+        FakePort::GiveTurn();
+        if (onTurn) onTurn();
+    }
+};
+
+// The windows of one copy, in the order they were loaded.
+class TestHost : public ChannelHost {
+  public:
+    std::vector<ChannelWindow*> windows;
+    std::vector<const ChannelWindow*> focused;
+    std::vector<std::string> joinedByName;
+    std::vector<std::string> nicknameProposals;
+    // What a real main window would do with them; nothing when unset.
+    std::function<void(const std::string&)> onJoinByName;
+    std::function<void(const std::string&)> onChangeNickname;
+
+    bool FocusOtherWindowWithCaption(const std::string& caption, const void* self) override {
+        for (ChannelWindow* window : windows) {
+            if (window != self && !window->left() && window->caption() == caption) {
+                focused.push_back(window);
+                return true;
+            }
+        }
+        return false;
+    }
+    void JoinChannelByName(const std::string& longName) override {
+        joinedByName.push_back(longName);
+        if (onJoinByName) onJoinByName(longName);
+    }
+    void ChangeNickname(const std::string& proposal) override {
+        nicknameProposals.push_back(proposal);
+        if (onChangeNickname) onChangeNickname(proposal);
+    }
+};
+
+// One signed-on copy of the program.
+struct Copy {
+    ScriptedPort port;
+    SignOnState state;
+    TestHost host;
+    std::vector<std::unique_ptr<ChannelWindow>> windows;
+
+    ~Copy() {
+        windows.clear();
+        SignOff(state, port);
+    }
+
+    // Loads a channel window on channelDir and runs its load step.
+    ChannelWindow& Open(const std::string& channelDir, JoinOutcome* outcome = nullptr) {
+        windows.push_back(std::make_unique<ChannelWindow>(state, port, host, channelDir));
+        ChannelWindow& window = *windows.back();
+        host.windows.push_back(&window);
+        JoinOutcome result = window.Join();
+        if (outcome != nullptr) *outcome = result;
+        return window;
+    }
+
+    // What the main window does when it closes: every window is asked, one
+    // refusal keeps everything; otherwise every window leaves, then sign-off.
+    bool CloseProgram(bool systemEnding) {
+        for (auto& window : windows) {
+            if (!window->left() && !window->QueryClose(systemEnding)) return false;
+        }
+        for (auto& window : windows) window->Leave();
+        SignOff(state, port);
+        return true;
+    }
+};
+
+class ChannelTest : public ::testing::Test {
+  protected:
+    TempChatRoot chat;
+    TempChatRoot install;  // the program's own directory with its local settings file
+    std::deque<std::unique_ptr<Copy>> copies;
+
+    void SetUp() override {
+        WriteBytes(install.root() + "Quorvel.Ini", "[Access]\r\nDirectory=" + chat.root() + "\r\n");
+    }
+
+    // Signs a copy on through the real claim; rights is the login name's entry.
+    Copy& SignOnAs(const std::string& nickname, const std::string& netUser,
+                   const std::string& rights = "") {
+        if (!rights.empty()) chat.SetRights(netUser.substr(0, netUser.find('.')), rights);
+        copies.push_back(std::make_unique<Copy>());
+        Copy& copy = *copies.back();
+        SignOnInputs inputs{install.root(), nickname,
+                            Platform{"Win32", [netUser] {
+                                         return NetUser{netUser, "Default"};
+                                     }}};
+        EXPECT_EQ(SignOn(inputs, copy.port, copy.state), SignOnOutcome::SignedOn) << nickname;
+        return copy;
+    }
+
+    // Creates a channel as JoinChannel does and gives its directory name.
+    std::string MakeChannel(const std::string& longName, const std::string& topic = "",
+                            std::int16_t privateFlag = 0, const std::string& password = "") {
+        struct NoWindow : ChannelWindowOpener {
+            void OpenChannelWindow(const std::string&) override {}
+        } opener;
+        FakePort port;
+        std::string dirName;
+        std::string name = longName;
+        JoinChannel(chat.dataDir(), dirName, name, port, opener);
+        if (!topic.empty() || privateFlag != 0 || !password.empty()) {
+            SaveChannelInfo(chat.dataDir(), dirName,
+                            ChannelInfo{longName, topic, password, privateFlag});
+        }
+        return dirName;
+    }
+
+    // Bytes of a file below the data directory, path in backslash form.
+    std::string DataBytes(std::string path) const {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return ReadBytes(chat.data(path));
+    }
+};
+
+// Records concatenated as they stand in a file.
+inline std::string Records(const std::vector<std::string>& texts) {
+    std::string bytes;
+    for (const std::string& text : texts) bytes += Record(text);
+    return bytes;
+}
+
+inline const std::string kEscText(1, '\x1b');
+inline const std::string kSubText(1, '\x1a');
+
+}  // namespace quorvel::test

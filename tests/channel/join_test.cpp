@@ -1,0 +1,238 @@
+// Opening a channel window: the duplicate check, the password, the member
+// mailbox, and the menus set from the rights.
+#include <gtest/gtest.h>
+
+#include "channel/channel_window.h"
+#include "core/ini.h"
+#include "core/password.h"
+#include "tests/channel/channel_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ChannelTest;
+using test::Copy;
+using test::WriteBytes;
+
+TEST_F(ChannelTest, JoinCreatesTheMailboxEmptyAndHoldsItShared) {
+    const std::string dir = MakeChannel("General", "Chat");
+    Copy& ann = SignOnAs("Ann", "ann");
+    // A stale mailbox of the same name, left by a copy that died, is emptied.
+    WriteBytes(chat.data(dir + "/ANN.CMM"), "old records");
+
+    JoinOutcome outcome{};
+    ChannelWindow& window = ann.Open(dir, &outcome);
+
+    EXPECT_EQ(outcome, JoinOutcome::Joined);
+    EXPECT_TRUE(window.joined());
+    EXPECT_EQ(window.state().ChannelDir, "GENERAL.CNL\\");
+    EXPECT_EQ(window.state().MailboxPath, "GENERAL.CNL\\ANN.CMM");
+    EXPECT_EQ(DataBytes("GENERAL.CNL\\ANN.CMM"), "");
+    EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
+    EXPECT_EQ(window.caption(), "General: Chat");
+    ASSERT_EQ(window.items().size(), 1u);
+    EXPECT_EQ(window.items()[0].text, "Everybody");
+    EXPECT_EQ(window.selectedIndex(), 0);
+    EXPECT_TRUE(ann.port.messages.empty());
+
+    // Held shared: other copies append to it while it is held.
+    EXPECT_TRUE(DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", "hello").delivered());
+    EXPECT_EQ(DataBytes("GENERAL.CNL\\ANN.CMM"), test::Record("hello"));
+}
+
+TEST_F(ChannelTest, JoinNeverTruncatesAMailboxAnotherCopyHolds) {
+    const std::string dir = MakeChannel("General");
+    Copy& ann = SignOnAs("Ann", "ann");
+    const std::string path = chat.data(dir + "/ANN.CMM");
+    WriteBytes(path, test::Record("someone else's line"));
+    FileHandle otherCopy;
+    ASSERT_EQ(OpenFile(path, OpenMode::SharedReadWrite, otherCopy), kOk);
+
+    JoinOutcome outcome{};
+    ChannelWindow& window = ann.Open(dir, &outcome);
+
+    EXPECT_EQ(outcome, JoinOutcome::MailboxFailed);
+    EXPECT_FALSE(window.joined());
+    ASSERT_EQ(ann.port.messages.size(), 1u);
+    EXPECT_EQ(ann.port.messages[0].text, "I can't join that channel...");
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Error joining channel");
+    EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
+    // Neither emptied nor deleted, and its channel stays.
+    EXPECT_EQ(test::ReadBytes(path), test::Record("someone else's line"));
+    EXPECT_TRUE(DirectoryExists(chat.data(dir)));
+}
+
+TEST_F(ChannelTest, SecondWindowOfAChannelGivesWayToTheFirst) {
+    const std::string dir = MakeChannel("General", "Chat");
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& first = ann.Open(dir);
+
+    JoinOutcome outcome{};
+    ChannelWindow& second = ann.Open(dir, &outcome);
+
+    EXPECT_EQ(outcome, JoinOutcome::Duplicate);
+    EXPECT_TRUE(second.left());
+    ASSERT_EQ(ann.host.focused.size(), 1u);
+    EXPECT_EQ(ann.host.focused[0], &first);
+    EXPECT_TRUE(ann.port.messages.empty());
+    // The first window's mailbox and the channel are untouched.
+    EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
+    EXPECT_EQ(DataBytes(dir + "\\LONGNAME.ID"), test::Record("General"));
+}
+
+struct PasswordCase {
+    const char* name;
+    std::int16_t privateFlag;
+    const char*
+        storedPassword;  // clear text to scramble; "<none>" empty form, "<one>" one character
+    std::int16_t joinPrivate;
+    std::optional<std::string> answer;
+    JoinOutcome expected;
+    bool asked;
+};
+
+class JoinPasswordTest : public ChannelTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(JoinPasswordTest, AsksOnlyWhereNeededAndComparesInUpperCase) {
+    const PasswordCase& c = GetParam();
+    std::string stored = c.storedPassword;
+    if (stored == "<none>") {
+        stored.clear();
+    } else if (stored == "<one>") {
+        stored = "X";
+    } else {
+        stored = ScramblePassword(stored);
+    }
+    const std::string dir = MakeChannel("Secret Room");
+    SaveChannelInfo(chat.dataDir(), dir, ChannelInfo{"Secret Room", "hush", stored, c.privateFlag});
+    Copy& ann = SignOnAs("Ann", "ann");
+    ann.state.rights.joinPrivate = c.joinPrivate;
+    ann.port.textAnswers.push_back(c.answer);
+
+    JoinOutcome outcome{};
+    ann.Open(dir, &outcome);
+
+    EXPECT_EQ(outcome, c.expected);
+    if (c.asked) {
+        ASSERT_EQ(ann.port.asked.size(), 1u);
+        EXPECT_EQ(ann.port.asked[0].prompt, "Enter the password for this channel");
+        EXPECT_EQ(ann.port.asked[0].title, "Quorvel - Enter Password");
+        EXPECT_EQ(ann.port.asked[0].defaultText, "");
+        EXPECT_EQ(ann.port.asked[0].passwordChar, std::optional<char>('*'));
+    } else {
+        EXPECT_TRUE(ann.port.asked.empty());
+    }
+    if (c.expected == JoinOutcome::WrongPassword) {
+        ASSERT_EQ(ann.port.messages.size(), 1u);
+        EXPECT_EQ(ann.port.messages[0].text, "The password you entered is incorrect");
+        EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Incorrect Password");
+        EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
+    } else {
+        EXPECT_TRUE(ann.port.messages.empty());
+    }
+    const bool joined = c.expected == JoinOutcome::Joined;
+    EXPECT_EQ(FileExists(chat.data(dir + "/ANN.CMM")), joined);
+    // A window that closed itself on a channel nobody is in removes it.
+    EXPECT_EQ(DirectoryExists(chat.data(dir)), joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinPasswordTest,
+    ::testing::Values(PasswordCase{"LowerCaseAnswerMatches", -1, "OPEN SESAME", 0, "open sesame",
+                                   JoinOutcome::Joined, true},
+                      PasswordCase{"WrongAnswerCloses", -1, "OPEN SESAME", 0, "open barley",
+                                   JoinOutcome::WrongPassword, true},
+                      PasswordCase{"CancelClosesSilently", -1, "OPEN SESAME", 0, std::nullopt,
+                                   JoinOutcome::PasswordCancelled, true},
+                      PasswordCase{"JoinPrivateRightIsNeverAsked", -1, "OPEN SESAME", 1,
+                                   std::nullopt, JoinOutcome::Joined, false},
+                      PasswordCase{"PrivateFlagByteFFAsks", 255, "OPEN SESAME", 0, "OPEN SESAME",
+                                   JoinOutcome::Joined, true},
+                      PasswordCase{"EmptyStoredFormAdmitsAnyAnswer", -1, "<none>", 0, "",
+                                   JoinOutcome::Joined, true},
+                      PasswordCase{"OneCharacterFormAdmitsAnyAnswer", -1, "<one>", 0, "whatever",
+                                   JoinOutcome::Joined, true},
+                      PasswordCase{"ShortFormStillClosesOnCancel", -1, "<none>", 0, std::nullopt,
+                                   JoinOutcome::PasswordCancelled, true},
+                      PasswordCase{"PublicChannelWithPasswordIsNotAsked", 0, "OPEN SESAME", 0,
+                                   std::nullopt, JoinOutcome::Joined, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MenuCase {
+    const char* name;
+    const char* rights;
+    UserMenuState everybody;  // "Everybody" selected
+    UserMenuState member;     // another member selected
+    bool supervisorItems;
+};
+
+class ChannelMenuTest : public ChannelTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(ChannelMenuTest, UserMenuFollowsRightsAndSelection) {
+    const MenuCase& c = GetParam();
+    const std::string dir = MakeChannel("General");
+    Copy& bob = SignOnAs("Bob", "bob");
+    bob.Open(dir);
+    Copy& ann = SignOnAs("Ann", "ann", c.rights);
+    ChannelWindow& window = ann.Open(dir);
+    ASSERT_EQ(window.items().size(), 2u);
+
+    auto expectMenu = [](const UserMenuState& got, const UserMenuState& want) {
+        EXPECT_EQ(got.ping, want.ping);
+        EXPECT_EQ(got.whois, want.whois);
+        EXPECT_EQ(got.kick, want.kick);
+        EXPECT_EQ(got.withhold, want.withhold);
+        EXPECT_EQ(got.rename, want.rename);
+        EXPECT_EQ(got.bots, want.bots);
+    };
+    window.SetSelectedIndex(0);
+    expectMenu(window.userMenu(), c.everybody);
+    window.SetSelectedIndex(1);
+    expectMenu(window.userMenu(), c.member);
+    EXPECT_EQ(window.supervisorItemsVisible(), c.supervisorItems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelMenuTest,
+                         ::testing::Values(MenuCase{"NoRights",
+                                                    "",
+                                                    {true, false, false, false, false, false},
+                                                    {true, false, false, false, false, false},
+                                                    false},
+                                           MenuCase{"WithholdWithoutKick",
+                                                    "0;0;0;0;0;0;0;1;0;0;0;",
+                                                    {true, false, false, false, false, false},
+                                                    {true, false, false, true, false, false},
+                                                    false},
+                                           MenuCase{"OrdinaryUser",
+                                                    "1;2;0;1;0;1;0;0;0;1;0;",
+                                                    {true, true, false, false, false, true},
+                                                    {true, true, true, false, true, true},
+                                                    false},
+                                           MenuCase{"Supervisor",
+                                                    "SUP;",
+                                                    {true, true, false, false, false, true},
+                                                    {true, true, true, true, true, true},
+                                                    true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, BeepOnPingComesFromThePersonalSettings) {
+    struct Setting {
+        const char* stored;  // nullptr: no such key
+        bool expected;
+    };
+    for (Setting setting : {Setting{nullptr, false}, Setting{"True", true}, Setting{"False", false},
+                            Setting{"true", true}}) {
+        const std::string dir = MakeChannel("General");
+        Copy& ann = SignOnAs("Ann", "ann");
+        if (setting.stored != nullptr) {
+            WriteIni("Settings", "PingSnd", setting.stored, ann.state.personalSettingsFile);
+        }
+        ChannelWindow& window = ann.Open(dir);
+        EXPECT_EQ(window.beepOnPing(), setting.expected)
+            << (setting.stored ? setting.stored : "missing");
+        copies.pop_back();
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,221 @@
+#include "core/ui/chat_mdi_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/signon.h"
+#include "core/store.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::FakePort;
+using test::ReadBytes;
+using test::TempChatRoot;
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "chat_mdi_form_ui_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+  private:
+    std::unique_ptr<QApplication> m_app;
+};
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// A child window that brings one File item, may refuse to unload and notes
+// what the chat root looked like when it was closed.
+class ProbeChild : public QMdiSubWindow, public MdiChild {
+  public:
+    ProbeChild(const QString& item, std::string watchedFile)
+        : m_watchedFile(std::move(watchedFile)) {
+        action = new QAction(item, this);
+        setWidget(new QLineEdit(this));
+    }
+
+    void FillMenus(const MenuSet& menus) override {
+        menus.file->addAction(action);
+        if (disablesChannel) menus.channel->menuAction()->setEnabled(false);
+    }
+    bool QueryUnload(bool systemEnding) override {
+        askedWithSystemEnding.push_back(systemEnding);
+        return mayUnload;
+    }
+
+    QAction* action = nullptr;
+    bool mayUnload = true;
+    bool disablesChannel = false;
+    std::vector<bool> askedWithSystemEnding;
+    int closes = 0;
+    bool watchedFileExistedAtClose = false;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        watchedFileExistedAtClose = FileExists(m_watchedFile);
+        QMdiSubWindow::closeEvent(event);
+    }
+
+  private:
+    std::string m_watchedFile;
+};
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+QStringList ItemTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->text();
+    return texts;
+}
+
+class ChatMDIFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
+        ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
+        main = std::make_unique<ChatMDIForm>(state, port);
+        first = AddProbe("First");
+        second = AddProbe("Second");
+    }
+
+    ProbeChild* AddProbe(const QString& item) {
+        auto* child = new ProbeChild(item, chat.data("ANN.CMM"));
+        main->AddChild(child);
+        return child;
+    }
+
+    std::string JoinLog() const { return ReadBytes(chat.data("CHAT.LOG")); }
+
+    TempChatRoot chat;
+    FakePort port;
+    SignOnState state;
+    std::unique_ptr<ChatMDIForm> main;
+    ProbeChild* first = nullptr;
+    ProbeChild* second = nullptr;
+};
+
+TEST_F(ChatMDIFormTest, HasTheTitleAndTheSixMenus) {
+    EXPECT_EQ(main->windowTitle(), "Quorvel");
+    const MenuSet& menus = main->Menus();
+    EXPECT_EQ(menus.file->title(), "&File");
+    EXPECT_EQ(menus.channel->title(), "&Channel");
+    EXPECT_EQ(menus.user->title(), "&User");
+    EXPECT_EQ(menus.settings->title(), "&Settings");
+    EXPECT_EQ(menus.window->title(), "&Window");
+    EXPECT_EQ(menus.help->title(), "&Help");
+}
+
+TEST_F(ChatMDIFormTest, ClosingAsksAllThenClosesChildrenThenSignsOffOnce) {
+    EXPECT_TRUE(main->close());
+
+    for (ProbeChild* child : {first, second}) {
+        EXPECT_EQ(child->askedWithSystemEnding, std::vector<bool>{false});
+        EXPECT_EQ(child->closes, 1);
+        EXPECT_TRUE(child->watchedFileExistedAtClose);
+    }
+    EXPECT_TRUE(main->IsSignedOff());
+    EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+    std::string log = JoinLog();
+    EXPECT_EQ(CountOf(log, "Quit (Win32)"), 1);
+    EXPECT_EQ(log.substr(log.rfind("Quit")),
+              "Quit (Win32) at 05/03/26 02:07:09 PM by ann, Ann\r\n");
+
+    // The system ending the program afterwards finds nothing left to do.
+    EXPECT_TRUE(main->UnloadMainWindow(true));
+    EXPECT_EQ(CountOf(JoinLog(), "Quit (Win32)"), 1);
+}
+
+TEST_F(ChatMDIFormTest, OneRefusingChildKeepsEverythingOpen) {
+    second->mayUnload = false;
+    main->show();
+
+    EXPECT_FALSE(main->close());
+
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(first->closes, 0);
+    EXPECT_EQ(second->closes, 0);
+    EXPECT_FALSE(main->IsSignedOff());
+    EXPECT_FALSE(main->IsUnloading());
+    EXPECT_TRUE(FileHeld(chat.data("ANN.CMM")));
+    EXPECT_EQ(CountOf(JoinLog(), "Quit"), 0);
+
+    second->mayUnload = true;
+    EXPECT_TRUE(main->UnloadMainWindow(true));
+    EXPECT_EQ(second->askedWithSystemEnding, (std::vector<bool>{false, true}));
+    EXPECT_EQ(CountOf(JoinLog(), "Quit"), 1);
+}
+
+TEST_F(ChatMDIFormTest, MenusFollowTheActiveChild) {
+    second->disablesChannel = true;
+    const MenuSet& menus = main->Menus();
+
+    main->Area()->setActiveSubWindow(first);
+    EXPECT_EQ(ItemTexts(menus.file), QStringList{"First"});
+    EXPECT_TRUE(menus.channel->menuAction()->isEnabled());
+
+    main->Area()->setActiveSubWindow(second);
+    EXPECT_EQ(ItemTexts(menus.file), QStringList{"Second"});
+    EXPECT_FALSE(menus.channel->menuAction()->isEnabled());
+
+    main->Area()->setActiveSubWindow(first);
+    EXPECT_EQ(ItemTexts(menus.file), QStringList{"First"});
+    EXPECT_TRUE(menus.channel->menuAction()->isEnabled());
+
+    // A child's items go with it.
+    delete first;
+    main->Area()->setActiveSubWindow(second);
+    delete second;
+    EXPECT_TRUE(menus.file->actions().isEmpty());
+}
+
+TEST_F(ChatMDIFormTest, AMenuShortcutWinsOverTheTextBoxsOwnUseOfTheKeys) {
+    int exits = 0;
+    first->action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    QObject::connect(first->action, &QAction::triggered, [&exits] { ++exits; });
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    main->Area()->setActiveSubWindow(first);
+    auto* box = qobject_cast<QLineEdit*>(first->widget());
+    box->setFocus();
+    box->setText("keep me");
+    box->selectAll();
+
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(box->text(), "keep me");
+}
+
+TEST_F(ChatMDIFormTest, ChannelWindowsOpenThroughTheInstalledFactory) {
+    std::vector<std::string> opened;
+    main->OpenChannelWindow("IGNORED.CNL");
+    main->SetChannelWindowFactory([&opened](const std::string& dir) { opened.push_back(dir); });
+    main->OpenChannelWindow("GENERAL.CNL");
+    EXPECT_EQ(opened, std::vector<std::string>{"GENERAL.CNL"});
+}
+
+}  // namespace
+}  // namespace quorvel

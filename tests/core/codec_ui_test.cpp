@@ -1,0 +1,66 @@
+#include "core/ui/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+struct CodecCase {
+    std::string bytes;
+    char16_t character;
+};
+
+class CodecCharacterTest : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(CodecCharacterTest, ByteAndCharacterCorrespond) {
+    const CodecCase& c = GetParam();
+    QString text = FromBytes(c.bytes);
+    ASSERT_EQ(text.size(), 1);
+    EXPECT_EQ(text.at(0).unicode(), c.character);
+    EXPECT_EQ(ToBytes(text), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows1252, CodecCharacterTest,
+                         ::testing::Values(CodecCase{"A", u'A'},
+                                           CodecCase{std::string(1, '\0'), 0x0000},
+                                           CodecCase{"\x1b", 0x001B}, CodecCase{"\x7f", 0x007F},
+                                           CodecCase{"\x80", 0x20AC}, CodecCase{"\x81", 0x0081},
+                                           CodecCase{"\x85", 0x2026}, CodecCase{"\x8a", 0x0160},
+                                           CodecCase{"\x8d", 0x008D}, CodecCase{"\x8f", 0x008F},
+                                           CodecCase{"\x90", 0x0090}, CodecCase{"\x91", 0x2018},
+                                           CodecCase{"\x96", 0x2013}, CodecCase{"\x99", 0x2122},
+                                           CodecCase{"\x9d", 0x009D}, CodecCase{"\x9f", 0x0178},
+                                           CodecCase{"\xa0", 0x00A0}, CodecCase{"\xe9", 0x00E9},
+                                           CodecCase{"\xff", 0x00FF}));
+
+TEST(CodecTest, EveryByteSurvivesTheRoundTrip) {
+    std::string all;
+    for (int code = 0; code < 256; ++code) all.push_back(static_cast<char>(code));
+    QString text = FromBytes(all);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(ToBytes(text), all);
+}
+
+TEST(CodecTest, CharactersWithoutAByteBecomeOneQuestionMarkEach) {
+    struct Case {
+        QString text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {QString::fromUtf16(u"\u0100"), "?"},                 // Latin A with macron
+        {QString::fromUtf16(u"\u0080"), "?"},                 // a C1 control with a 1252 letter
+        {QString::fromUtf16(u"\u0082"), "?"},                 // its byte is the low quote
+        {QString::fromUtf16(u"a\u4e2db"), "a?b"},             // a CJK character
+        {QString::fromUtf16(u"x\U0001F600y"), "x?y"},         // outside the basic plane
+        {QString(QChar(0xD800)) + QString("z"), "?z"},        // a lone surrogate
+        {QString::fromUtf16(u"\u20ac \u00e9"), "\x80 \xe9"},  // mapped ones stay
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToBytes(c.text), c.bytes) << c.text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,198 @@
+#include "core/ui/get_info_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "core/ui/qt_user_port.h"
+
+namespace quorvel {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "get_info_form_ui_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+  private:
+    std::unique_ptr<QApplication> m_app;
+};
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+QLineEdit* BoxText(QWidget* form) { return form->findChild<QLineEdit*>("BoxText"); }
+QPushButton* OkButton(QWidget* form) { return form->findChild<QPushButton*>("Command1_0"); }
+QPushButton* CancelButton(QWidget* form) { return form->findChild<QPushButton*>("Command1_1"); }
+
+// Runs act on the prompt dialog as soon as it is up modally.
+void WhenDialogIsUp(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
+struct CloseCase {
+    const char* name;
+    std::function<void(QWidget*)> close;
+    bool answered;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class GetInfoFormCloseTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(GetInfoFormCloseTest, OnlyOkGivesTheTypedText) {
+    GetInfoForm form("Enter it: ", "Quorvel - Test", "proposal", std::nullopt);
+    form.show();
+    QLineEdit* box = BoxText(&form);
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "typed");
+    GetParam().close(&form);
+    EXPECT_FALSE(form.isVisible());
+    if (GetParam().answered) {
+        EXPECT_EQ(form.Answer(), QString("typed"));
+    } else {
+        EXPECT_EQ(form.Answer(), std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GetInfoFormCloseTest,
+    ::testing::Values(
+        CloseCase{"OkButton", [](QWidget* f) { QTest::mouseClick(OkButton(f), Qt::LeftButton); },
+                  true},
+        CloseCase{"Enter", [](QWidget* f) { QTest::keyClick(BoxText(f), Qt::Key_Return); }, true},
+        CloseCase{"CancelButton",
+                  [](QWidget* f) { QTest::mouseClick(CancelButton(f), Qt::LeftButton); }, false},
+        CloseCase{"Escape", [](QWidget* f) { QTest::keyClick(BoxText(f), Qt::Key_Escape); }, false},
+        CloseCase{"CloseBox", [](QWidget* f) { f->close(); }, false}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST(GetInfoFormTest, ShowsPromptTitleAndDefaultInItsControls) {
+    GetInfoForm form("Please enter a nickname: ", "Quorvel - Nickname", "Ann", std::nullopt);
+    EXPECT_EQ(form.windowTitle(), "Quorvel - Nickname");
+    EXPECT_EQ(form.findChild<QLabel*>("BoxLabel")->text(), "Please enter a nickname: ");
+    EXPECT_EQ(BoxText(&form)->text(), "Ann");
+    EXPECT_EQ(BoxText(&form)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(OkButton(&form)->text(), "OK");
+    EXPECT_TRUE(OkButton(&form)->isDefault());
+    EXPECT_EQ(CancelButton(&form)->text(), "Cancel");
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
+TEST(GetInfoFormTest, AnOkayedAnswerThatIsTheCancelMarkCountsAsCancelled) {
+    GetInfoForm form("p", "t", QString(QChar(27)), std::nullopt);
+    form.show();
+    QTest::mouseClick(OkButton(&form), Qt::LeftButton);
+    EXPECT_EQ(form.Answer(), std::nullopt);
+}
+
+// Focus that does not come by Tab: a plain line edit would keep the cursor
+// where it was and select nothing.
+struct FocusCase {
+    const char* name;
+    std::function<void(QLineEdit*)> focus;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+
+class GetInfoFormFocusTest : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(GetInfoFormFocusTest, WholeTextIsSelectedWhenTheBoxGetsTheFocus) {
+    GetInfoForm form("p", "t", "some default", std::nullopt);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit* box = BoxText(&form);
+    OkButton(&form)->setFocus(Qt::OtherFocusReason);
+    box->deselect();
+    ASSERT_FALSE(box->hasFocus());
+
+    GetParam().focus(box);
+
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText(), "some default");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, GetInfoFormFocusTest,
+    ::testing::Values(
+        FocusCase{"Click",
+                  [](QLineEdit* box) {
+                      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+                  }},
+        FocusCase{"Programmatic", [](QLineEdit* box) { box->setFocus(Qt::OtherFocusReason); }},
+        FocusCase{"WindowActivation",
+                  [](QLineEdit* box) { box->setFocus(Qt::ActiveWindowFocusReason); }}),
+    [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
+TEST(GetInfoFormTest, ASecondClickIntoTheFocusedBoxPlacesTheCursor) {
+    GetInfoForm form("p", "t", "some default", std::nullopt);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit* box = BoxText(&form);
+    OkButton(&form)->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    ASSERT_EQ(box->selectedText(), "some default");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    EXPECT_FALSE(box->hasSelectedText());
+}
+
+TEST(QtUserPortAskTextTest, AnswersThroughAFreshModalDialog) {
+    QtUserPort port;
+    WhenDialogIsUp([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), "GetInfoForm");
+        EXPECT_EQ(dialog->windowTitle(), "Quorvel - Join Channel");
+        EXPECT_EQ(BoxText(dialog)->text(), "Caf\u00e9");
+        BoxText(dialog)->setText("Caf\u00e9 \u20ac");
+        QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
+    });
+    auto answer = port.AskText("Enter the name of the channel to join: ", "Quorvel - Join Channel",
+                               "Caf\xe9", std::nullopt);
+    EXPECT_EQ(answer, std::optional<std::string>("Caf\xe9 \x80"));
+
+    WhenDialogIsUp([](QWidget* dialog) { QTest::keyClick(BoxText(dialog), Qt::Key_Escape); });
+    EXPECT_EQ(port.AskText("p", "t", "d", std::nullopt), std::nullopt);
+}
+
+TEST(QtUserPortAskTextTest, PasswordCharacterMasksAndDoesNotCarryOver) {
+    QtUserPort port;
+    WhenDialogIsUp([](QWidget* dialog) {
+        QLineEdit* box = BoxText(dialog);
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        box->setText("secret");
+        EXPECT_EQ(box->displayText(), "######");
+        QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
+    });
+    EXPECT_EQ(port.AskText("Password: ", "Quorvel - Enter Password", "", '#'),
+              std::optional<std::string>("secret"));
+
+    WhenDialogIsUp([](QWidget* dialog) {
+        QLineEdit* box = BoxText(dialog);
+        EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
+        box->setText("plain");
+        EXPECT_EQ(box->displayText(), "plain");
+        QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
+    });
+    EXPECT_EQ(port.AskText("p", "t", "", std::nullopt), std::optional<std::string>("plain"));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,155 @@
+#include "core/ui/qt_user_port.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "core/ui/kick_notice_form.h"
+
+namespace quorvel {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "qt_user_port_ui_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+  private:
+    std::unique_ptr<QApplication> m_app;
+};
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+template <typename Window>
+void WhenUp(std::function<void(Window*)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        act(window);
+    });
+}
+
+struct MessageCase {
+    const char* name;
+    MessageIcon icon;
+    MessageButtons buttons;
+    QMessageBox::Icon shownIcon;
+    QMessageBox::StandardButtons shownButtons;
+    QMessageBox::StandardButton pressed;
+    MessageAnswer answer;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+class ShowMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ShowMessageTest, ShowsIconButtonsTitleAndTextAndGivesThePressedButton) {
+    const MessageCase& c = GetParam();
+    QtUserPort port;
+    WhenUp<QMessageBox>([&c](QMessageBox* box) {
+        EXPECT_EQ(box->icon(), c.shownIcon);
+        EXPECT_EQ(box->standardButtons(), c.shownButtons);
+        EXPECT_EQ(box->windowTitle(), "Quorvel - Caf\u00e9");
+        EXPECT_EQ(box->text(), "That nickname is not avalible, try another one \u20ac");
+        QTest::mouseClick(box->button(c.pressed), Qt::LeftButton);
+    });
+    EXPECT_EQ(port.ShowMessage("That nickname is not avalible, try another one \x80",
+                               "Quorvel - Caf\xe9", c.icon, c.buttons),
+              c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ShowMessageTest,
+    ::testing::Values(
+        MessageCase{"Critical", MessageIcon::Critical, MessageButtons::Ok, QMessageBox::Critical,
+                    QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+        MessageCase{"Exclamation", MessageIcon::Exclamation, MessageButtons::Ok,
+                    QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+        MessageCase{"Information", MessageIcon::Information, MessageButtons::Ok,
+                    QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+        MessageCase{"QuestionYes", MessageIcon::Question, MessageButtons::YesNo,
+                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                    MessageAnswer::Yes},
+        MessageCase{"QuestionNo", MessageIcon::Question, MessageButtons::YesNo,
+                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                    MessageAnswer::No}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+TEST(ShowMessageTest, EscapeOnAQuestionAnswersNo) {
+    QtUserPort port;
+    WhenUp<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(port.ShowMessage("Your nickname will be: 'A_B'.  Is this ok?", "Quorvel",
+                               MessageIcon::Question, MessageButtons::YesNo),
+              MessageAnswer::No);
+}
+
+TEST(QtUserPortTest, ClipboardGetsTheTextAsCharacters) {
+    QtUserPort port;
+    port.SetClipboardText("na\xefve \x80");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "na\u00efve \u20ac");
+}
+
+QString NoticeText(const QString& message, int count) {
+    return " " + message + " - " + QString::number(count) + " ";
+}
+
+TEST(KickNoticeFormTest, CountsDownFromFiveAndClosesAtTheTickAfterZero) {
+    KickNoticeForm notice;
+    notice.show();
+    notice.SetText("Bob(1): behave");
+    EXPECT_EQ(notice.LabelText(), NoticeText("Bob(1): behave", 5));
+    for (int count = 4; count >= 0; --count) {
+        notice.CountdownTick();
+        EXPECT_EQ(notice.LabelText(), NoticeText("Bob(1): behave", count));
+        EXPECT_TRUE(notice.isVisible());
+    }
+    notice.CountdownTick();
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(notice.result(), QDialog::Accepted);
+}
+
+TEST(KickNoticeFormTest, ALaterTextShowsOnlyUntilTheNextTick) {
+    KickNoticeForm notice;
+    notice.SetText("first");
+    notice.SetText("second");
+    EXPECT_EQ(notice.LabelText(), "second");
+    notice.CountdownTick();
+    EXPECT_EQ(notice.LabelText(), NoticeText("first", 4));
+}
+
+TEST(KickNoticeFormTest, WindowFitsItsLabel) {
+    KickNoticeForm notice;
+    notice.SetText("Bob(3): a much longer reason than before");
+    auto* label = notice.findChild<QLabel*>("MsgLbl");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(notice.size(), label->size());
+    EXPECT_TRUE(notice.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST(QtUserPortTest, KickNoticeIsModalAndReturnsWhenItHasClosed) {
+    QtUserPort port;
+    bool seen = false;
+    WhenUp<KickNoticeForm>([&seen](KickNoticeForm* notice) {
+        seen = true;
+        EXPECT_EQ(notice->LabelText(), NoticeText("Ann(2): off you go", 5));
+        for (int tick = 0; tick < 6; ++tick) notice->CountdownTick();
+    });
+    port.ShowKickNotice("Ann(2): off you go");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,249 @@
+// Records in files and their delivery to mailboxes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/store.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadBytes;
+using test::Record;
+using test::TempChatRoot;
+using test::WriteBytes;
+
+class RecordFile : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(OpenFile(m_path, OpenMode::SharedReadWrite, m_file), kOk); }
+    FileHandle Reader() {
+        FileHandle reader;
+        EXPECT_EQ(OpenFile(m_path, OpenMode::SharedReadWrite, reader), kOk);
+        return reader;
+    }
+    TempChatRoot m_root;
+    const std::string m_path = m_root.data("TALK.CMM");
+    FileHandle m_file;
+};
+
+class RoundTrip : public RecordFile, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RoundTrip, WritesOneRecordAndReadsItBackWhole) {
+    const std::string& text = GetParam();
+    ASSERT_TRUE(WriteRecord(m_file, text));
+    EXPECT_EQ(m_file.position(), static_cast<std::int64_t>(text.size() + 1));
+    ASSERT_TRUE(WriteRecord(m_file, "next"));
+    EXPECT_EQ(ReadBytes(m_path), Record(text) + Record("next"));
+
+    FileHandle reader = Reader();
+    EXPECT_EQ(ReadRecord(reader), text);
+    EXPECT_EQ(ReadRecord(reader), "next");
+    EXPECT_EQ(reader.position(), static_cast<std::int64_t>(text.size() + 1 + 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
+                         ::testing::Values(std::string("x"), std::string(255, 'L'),
+                                           std::string("\x1b"
+                                                       "KICK\x1a"
+                                                       "TALK.CNL\\BOB.CMM"),
+                                           std::string("a\0b\0", 4),
+                                           std::string("caf\xe9 \x80\xff", 7)));
+
+TEST_F(RecordFile, OverLongTextWritesNothing) {
+    ASSERT_TRUE(WriteRecord(m_file, "a"));
+    EXPECT_FALSE(WriteRecord(m_file, std::string(256, 'L')));
+    EXPECT_FALSE(WriteRecord(m_file, std::string(1000, 'L')));
+    EXPECT_EQ(m_file.position(), 2);
+    EXPECT_EQ(ReadBytes(m_path), Record("a"));
+}
+
+TEST_F(RecordFile, ZeroLengthRecordEndsThePassAndTheNextPassGoesOn) {
+    ASSERT_TRUE(WriteRecord(m_file, "one"));
+    ASSERT_TRUE(WriteRecord(m_file, ""));
+    ASSERT_TRUE(WriteRecord(m_file, "two"));
+
+    FileHandle reader = Reader();
+    EXPECT_EQ(ReadRecord(reader), "one");
+    EXPECT_EQ(ReadRecord(reader), "");
+    EXPECT_EQ(ReadRecord(reader), "two");
+    EXPECT_EQ(ReadRecord(reader), "");
+    EXPECT_EQ(reader.position(), 9);
+}
+
+TEST_F(RecordFile, ReadingAtTheEndWaitsThereForTheNextDelivery) {
+    FileHandle reader = Reader();
+    EXPECT_EQ(ReadRecord(reader), "");
+    EXPECT_EQ(reader.position(), 0);
+
+    ASSERT_TRUE(DeliverRecord(m_root.dataDir(), "TALK.CMM", "first").delivered());
+    reader.revalidate();
+    EXPECT_EQ(ReadRecord(reader), "first");
+    EXPECT_EQ(ReadRecord(reader), "");
+    EXPECT_EQ(ReadRecord(reader), "");
+    EXPECT_EQ(reader.position(), 6);
+
+    ASSERT_TRUE(DeliverRecord(m_root.dataDir(), "TALK.CMM", "second").delivered());
+    EXPECT_EQ(ReadRecord(reader), "second");
+}
+
+TEST_F(RecordFile, HalfWrittenRecordIsReadOnceItIsComplete) {
+    ASSERT_TRUE(WriteRecord(m_file, "done"));
+    const std::string whole = Record("hello world");
+    for (std::size_t cut : {std::size_t{1}, std::size_t{4}, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        WriteBytes(m_path, Record("done") + whole.substr(0, cut));
+        FileHandle reader = Reader();
+        EXPECT_EQ(ReadRecord(reader), "done");
+        EXPECT_EQ(ReadRecord(reader), "");
+        EXPECT_EQ(reader.position(), 5);
+        EXPECT_EQ(ReadRecord(reader), "");
+
+        WriteBytes(m_path, Record("done") + whole);
+        EXPECT_EQ(ReadRecord(reader), "hello world");
+        EXPECT_EQ(reader.position(), static_cast<std::int64_t>(5 + whole.size()));
+    }
+}
+
+TEST(ReadRecord, ClosedHandleGivesEmptyText) {
+    FileHandle closed;
+    EXPECT_EQ(ReadRecord(closed), "");
+    EXPECT_FALSE(WriteRecord(closed, "x"));
+}
+
+struct MissingCase {
+    const char* name;
+    std::vector<std::string> directories;
+    std::string mailbox;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingMailbox : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingMailbox, DeliveryCreatesNothing) {
+    const MissingCase& c = GetParam();
+    TempChatRoot root;
+    for (const std::string& dir : c.directories) ASSERT_EQ(MakeDirectory(root.data(dir)), kOk);
+
+    const Delivery delivery = DeliverRecord(root.dataDir(), c.mailbox, "hello");
+    EXPECT_EQ(delivery.error, kOk);
+    EXPECT_TRUE(delivery.mailboxMissing);
+    EXPECT_FALSE(delivery.delivered());
+    EXPECT_EQ(ListNames(root.dataDir(), "", true).size(), c.directories.size());
+    for (const std::string& dir : c.directories) {
+        EXPECT_TRUE(ListNames(root.data(dir), "", true).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingMailbox,
+    ::testing::Values(MissingCase{"Personal", {}, "NOBODY.CMM"},
+                      MissingCase{"MemberOfExistingChannel", {"TALK.CNL"}, "TALK.CNL\\BOB.CMM"},
+                      MissingCase{"MemberOfMissingChannel", {}, "GONE.CNL\\BOB.CMM"},
+                      MissingCase{"ChannelDirectoryItself", {"TALK.CNL"}, "TALK.CNL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeliverRecord, AppendsToTheOwnersHeldMailboxWhateverItsCase) {
+    TempChatRoot root;
+    ASSERT_EQ(MakeDirectory(root.data("talk.cnl")), kOk);
+    FileHandle owner;
+    ASSERT_EQ(OpenFile(root.data("talk.cnl/bob.cmm"), OpenMode::WriteEmptyExclusive, owner), kOk);
+    ASSERT_EQ(owner.downgradeToShared(), kOk);
+
+    EXPECT_TRUE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "<John> hi").delivered());
+    EXPECT_TRUE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "\x1bPING").delivered());
+    EXPECT_EQ(ReadBytes(root.data("talk.cnl/bob.cmm")), Record("<John> hi") + Record("\x1bPING"));
+    owner.revalidate();
+    EXPECT_EQ(ReadRecord(owner), "<John> hi");
+    EXPECT_EQ(ReadRecord(owner), "\x1bPING");
+    EXPECT_EQ(ListNames(root.data("talk.cnl"), "", true), std::vector<std::string>{"bob.cmm"});
+}
+
+TEST(DeliverRecord, OverLongTextIsRefusedWithoutWriting) {
+    TempChatRoot root;
+    WriteBytes(root.data("BOB.CMM"), Record("old"));
+    const Delivery delivery = DeliverRecord(root.dataDir(), "BOB.CMM", std::string(256, 'x'));
+    EXPECT_EQ(delivery.error, EMSGSIZE);
+    EXPECT_FALSE(delivery.delivered());
+    EXPECT_EQ(ReadBytes(root.data("BOB.CMM")), Record("old"));
+    EXPECT_TRUE(DeliverRecord(root.dataDir(), "BOB.CMM", std::string(255, 'x')).delivered());
+}
+
+TEST(DeliverRecord, ExclusivelyHeldMailboxRefusesTheDelivery) {
+    TempChatRoot root;
+    FileHandle creating;
+    ASSERT_EQ(OpenFile(root.data("BOB.CMM"), OpenMode::WriteEmptyExclusive, creating), kOk);
+    const Delivery delivery = DeliverRecord(root.dataDir(), "BOB.CMM", "hello");
+    EXPECT_EQ(delivery.error, kSharingViolation);
+    EXPECT_FALSE(delivery.mailboxMissing);
+    EXPECT_EQ(ReadBytes(root.data("BOB.CMM")), "");
+}
+
+// Several copies deliver to one mailbox at once: every record must arrive
+// whole, none may be lost, and each sender's records keep their order.
+TEST(DeliverRecord, ConcurrentDeliveriesNeverInterleave) {
+    TempChatRoot root;
+    WriteBytes(root.data("BOB.CMM"), "");
+    constexpr int kSenders = 4;
+    constexpr int kRecords = 200;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            while (read(go[0], &c, 1) > 0) {
+            }
+            int failures = 0;
+            for (int i = 0; i < kRecords; ++i) {
+                // Lengths vary up to the limit, so a torn write cannot hide.
+                std::string text = std::to_string(sender) + ":" + std::to_string(i) + ":";
+                text.append(static_cast<std::size_t>((i * 37 + sender * 11) % 240),
+                            static_cast<char>('a' + sender));
+                failures += !DeliverRecord(root.dataDir(), "BOB.CMM", text).delivered();
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    FileHandle owner;
+    ASSERT_EQ(OpenFile(root.data("BOB.CMM"), OpenMode::SharedReadWrite, owner), kOk);
+    std::map<int, int> nextOf;
+    int count = 0;
+    for (std::string text = ReadRecord(owner); !text.empty(); text = ReadRecord(owner)) {
+        int sender = -1;
+        int index = -1;
+        int used = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%d:%d:%n", &sender, &index, &used), 2) << text;
+        ASSERT_TRUE(sender >= 0 && sender < kSenders) << text;
+        EXPECT_EQ(index, nextOf[sender]) << "sender " << sender;
+        nextOf[sender] = index + 1;
+        const std::size_t padding = static_cast<std::size_t>((index * 37 + sender * 11) % 240);
+        EXPECT_EQ(text.substr(static_cast<std::size_t>(used)),
+                  std::string(padding, static_cast<char>('a' + sender)));
+        ++count;
+    }
+    EXPECT_EQ(count, kSenders * kRecords);
+    EXPECT_EQ(owner.position(), owner.size());
+}
+
+}  // namespace
+}  // namespace quorvel

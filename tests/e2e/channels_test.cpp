@@ -1,0 +1,301 @@
+// Two and three signed-on copies in one process talk in channel windows on
+// one chat root; every record is checked as it stands in the mailbox files.
+#include <gtest/gtest.h>
+
+#include "channel/channel_window.h"
+#include "channel/control_message.h"
+#include "core/channel_store.h"
+#include "core/signon.h"
+#include "tests/channel/channel_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ChannelTest;
+using test::Copy;
+using test::Record;
+using test::Records;
+
+const std::string E = test::kEscText;
+const std::string S = test::kSubText;
+
+class ChannelsTest : public ChannelTest {
+  protected:
+    std::string dir;
+
+    void SetUp() override {
+        ChannelTest::SetUp();
+        dir = MakeChannel("General", "Welcome");
+    }
+
+    // A copy whose host does what the main window does with "/JOIN " and "/NICK ".
+    Copy& Start(const std::string& nickname, const std::string& login,
+                const std::string& rights = "") {
+        Copy& copy = SignOnAs(nickname, login, rights);
+        copy.host.onJoinByName = [this, &copy](const std::string& longName) {
+            struct Opener : ChannelWindowOpener {
+                Copy& copy;
+                explicit Opener(Copy& c) : copy(c) {}
+                void OpenChannelWindow(const std::string& channelDir) override {
+                    copy.Open(channelDir);
+                }
+            } opener(copy);
+            std::string dirName;
+            std::string name = longName;
+            JoinChannel(copy.state.dataDir, dirName, name, copy.port, opener);
+        };
+        copy.host.onChangeNickname = [&copy](const std::string& proposal) {
+            ChangeNick(copy.state, copy.port, proposal, [&copy](const std::string& oldNick) {
+                for (auto& window : copy.windows) {
+                    if (!window->left()) window->SetPendingRenameFrom(oldNick);
+                }
+            });
+        };
+        return copy;
+    }
+
+    std::string Box(const std::string& file) const { return DataBytes(dir + "\\" + file); }
+    static std::string Shown(const ChannelWindow& window) { return window.messageArea().text(); }
+
+    // Selects the list item that shows nickname.
+    static void Select(ChannelWindow& window, const std::string& nickname) {
+        for (std::size_t i = 0; i < window.items().size(); ++i) {
+            if (window.items()[i].text == nickname) {
+                window.SetSelectedIndex(static_cast<int>(i));
+                return;
+            }
+        }
+        ADD_FAILURE() << nickname << " is not listed";
+    }
+};
+
+TEST_F(ChannelsTest, TwoCopiesExchangePublicAndPrivateLinesAndActions) {
+    Copy& ann = Start("Ann", "ann");
+    ChannelWindow& annWindow = ann.Open(dir);
+    Copy& bob = Start("Bob", "bob");
+    ChannelWindow& bobWindow = bob.Open(dir);
+    annWindow.NamesTick();
+    EXPECT_EQ(annWindow.caption(), "General: Welcome");
+    ASSERT_EQ(annWindow.items().size(), 2u);
+    EXPECT_EQ(annWindow.items()[1].text, "Bob");
+
+    annWindow.PressEnter("hello Bob");
+    EXPECT_EQ(Box("BOB.CMM"), Record("<Ann> hello Bob"));
+    EXPECT_EQ(Box("ANN.CMM"), "");
+
+    Select(bobWindow, "Ann");
+    bobWindow.PressEnter("just for you");
+    EXPECT_EQ(Box("ANN.CMM"), Record("*Bob* just for you"));
+
+    bobWindow.SetSelectedIndex(0);
+    bobWindow.PressEnter("/ME waves");
+    EXPECT_EQ(Box("ANN.CMM"), Records({"*Bob* just for you", "Bob waves"}));
+    EXPECT_EQ(Box("BOB.CMM"), Records({"<Ann> hello Bob", "Bob waves"}));
+
+    annWindow.ReceiveTick();
+    bobWindow.ReceiveTick();
+    EXPECT_EQ(Shown(annWindow), "> hello Bob\r\n*Bob* just for you\r\nBob waves\r\n");
+    // Bob's echo came before his loop read Ann's line.
+    EXPECT_EQ(Shown(bobWindow), "> *Ann* just for you\r\n<Ann> hello Bob\r\nBob waves\r\n");
+}
+
+TEST_F(ChannelsTest, ThreeCopiesPingAndAnswer) {
+    Copy& ann = Start("Ann", "ann");
+    ChannelWindow& annWindow = ann.Open(dir);
+    Copy& bob = Start("Bob", "bob", "0;0;0;0;0;1;");  // tells who is pinging
+    ChannelWindow& bobWindow = bob.Open(dir);
+    Copy& carl = Start("Carl", "carl");
+    ChannelWindow& carlWindow = carl.Open(dir);
+    annWindow.NamesTick();
+    bobWindow.NamesTick();
+
+    Select(carlWindow, "Bob");
+    carlWindow.UserMenuPing();
+    annWindow.PressEnter("/ping bob");
+    EXPECT_EQ(Box("BOB.CMM"), Records({E + "PINGGENERAL.CNL\\CARL.CMM" + S + "Carl",
+                                       E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"}));
+
+    bobWindow.ReceiveTick();
+    EXPECT_EQ(Shown(bobWindow), "Ping, Pong: Carl\r\nPing, Pong: Ann\r\n");
+    EXPECT_EQ(bob.port.beeps, 0);
+    EXPECT_EQ(Box("CARL.CMM"), Record("Pong: Bob"));
+    EXPECT_EQ(Box("ANN.CMM"), Record("Pong: Bob"));
+
+    carlWindow.ReceiveTick();
+    annWindow.ReceiveTick();
+    EXPECT_EQ(Shown(carlWindow), "Ping: Bob\r\nPong: Bob\r\n");
+    EXPECT_EQ(Shown(annWindow), "Ping: Bob\r\nPong: Bob\r\n");
+
+    // An answer to a window that has closed meanwhile is lost without trace.
+    carlWindow.UserMenuPing();
+    carlWindow.Leave();
+    bobWindow.ReceiveTick();
+    EXPECT_FALSE(FileExists(chat.data(dir + "/CARL.CMM")));
+}
+
+class KickSeverityTest : public ChannelsTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
+    const char severity = GetParam();
+    Copy& ann = Start("Ann", "ann");
+    ChannelWindow& annWindow = ann.Open(dir);
+    Copy& bob = Start("Bob", "bob", "SUP;");
+    ChannelWindow& bobWindow = bob.Open(dir);
+    const std::string kickText = std::string("Bob(") + severity + "): behave";
+
+    // What the kick dialog of Bob's window sends.
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
+                  KickRecord(severity, bobWindow.state().MailboxPath, kickText));
+    EXPECT_EQ(Box("ANN.CMM"),
+              Record(E + "KICK" + severity + "GENERAL.CNL\\BOB.CMM" + S + kickText));
+
+    const ReceiveOutcome outcome = annWindow.ReceiveTick();
+    EXPECT_EQ(ann.port.kickNotices, std::vector<std::string>{kickText});
+    EXPECT_EQ(Box("BOB.CMM"), Record(E + "KREPAnn's kick was successful"));
+    bobWindow.ReceiveTick();
+    ASSERT_EQ(bob.port.messages.size(), 1u);
+    EXPECT_EQ(bob.port.messages[0].text, "Ann's kick was successful");
+    EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Kicked");
+
+    switch (severity) {
+        case '1':
+            EXPECT_EQ(outcome, ReceiveOutcome::None);
+            EXPECT_TRUE(annWindow.joined());
+            break;
+        case '2':
+            // The widget closes the window; the close query lets it go.
+            ASSERT_EQ(outcome, ReceiveOutcome::CloseWindow);
+            ASSERT_TRUE(annWindow.QueryClose(false));
+            annWindow.Leave();
+            EXPECT_FALSE(FileExists(chat.data(dir + "/ANN.CMM")));
+            EXPECT_TRUE(FileHeld(chat.data("ANN.CMM")));  // still signed on
+            break;
+        default:
+            ASSERT_EQ(outcome, ReceiveOutcome::CloseProgram);
+            ASSERT_TRUE(ann.CloseProgram(false));
+            EXPECT_FALSE(FileExists(chat.data(dir + "/ANN.CMM")));
+            EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+            break;
+    }
+    bobWindow.NamesTick();
+    EXPECT_EQ(bobWindow.items().size(), severity == '1' ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Severities, KickSeverityTest, ::testing::Values('1', '2', '3', '4', '5'),
+                         [](const auto& info) { return std::string(1, info.param); });
+
+TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
+    Copy& ann = Start("Ann", "ann");
+    ChannelWindow& annWindow = ann.Open(dir);
+    Copy& bob = Start("Bob", "bob", "0;2;0;0;0;0;0;1;0;0;0;");
+    ChannelWindow& bobWindow = bob.Open(dir);
+    Copy& carl = Start("Carl", "carl");  // holds no withhold right
+    ChannelWindow& carlWindow = carl.Open(dir);
+    const std::string bobPath = bobWindow.state().MailboxPath;
+
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", HoldRecord('2', bobPath));
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", HoldRecord('1', bobPath));
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
+                  HoldRecord('3', carlWindow.state().MailboxPath));
+    EXPECT_EQ(Box("ANN.CMM"),
+              Records({E + "HOLD2GENERAL.CNL\\BOB.CMM", E + "HOLD1GENERAL.CNL\\BOB.CMM",
+                       E + "HOLD3GENERAL.CNL\\CARL.CMM"}));
+    annWindow.ReceiveTick();
+
+    EXPECT_TRUE(annWindow.state().Withheld);
+    EXPECT_EQ(Box("BOB.CMM"), Records({E + "HELD2Ann", E + "HELD2Ann"}));
+    EXPECT_EQ(Box("CARL.CMM"), "");
+    bobWindow.ReceiveTick();
+    ASSERT_EQ(bob.port.messages.size(), 2u);
+    EXPECT_EQ(bob.port.messages[0].text, "Ann is withheld");
+    EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Withhold");
+
+    // Neither the menu's exit nor the window's close box lets Ann go.
+    EXPECT_FALSE(ann.CloseProgram(false));
+    EXPECT_FALSE(annWindow.QueryClose(false));
+    EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
+
+    // A kick off the channel lifts the hold for this window.
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
+                  KickRecord('2', bobPath, "Bob(2): go away"));
+    ASSERT_EQ(annWindow.ReceiveTick(), ReceiveOutcome::CloseWindow);
+    EXPECT_TRUE(annWindow.QueryClose(false));
+    annWindow.Leave();
+    EXPECT_FALSE(FileExists(chat.data(dir + "/ANN.CMM")));
+}
+
+TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
+    Copy& ann = Start("Ann", "ann.smith");
+    ChannelWindow& annWindow = ann.Open(dir);
+    Copy& bob = Start("Bob", "bob", "0;0;0;0;0;0;0;0;0;1;0;");
+    ChannelWindow& bobWindow = bob.Open(dir);
+    Copy& carl = Start("Carl", "carl", "0;0;0;0;0;0;0;0;0;0;1;");  // can't be renamed
+    ChannelWindow& carlWindow = carl.Open(dir);
+    const std::string bobPath = bobWindow.state().MailboxPath;
+
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", NickRecord(bobPath, "Annie Lou"));
+    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\CARL.CMM", NickRecord(bobPath, "Charles"));
+    annWindow.ReceiveTick();
+    carlWindow.ReceiveTick();
+
+    EXPECT_EQ(ann.state.nickname, "Annie_Lou");
+    EXPECT_EQ(test::ReadBytes(chat.data("ANN.CMM")), Records({"ann.smith (Win32)", "Annie_Lou"}));
+    EXPECT_EQ(carl.state.nickname, "Carl");
+    EXPECT_EQ(Box("BOB.CMM"),
+              Records({E + "NREPAnn is now know as Annie_Lou", E + "NREPCarl can't be renamed"}));
+
+    bobWindow.ReceiveTick();
+    ASSERT_EQ(bob.port.messages.size(), 2u);
+    EXPECT_EQ(bob.port.messages[0].text, "Ann is now know as Annie_Lou");
+    EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Nick change");
+    EXPECT_EQ(bob.port.messages[1].text, "Carl can't be renamed");
+    bobWindow.NamesTick();
+    std::vector<std::string> listed;
+    for (const MemberListItem& item : bobWindow.items()) listed.push_back(item.text);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Everybody", "Annie_Lou", "Carl"}));
+    // No announcement: the rename reaches the others through their lists.
+    EXPECT_EQ(Box("CARL.CMM"), Record(E + "NICKGENERAL.CNL\\BOB.CMM" + S + "Charles"));
+}
+
+TEST_F(ChannelsTest, OwnNicknameChangeIsAnnouncedInEveryOpenChannel) {
+    const std::string lounge = MakeChannel("Lounge");
+    Copy& ann = Start("Ann", "ann");
+    ChannelWindow& general = ann.Open(dir);
+    ChannelWindow& other = ann.Open(lounge);
+    Copy& bob = Start("Bob", "bob");
+    bob.Open(dir);
+
+    general.PressEnter("/nick Mary");
+    EXPECT_EQ(ann.state.nickname, "Mary");
+    general.NamesTick();
+    other.NamesTick();
+    general.NamesTick();
+
+    EXPECT_EQ(Box("ANN.CMM"), Record("Ann is now know as Mary"));
+    EXPECT_EQ(Box("BOB.CMM"), Record("Ann is now know as Mary"));
+    EXPECT_EQ(DataBytes(lounge + "\\ANN.CMM"), Record("Ann is now know as Mary"));
+    EXPECT_EQ(test::ReadBytes(chat.data("ANN.CMM")), Records({"ann (Win32)", "Mary"}));
+}
+
+TEST_F(ChannelsTest, JoinCommandOpensAnotherChannelWindow) {
+    Copy& ann = Start("Ann", "ann");
+    ChannelWindow& general = ann.Open(dir);
+
+    general.PressEnter("/JOIN Coffee Corner");
+
+    ASSERT_EQ(ann.windows.size(), 2u);
+    ChannelWindow& coffee = *ann.windows.back();
+    EXPECT_TRUE(coffee.joined());
+    EXPECT_EQ(coffee.state().ChannelDir, "COFFEECO.CNL\\");
+    EXPECT_EQ(coffee.caption(), "Coffee Corner: ");
+    EXPECT_TRUE(FileHeld(chat.data("COFFEECO.CNL/ANN.CMM")));
+
+    // Joining the same channel again only brings its window forward.
+    general.PressEnter("/join coffee corner");
+    ASSERT_EQ(ann.windows.size(), 3u);
+    EXPECT_TRUE(ann.windows.back()->left());
+    EXPECT_EQ(ann.host.focused, std::vector<const ChannelWindow*>{&coffee});
+}
+
+}  // namespace
+}  // namespace quorvel
