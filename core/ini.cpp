@@ -10,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kStaleLockRounds = 32;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -264,17 +263,7 @@ int WriteIni(std::string_view section, std::string_view key, std::string_view va
         if (updated == content) return kOk;
         return AtomicRewrite(file, updated);
     };
-    // The lock sits on the file that every rewrite replaces, so a copy that
-    // keeps writing can win it again and again while this one wakes up on the
-    // replaced file; the store then gives up with ESTALE. Every such loss
-    // means another write went through, so trying again is safe, and the
-    // bound only guards against a file system that keeps answering ESTALE.
-    int error = kOk;
-    for (int round = 0; round < kStaleLockRounds; ++round) {
-        error = WithRewriteLock(file, rewrite);
-        if (error != ESTALE) break;
-    }
-    return error;
+    return WithRewriteLock(file, rewrite);
 }
 
 int WriteIni(std::string_view section, std::string_view key, long value, const std::string& file) {
