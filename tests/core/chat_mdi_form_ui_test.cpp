@@ -17,6 +17,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -25,21 +26,6 @@ namespace {
 using test::FakePort;
 using test::ReadBytes;
 using test::TempChatRoot;
-
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "chat_mdi_form_ui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // A child window that brings one File item, may refuse to unload and notes
 // what the chat root looked like when it was closed.

@@ -1,4 +1,5 @@
 #include "core/ui/get_info_form.h"
+#include "tests/support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,6 @@
 
 namespace quorvel {
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "get_info_form_ui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QLineEdit* BoxText(QWidget* form) { return form->findChild<QLineEdit*>("BoxText"); }
 QPushButton* OkButton(QWidget* form) { return form->findChild<QPushButton*>("Command1_0"); }

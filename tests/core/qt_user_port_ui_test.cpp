@@ -1,4 +1,5 @@
 #include "core/ui/qt_user_port.h"
+#include "tests/support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@
 
 namespace quorvel {
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qt_user_port_ui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 template <typename Window>
 void WhenUp(std::function<void(Window*)> act) {

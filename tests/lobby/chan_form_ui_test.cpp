@@ -22,6 +22,7 @@
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -32,21 +33,6 @@ using test::ReadBytes;
 using test::Record;
 using test::TempChatRoot;
 using test::WriteBytes;
-
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "chan_form_ui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-  private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::string kPublic("\x00\x00", 2);
 const std::string kPrivate("\xff\xff", 2);
