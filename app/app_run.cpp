@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
 
+#include "channel/ui/channel_windows.h"
 #include "core/signon.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
@@ -77,23 +80,44 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
 
     QtUserPort port;
     SignOnState state;
+    // The system may end the program at any moment, also while sign-on still
+    // asks its questions. Before the nickname is claimed nothing has been
+    // written, so the program simply ends; once it is claimed, the ending
+    // waits until sign-on is through and then signs off, so the mailbox is
+    // never left behind.
+    ChatMDIForm* mainWindow = nullptr;
+    bool endRequested = false;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (WatchEndingSignals()) {
+        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
+            DrainSignalPipe();
+            if (mainWindow != nullptr) {
+                mainWindow->UnloadMainWindow(true);
+            } else if (!state.personalMailbox.isOpen()) {
+                std::_Exit(0);
+            } else {
+                endRequested = true;
+            }
+        });
+    }
+
     SignOnInputs inputs{ProgramDirectory(), CommandLine(), std::move(platform)};
     if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
+    if (endRequested) {
+        SignOff(state, port);
+        return 0;
+    }
 
     ChatMDIForm main(state, port);
+    ChannelWindows channelWindows(main);
     auto* channelList = new ChanForm(main);
     main.AddChild(channelList);
     main.SetChannelList(channelList);
+    // A signal that came while the windows were being built waits in the
+    // pipe and is taken up by the first turn of the event loop.
+    mainWindow = &main;
 
-    // From here on the user holds a nickname, so an ending system signs off
-    // cleanly instead of leaving the mailbox behind.
-    if (WatchEndingSignals()) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &main);
-        QObject::connect(notifier, &QSocketNotifier::activated, &main, [&main] {
-            DrainSignalPipe();
-            main.UnloadMainWindow(true);
-        });
-    }
 #if QT_CONFIG(sessionmanager)
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager& manager) {
@@ -106,7 +130,9 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
                      [&main] { main.UnloadMainWindow(true); });
 
     main.PlaceAndShow();
-    return application.exec();
+    int status = application.exec();
+    mainWindow = nullptr;
+    return status;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 // The real program as a person starts it: a copy of quorv32 in a directory of
 // its own whose Quorvel.Ini names a temporary chat root.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +69,19 @@ TEST_F(ProgramTest, SystemEndingTheProgramSignsOff) {
         EXPECT_EQ(lines[i].rfind(i % 2 == 0 ? "Join (Win32) at " : "Quit (Win32) at ", 0), 0u);
         EXPECT_TRUE(lines[i].ends_with(", Ann\r")) << lines[i];
     }
+}
+
+TEST_F(ProgramTest, SystemEndingTheProgramAtTheNicknamePromptWritesNothing) {
+    // Without a nickname on the command line the program waits at its prompt.
+    auto copy =
+        std::make_unique<ChildProcess>(install.root() + "quorv32", std::vector<std::string>{},
+                                       std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"});
+    // Usually the prompt is up by now; on a slow machine the signal may come
+    // before the program watches for it. Either way it ends and writes nothing.
+    std::this_thread::sleep_for(500ms);
+    copy->Kill(SIGTERM);
+    EXPECT_THAT(copy->Wait(), ::testing::AnyOf(0, 128 + SIGTERM));
+    EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
 }
 
 TEST_F(ProgramTest, KilledCopyLeavesItsMailboxHeldByNobody) {

@@ -1,0 +1,350 @@
+#include "channel/ui/chat_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "channel/ui/recv_text_box.h"
+#include "core/ui/chat_mdi_form.h"
+#include "core/ui/codec.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kInitialWidth = 640;
+constexpr int kInitialHeight = 420;
+constexpr int kNamesWidth = 150;
+constexpr int kControlGap = 2;
+
+// Line breaks of a text box as the engine splits lines: LF.
+QString WithPlainLineBreaks(QString text) {
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+ChatForm::EngineCall::EngineCall(ChatForm& form) : m_form(form) { ++m_form.m_engineCalls; }
+
+ChatForm::EngineCall::~EngineCall() {
+    --m_form.m_engineCalls;
+    m_form.CloseWhenIdle();
+}
+
+ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& channelDir,
+                   QWidget* parent)
+    : QMdiSubWindow(parent),
+      m_main(main),
+      m_host(host),
+      m_window(std::make_unique<ChannelWindow>(main.State(), main.Port(), host, channelDir)) {
+    setObjectName("ChatForm");
+    setWindowTitle("Channel Form");
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    BuildWidgets();
+    BuildActions();
+    resize(kInitialWidth, kInitialHeight);
+
+    m_tmrRecv = new QTimer(this);
+    m_tmrRecv->setObjectName("TmrRecv");
+    m_tmrRecv->setInterval(kTmrRecvIntervalMs);
+    connect(m_tmrRecv, &QTimer::timeout, this, &ChatForm::ReceiveTick);
+    m_tmrNames = new QTimer(this);
+    m_tmrNames->setObjectName("TmrNames");
+    m_tmrNames->setInterval(kTmrNamesIntervalMs);
+    connect(m_tmrNames, &QTimer::timeout, this, &ChatForm::NamesTick);
+    m_tmrInfo = new QTimer(this);
+    m_tmrInfo->setObjectName("TmrInfo");
+    m_tmrInfo->setInterval(kTmrInfoIntervalMs);
+    connect(m_tmrInfo, &QTimer::timeout, this, &ChatForm::InfoTick);
+
+    // A line shows the moment the engine adds it, so it is on the screen
+    // before a message box of the same tick covers the window.
+    m_window->messageArea().SetListener([this] { RenderMessages(); });
+}
+
+ChatForm::~ChatForm() {
+    StopTimers();
+    m_window->messageArea().SetListener(nullptr);
+}
+
+ChatForm* ChatForm::Open(ChatMDIForm& main, ChannelHost& host, const std::string& channelDir) {
+    auto* form = new ChatForm(main, host, channelDir);
+    const JoinOutcome outcome = form->Join();
+    // The password prompt runs an event loop of its own, in which the
+    // program may have been closed; a window joined after that has no
+    // program to live in.
+    if (outcome != JoinOutcome::Joined || main.IsUnloading() || main.IsSignedOff()) {
+        delete form;
+        return nullptr;
+    }
+    main.AddChild(form);
+    form->m_txtSend->setFocus(Qt::OtherFocusReason);
+    return form;
+}
+
+JoinOutcome ChatForm::Join() {
+    JoinOutcome outcome;
+    {
+        EngineCall call(*this);
+        outcome = m_window->Join();
+    }
+    if (outcome != JoinOutcome::Joined) return outcome;
+    ShowCaption();
+    RebuildNames();
+    RenderMessages();
+    m_beepOnPing->setChecked(m_window->beepOnPing());
+    RefreshUserMenu();
+    StartTimers();
+    return outcome;
+}
+
+void ChatForm::BuildWidgets() {
+    auto* content = new QWidget(this);
+    content->setObjectName("ChatFormClient");
+    setWidget(content);
+
+    m_txtRecv = new RecvTextBox(content);
+    m_txtRecv->setObjectName("TxtRecv");
+    m_txtRecv->onKeyPress = [this](QKeyEvent* event) { HandleRecvKey(event); };
+    m_txtRecv->onLeftRelease = [this] { CopyRecvSelection(); };
+
+    m_lstNames = new QListWidget(content);
+    m_lstNames->setObjectName("LstNames");
+    m_lstNames->setFixedWidth(kNamesWidth);
+    m_lstNames->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The list is only ever pointed at: the focus stays in the input line, so
+    // the person picks the addressee and keeps typing.
+    m_lstNames->setFocusPolicy(Qt::NoFocus);
+    connect(m_lstNames, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_showingSelection && row >= 0) m_window->SetSelectedIndex(row);
+    });
+
+    m_txtSend = new QPlainTextEdit(content);
+    m_txtSend->setObjectName("TxtSend");
+    m_txtSend->setTabChangesFocus(true);
+    m_txtSend->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_txtSend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int lineHeight = m_txtSend->fontMetrics().lineSpacing();
+    const int margins =
+        2 * (m_txtSend->frameWidth() + static_cast<int>(m_txtSend->document()->documentMargin()));
+    m_txtSend->setFixedHeight(lineHeight + margins + 2);
+    m_txtSend->installEventFilter(this);
+    setFocusProxy(m_txtSend);
+
+    auto* layout = new QGridLayout(content);
+    layout->setContentsMargins(kControlGap, kControlGap, kControlGap, kControlGap);
+    layout->setSpacing(kControlGap);
+    layout->addWidget(m_txtRecv, 0, 0);
+    layout->addWidget(m_lstNames, 0, 1);
+    layout->addWidget(m_txtSend, 1, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
+}
+
+void ChatForm::StartTimers() {
+    m_tmrRecv->start();
+    m_tmrNames->start();
+    m_tmrInfo->start();
+}
+
+void ChatForm::StopTimers() {
+    m_tmrRecv->stop();
+    m_tmrNames->stop();
+    m_tmrInfo->stop();
+}
+
+void ChatForm::ReceiveTick() {
+    EngineCall call(*this);
+    switch (m_window->ReceiveTick()) {
+        case ReceiveOutcome::CloseWindow:
+            close();
+            break;
+        case ReceiveOutcome::CloseProgram:
+            // A window withheld elsewhere may refuse; the program then stays.
+            m_main.UnloadMainWindow(false);
+            break;
+        case ReceiveOutcome::None:
+            break;
+    }
+}
+
+void ChatForm::NamesTick() {
+    EngineCall call(*this);
+    if (m_window->NamesTick()) RebuildNames();
+}
+
+void ChatForm::InfoTick() {
+    EngineCall call(*this);
+    if (m_window->InfoTick()) ShowCaption();
+}
+
+void ChatForm::CloseWhenIdle() {
+    if (m_engineCalls > 0 || !m_closeWhenIdle) return;
+    m_closeWhenIdle = false;
+    close();
+}
+
+void ChatForm::RenderMessages() {
+    const MessageArea& area = m_window->messageArea();
+    if (area.revision() == m_shownRevision) return;
+    const MessageAreaChange change = area.ChangesSince(m_shownRevision);
+    if (change.replaced) {
+        m_txtRecv->ReplaceAll(FromBytes(area.text()));
+    } else {
+        m_txtRecv->AppendAtEnd(FromBytes(change.appended));
+    }
+    m_shownRevision = area.revision();
+}
+
+void ChatForm::RebuildNames() {
+    {
+        QSignalBlocker blocker(m_lstNames);
+        m_lstNames->clear();
+        for (const MemberListItem& item : m_window->items()) {
+            m_lstNames->addItem(FromBytes(item.text));
+        }
+    }
+    ShowSelection();
+}
+
+void ChatForm::ShowSelection() {
+    m_showingSelection = true;
+    const int selected = m_window->selectedIndex();
+    m_lstNames->setCurrentRow(selected);
+    if (QListWidgetItem* item = m_lstNames->item(selected)) m_lstNames->scrollToItem(item);
+    m_showingSelection = false;
+}
+
+void ChatForm::ShowCaption() { setWindowTitle(FromBytes(m_window->caption())); }
+
+std::string ChatForm::SendText() const {
+    // The raw text keeps a typed no-break space, which the plain text would
+    // turn into an ordinary one.
+    return ToBytes(WithPlainLineBreaks(m_txtSend->document()->toRawText()));
+}
+
+void ChatForm::SetSendText(const std::string& text) {
+    m_txtSend->setPlainText(FromBytes(text));
+    m_txtSend->moveCursor(QTextCursor::End);
+}
+
+bool ChatForm::HandleSendKey(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            std::string left;
+            {
+                EngineCall call(*this);
+                left = m_window->PressEnter(SendText());
+            }
+            SetSendText(left);
+            return true;
+        }
+        case Qt::Key_Up:
+            m_window->KeyUp();
+            ShowSelection();
+            return true;
+        case Qt::Key_Down:
+            m_window->KeyDown();
+            ShowSelection();
+            return true;
+        case Qt::Key_Right: {
+            const std::string current = SendText();
+            const std::string shown = m_window->KeyRight(current);
+            if (shown != current) {
+                SetSendText(shown);
+            } else {
+                m_txtSend->moveCursor(QTextCursor::End);
+            }
+            // The key goes on as usual, which at the end of the text is nothing.
+            return false;
+        }
+        case Qt::Key_Backtab:
+        case Qt::Key_Tab:
+            // Caught before the focus chain sees it: Shift+Tab asks who the
+            // selected member is, plain Tab moves on as usual.
+            if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) {
+                return false;
+            }
+            {
+                EngineCall call(*this);
+                m_window->ShiftTab();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ChatForm::HandleRecvKey(QKeyEvent* event) {
+    // Only characters are typed on; the Delete key's character and every
+    // other control character are not text.
+    QString typed;
+    for (QChar c : event->text()) {
+        if (c.unicode() >= 32 && c.unicode() != 127) typed += c;
+    }
+    if (!typed.isEmpty()) m_txtSend->insertPlainText(typed);
+    m_txtSend->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatForm::CopyRecvSelection() {
+    m_txtSend->setFocus(Qt::MouseFocusReason);
+    if (m_txtRecv->textCursor().hasSelection()) {
+        m_main.Port().SetClipboardText(ToBytes(m_txtRecv->SelectionForClipboard()));
+    }
+    m_txtRecv->DropSelection();
+}
+
+bool ChatForm::QueryUnload(bool systemEnding) {
+    if (m_window->left()) return true;
+    ++m_engineCalls;
+    const bool mayClose = m_window->QueryClose(systemEnding);
+    --m_engineCalls;
+    return mayClose;
+}
+
+void ChatForm::closeEvent(QCloseEvent* event) {
+    if (!m_window->left()) {
+        // When the main window unloads, it has asked already.
+        if (!m_main.IsUnloading()) {
+            ++m_engineCalls;
+            const bool mayClose = m_window->QueryClose(false);
+            --m_engineCalls;
+            // The refusal's message box runs an event loop in which the whole
+            // program may have been closed; then this window goes too.
+            if (!mayClose && !m_main.IsUnloading()) {
+                event->ignore();
+                return;
+            }
+        }
+        StopTimers();
+        m_window->Leave();
+    }
+    if (m_engineCalls > 0) {
+        // An engine call further up the stack still uses the window: it has
+        // left its channel, and it goes once that call has returned.
+        m_closeWhenIdle = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool ChatForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_txtSend && event->type() == QEvent::KeyPress) {
+        return HandleSendKey(static_cast<QKeyEvent*>(event));
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+}  // namespace quorvel

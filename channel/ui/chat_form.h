@@ -1,0 +1,126 @@
+#pragma once
+
+// A channel window: the message area, the member list and the input line of
+// one joined channel, with its three timers. What happens in the channel is
+// the engine's; this window forwards keys, clicks, menu choices and timer
+// ticks to it and draws what it holds.
+
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "channel/channel_window.h"
+#include "core/ui/mdi_child.h"
+
+class QAction;
+class QKeyEvent;
+class QListWidget;
+class QPlainTextEdit;
+class QTimer;
+
+namespace quorvel {
+
+class ChannelHost;
+class ChatMDIForm;
+class RecvTextBox;
+
+class ChatForm : public QMdiSubWindow, public MdiChild {
+    Q_OBJECT
+
+  public:
+    ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& channelDir,
+             QWidget* parent = nullptr);
+    ~ChatForm() override;
+
+    // Loads a window on channelDir and joins. A joined window is added to the
+    // main window and shown; any other outcome deletes it unseen, and no
+    // window is returned.
+    static ChatForm* Open(ChatMDIForm& main, ChannelHost& host, const std::string& channelDir);
+
+    // The load step: the engine's join, then the first drawing and the timers.
+    JoinOutcome Join();
+
+    ChannelWindow& Engine() { return *m_window; }
+    const ChannelWindow& Engine() const { return *m_window; }
+
+    // The timer ticks, also called directly by whoever needs a tick now.
+    void ReceiveTick();
+    void NamesTick();
+    void InfoTick();
+
+    void FillMenus(const MenuSet& menus) override;
+    bool QueryUnload(bool systemEnding) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Counts the engine calls on the stack: a modal one of them opens runs
+    // a nested event loop, and whatever closes this window meanwhile must
+    // leave the deleting to the moment the last of them has returned.
+    class EngineCall {
+      public:
+        explicit EngineCall(ChatForm& form);
+        ~EngineCall();
+        EngineCall(const EngineCall&) = delete;
+        EngineCall& operator=(const EngineCall&) = delete;
+
+      private:
+        ChatForm& m_form;
+    };
+
+    void BuildWidgets();
+    void BuildActions();
+    void StartTimers();
+    void StopTimers();
+    void CloseWhenIdle();
+
+    void RenderMessages();
+    void RebuildNames();
+    void ShowSelection();
+    void ShowCaption();
+
+    bool HandleSendKey(QKeyEvent* event);
+    void HandleRecvKey(QKeyEvent* event);
+    void CopyRecvSelection();
+    void SetSendText(const std::string& text);
+    std::string SendText() const;
+
+    void RefreshUserMenu();
+    void RefreshSettingsMenu();
+    void ToggleBeepOnPing(bool tickedNow);
+    bool ReadBeepOnPing() const;
+
+    ChatMDIForm& m_main;
+    ChannelHost& m_host;
+    std::unique_ptr<ChannelWindow> m_window;
+
+    RecvTextBox* m_txtRecv = nullptr;
+    QPlainTextEdit* m_txtSend = nullptr;
+    QListWidget* m_lstNames = nullptr;
+    QTimer* m_tmrRecv = nullptr;
+    QTimer* m_tmrNames = nullptr;
+    QTimer* m_tmrInfo = nullptr;
+
+    QAction* m_listChannels = nullptr;
+    QAction* m_fileSeparator = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_clearMessages = nullptr;
+    QAction* m_quitChannel = nullptr;
+    QAction* m_ping = nullptr;
+    QAction* m_whois = nullptr;
+    QAction* m_changeNick = nullptr;
+    QAction* m_beepOnPing = nullptr;
+    QMetaObject::Connection m_userMenuShown;
+    QMetaObject::Connection m_settingsMenuShown;
+
+    std::uint64_t m_shownRevision = 0;
+    int m_engineCalls = 0;
+    bool m_closeWhenIdle = false;
+    bool m_showingSelection = false;
+};
+
+}  // namespace quorvel

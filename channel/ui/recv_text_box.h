@@ -1,0 +1,41 @@
+#pragma once
+
+// The message area of a channel window. It can be read and selected, never
+// typed into: a key pressed here belongs to the input line, and a selection
+// made with the mouse is copied out the moment the button comes up.
+
+#include <QPlainTextEdit>
+#include <functional>
+
+class QKeyEvent;
+
+namespace quorvel {
+
+class RecvTextBox : public QPlainTextEdit {
+    Q_OBJECT
+
+  public:
+    explicit RecvTextBox(QWidget* parent = nullptr);
+
+    // Every key press, instead of the box's own handling.
+    std::function<void(QKeyEvent*)> onKeyPress;
+    // The left button released, after the box has finished its selection.
+    std::function<void()> onLeftRelease;
+
+    // Appends bytes already turned into text at the very end, leaving the
+    // caret there so the newest line is in view.
+    void AppendAtEnd(const QString& text);
+    void ReplaceAll(const QString& text);
+    void ScrollToEnd();
+
+    // The selection with its line breaks as the clipboard of this platform
+    // expects them.
+    QString SelectionForClipboard() const;
+    void DropSelection();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace quorvel

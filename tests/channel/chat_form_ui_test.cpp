@@ -1,0 +1,411 @@
+#include "channel/ui/chat_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextCursor>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/control_message.h"
+#include "channel/ui/channel_windows.h"
+#include "core/channel_store.h"
+#include "core/ini.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "core/ui/chat_mdi_form.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::FakePort;
+using test::ReadBytes;
+using test::Record;
+using test::TempChatRoot;
+
+const std::string kChannel = "LOBBYTAL.CNL";
+const std::string kBobPath = "LOBBYTAL.CNL\\BOB.CMM";
+const std::string kAnnPath = "LOBBYTAL.CNL\\ANN.CMM";
+
+// The real kick notice runs an event loop in which other windows' timers
+// fire; this one lets a test do what such a timer would do meanwhile.
+class NoticePort : public FakePort {
+  public:
+    std::function<void()> onKickNotice;
+
+    void ShowKickNotice(const std::string& kickText) override {
+        FakePort::ShowKickNotice(kickText);
+        if (onKickNotice) onKickNotice();
+    }
+};
+
+// Deletes what was closed, as the event loop would once control is back.
+void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One signed-on copy of the program with its main window.
+struct UiCopy {
+    NoticePort port;
+    SignOnState state;
+    std::unique_ptr<ChatMDIForm> main;
+    std::unique_ptr<ChannelWindows> windows;
+
+    ~UiCopy() {
+        if (main && !main->IsSignedOff()) main->UnloadMainWindow(true);
+        FlushDeletes();
+        windows.reset();
+        main.reset();
+    }
+};
+
+class ChatFormTest : public ::testing::Test {
+  protected:
+    TempChatRoot chat;
+    std::deque<std::unique_ptr<UiCopy>> copies;
+
+    UiCopy& SignOnAs(const std::string& nickname, const std::string& login,
+                     const std::string& rights = "") {
+        if (!rights.empty()) chat.SetRights(login, rights);
+        copies.push_back(std::make_unique<UiCopy>());
+        UiCopy& copy = *copies.back();
+        Platform platform{"Win32", [login] { return NetUser{login, "Default"}; }};
+        EXPECT_EQ(SignOn({chat.root(), nickname, platform}, copy.port, copy.state),
+                  SignOnOutcome::SignedOn);
+        copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
+        copy.windows = std::make_unique<ChannelWindows>(*copy.main);
+        copy.main->resize(900, 600);
+        copy.main->show();
+        return copy;
+    }
+
+    // Joins by long name as the lobby and "/JOIN " do; the newest window.
+    static ChatForm* Join(UiCopy& copy, const std::string& longName) {
+        std::string dirName;
+        std::string name = longName;
+        JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main);
+        std::vector<ChatForm*> forms = copy.windows->Forms();
+        return forms.empty() ? nullptr : forms.back();
+    }
+
+    static void Activate(UiCopy& copy, ChatForm* form) {
+        copy.main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(copy.main.get()));
+        copy.main->Area()->setActiveSubWindow(form);
+        form->findChild<QPlainTextEdit*>("TxtSend")->setFocus();
+    }
+
+    std::string Mailbox(const std::string& name) const { return chat.data(kChannel + "/" + name); }
+};
+
+QPlainTextEdit* Recv(ChatForm* form) { return form->findChild<QPlainTextEdit*>("TxtRecv"); }
+QPlainTextEdit* Send(ChatForm* form) { return form->findChild<QPlainTextEdit*>("TxtSend"); }
+QListWidget* Names(ChatForm* form) { return form->findChild<QListWidget*>("LstNames"); }
+
+void TypeAndEnter(ChatForm* form, const QString& text) {
+    QTest::keyClicks(Send(form), text);
+    QTest::keyClick(Send(form), Qt::Key_Return);
+}
+
+TEST_F(ChatFormTest, ALineTypedInOneWindowShowsInTheOther) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    ChatForm* annForm = Join(ann, "Lobby Talk");
+    ChatForm* bobForm = Join(bob, "Lobby Talk");
+    ASSERT_NE(annForm, nullptr);
+    ASSERT_NE(bobForm, nullptr);
+    EXPECT_EQ(annForm->windowTitle(), "Lobby Talk: ");
+    annForm->NamesTick();
+    ASSERT_EQ(Names(annForm)->count(), 2);
+    EXPECT_EQ(Names(annForm)->item(0)->text(), "Everybody");
+    EXPECT_EQ(Names(annForm)->item(1)->text(), "Bob");
+
+    TypeAndEnter(annForm, "hello bob");
+
+    EXPECT_EQ(Recv(annForm)->toPlainText(), "> hello bob\n");
+    EXPECT_EQ(Send(annForm)->toPlainText(), "");
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> hello bob"));
+    EXPECT_EQ(Recv(bobForm)->toPlainText(), "");
+    bobForm->ReceiveTick();
+    EXPECT_EQ(Recv(bobForm)->toPlainText(), "<Ann> hello bob\n");
+    // The newest line is in view.
+    EXPECT_EQ(Recv(bobForm)->textCursor().position(),
+              Recv(bobForm)->document()->characterCount() - 1);
+}
+
+TEST_F(ChatFormTest, InputLineKeysMoveTheSelectionAndRecallTheLastLine) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    UiCopy& cid = SignOnAs("Cid", "cid");
+    Join(bob, "Lobby Talk");
+    Join(cid, "Lobby Talk");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QPlainTextEdit* input = Send(form);
+    ASSERT_EQ(Names(form)->count(), 3);
+
+    input->setPlainText("one\ntwo");
+    input->moveCursor(QTextCursor::End);
+    struct Step {
+        Qt::Key key;
+        int selected;
+    };
+    // Moves stop at both ends of the list.
+    const std::vector<Step> steps = {{Qt::Key_Up, 0},   {Qt::Key_Down, 1}, {Qt::Key_Down, 2},
+                                     {Qt::Key_Down, 2}, {Qt::Key_Up, 1},   {Qt::Key_Up, 0}};
+    for (const Step& step : steps) {
+        QTest::keyClick(input, step.key);
+        EXPECT_EQ(form->Engine().selectedIndex(), step.selected);
+        EXPECT_EQ(Names(form)->currentRow(), step.selected);
+        EXPECT_EQ(input->toPlainText(), "one\ntwo");
+        EXPECT_EQ(input->textCursor().position(), 7) << "the key reached the input line";
+    }
+
+    input->clear();
+    TypeAndEnter(form, "first");
+    QTest::keyClick(input, Qt::Key_Right);
+    EXPECT_EQ(input->toPlainText(), "first");
+    EXPECT_EQ(input->textCursor().position(), 5);
+
+    // With text in the line, Right only takes the caret to its end.
+    input->setPlainText("typed");
+    input->moveCursor(QTextCursor::Start);
+    QTest::keyClick(input, Qt::Key_Right);
+    EXPECT_EQ(input->toPlainText(), "typed");
+    EXPECT_EQ(input->textCursor().position(), 5);
+
+    // Shift+Tab asks for the member's name and is taken before the focus
+    // chain sees it; without the right it only beeps.
+    const int beeps = ann.port.beeps;
+    QTest::keyClick(input, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(ann.port.beeps, beeps + 1);
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    EXPECT_EQ(input->toPlainText(), "typed");
+}
+
+TEST_F(ChatFormTest, AClickedMemberGetsTheLinePrivately) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    UiCopy& cid = SignOnAs("Cid", "cid");
+    Join(bob, "Lobby Talk");
+    Join(cid, "Lobby Talk");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QListWidget* names = Names(form);
+    ASSERT_EQ(names->count(), 3);
+    ASSERT_EQ(names->item(2)->text(), "Cid");
+
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(2)).center());
+    EXPECT_EQ(form->Engine().selectedIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), Send(form));
+
+    TypeAndEnter(form, "psst");
+    EXPECT_EQ(Recv(form)->toPlainText(), "> *Cid* psst\n");
+    EXPECT_EQ(ReadBytes(Mailbox("CID.CMM")), Record("*Ann* psst"));
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), "");
+}
+
+TEST_F(ChatFormTest, MessageAreaHandsTypingAndSelectionsOn) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QPlainTextEdit* recv = Recv(form);
+    EXPECT_EQ(recv->viewport()->cursor().shape(), Qt::ArrowCursor);
+    TypeAndEnter(form, "first line");
+    TypeAndEnter(form, "second line");
+
+    // Characters typed there land in the input line at its caret.
+    Send(form)->setPlainText("ab");
+    Send(form)->moveCursor(QTextCursor::Start);
+    recv->setFocus();
+    QTest::keyClicks(recv, "xy");
+    EXPECT_EQ(Send(form)->toPlainText(), "xyab");
+    EXPECT_EQ(recv->toPlainText(), "> first line\n> second line\n");
+    recv->setFocus();
+    QTest::keyClick(recv, Qt::Key_Delete);
+    EXPECT_EQ(Send(form)->toPlainText(), "xyab");
+    EXPECT_EQ(QApplication::focusWidget(), Send(form));
+
+    // A selection goes to the clipboard when the button comes up, and is gone.
+    QTextCursor selection(recv->document());
+    selection.setPosition(2);
+    selection.setPosition(21, QTextCursor::KeepAnchor);
+    recv->setTextCursor(selection);
+    QTest::mouseRelease(recv->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(ann.port.clipboard, std::vector<std::string>{"first line\n> second"});
+    EXPECT_FALSE(recv->textCursor().hasSelection());
+    EXPECT_EQ(QApplication::focusWidget(), Send(form));
+}
+
+struct KickCase {
+    const char* name;
+    char severity;
+    bool windowStays;
+    bool programStays;
+};
+
+class ChatFormKickTest : public ChatFormTest, public ::testing::WithParamInterface<KickCase> {};
+
+TEST_P(ChatFormKickTest, KickActsAfterItsNotice) {
+    const KickCase& c = GetParam();
+    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    Join(bob, "Lobby Talk");
+    QPointer<ChatForm> form = Join(ann, "Lobby Talk");
+    ASSERT_FALSE(form.isNull());
+    const std::string kickText = std::string("Bob(") + c.severity + "): go";
+    DeliverRecord(chat.dataDir(), kAnnPath, KickRecord(c.severity, kBobPath, kickText));
+    bool openDuringNotice = false;
+    ann.port.onKickNotice = [&] {
+        openDuringNotice = !form.isNull() && form->isVisible() && FileHeld(Mailbox("ANN.CMM"));
+    };
+
+    form->ReceiveTick();
+    FlushDeletes();
+
+    EXPECT_EQ(ann.port.kickNotices, std::vector<std::string>{kickText});
+    EXPECT_TRUE(openDuringNotice);
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")),
+              Record(AnswerRecord("KREP", "Ann's kick was successful")));
+    EXPECT_EQ(form.isNull(), !c.windowStays);
+    EXPECT_EQ(FileExists(Mailbox("ANN.CMM")), c.windowStays);
+    EXPECT_EQ(ann.main->IsSignedOff(), !c.programStays);
+    EXPECT_EQ(FileExists(chat.data("ANN.CMM")), c.programStays);
+    // The other member keeps the channel.
+    EXPECT_TRUE(FileHeld(Mailbox("BOB.CMM")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Severities, ChatFormKickTest,
+                         ::testing::Values(KickCase{"Warning", '1', true, true},
+                                           KickCase{"OffTheChannel", '2', false, true},
+                                           KickCase{"OffTheChat", '3', false, false},
+                                           KickCase{"OffTheChatAndReboot", '5', false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatFormTest, ProgramClosedDuringAKickNoticeKeepsTheWindowUntilTheTickReturns) {
+    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    Join(bob, "Lobby Talk");
+    QPointer<ChatForm> form = Join(ann, "Lobby Talk");
+    ASSERT_FALSE(form.isNull());
+    DeliverRecord(chat.dataDir(), kAnnPath, KickRecord('1', kBobPath, "Bob(1): careful"));
+    bool aliveInNotice = false;
+    bool leftInNotice = false;
+    // While the notice counts down, the system ends the program; the event
+    // loop of the notice deletes whatever was closed.
+    ann.port.onKickNotice = [&] {
+        ann.main->UnloadMainWindow(true);
+        FlushDeletes();
+        aliveInNotice = !form.isNull();
+        leftInNotice = !FileExists(Mailbox("ANN.CMM"));
+    };
+
+    form->ReceiveTick();
+    EXPECT_TRUE(aliveInNotice);
+    EXPECT_TRUE(leftInNotice);
+    EXPECT_TRUE(ann.main->IsSignedOff());
+    FlushDeletes();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+}
+
+TEST_F(ChatFormTest, OpeningAnOpenChannelAgainFocusesItsWindow) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* lobby = Join(ann, "Lobby Talk");
+    ChatForm* other = Join(ann, "Other");
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_NE(other, nullptr);
+    Activate(ann, other);
+    ASSERT_EQ(ann.main->Area()->activeSubWindow(), other);
+
+    Join(ann, "Lobby Talk");
+
+    EXPECT_EQ(ann.windows->Forms(), (std::vector<ChatForm*>{lobby, other}));
+    EXPECT_EQ(ann.main->Area()->activeSubWindow(), lobby);
+    EXPECT_TRUE(FileHeld(Mailbox("ANN.CMM")));
+}
+
+TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
+    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    Join(bob, "Lobby Talk");
+    QPointer<ChatForm> form = Join(ann, "Lobby Talk");
+    ASSERT_FALSE(form.isNull());
+    DeliverRecord(chat.dataDir(), kAnnPath, HoldRecord('2', kBobPath));
+    form->ReceiveTick();
+    ASSERT_TRUE(form->Engine().state().Withheld);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> closings = {
+        {"close box", [&] { form->close(); }},
+        {"Quit Channel", [&] { form->findChild<QAction*>("mnuChan_11")->trigger(); }},
+        {"Exit", [&] { form->findChild<QAction*>("mnuFile_10")->trigger(); }},
+    };
+    for (const auto& [name, closing] : closings) {
+        SCOPED_TRACE(name);
+        ann.port.messages.clear();
+        closing();
+        FlushDeletes();
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(FileHeld(Mailbox("ANN.CMM")));
+        EXPECT_FALSE(ann.main->IsSignedOff());
+        ASSERT_EQ(ann.port.messages.size(), 1u);
+        EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
+        EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Withheld");
+        EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
+    }
+
+    EXPECT_TRUE(ann.main->UnloadMainWindow(true));
+    FlushDeletes();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(FileExists(Mailbox("ANN.CMM")));
+    EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+}
+
+TEST_F(ChatFormTest, BeepOnPingStoresTheToggleAndShowsWhatIsStored) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QAction* beep = form->findChild<QAction*>("mnuSettings_1");
+    ASSERT_NE(beep, nullptr);
+    const std::string settings = ann.state.personalSettingsFile;
+    EXPECT_FALSE(beep->isChecked());
+
+    for (const char* stored : {"True", "False", "True"}) {
+        beep->trigger();
+        EXPECT_EQ(ReadIni("Settings", "PingSnd", "", settings), stored);
+        EXPECT_EQ(beep->isChecked(), std::string(stored) == "True");
+        EXPECT_EQ(form->Engine().beepOnPing(), beep->isChecked());
+    }
+
+    // Another window of the same login name changed it: opening the menu shows it.
+    WriteIni("Settings", "PingSnd", "False", settings);
+    QMenu* menu = ann.main->Menus().settings;
+    ASSERT_TRUE(menu->actions().contains(beep));
+    emit menu->aboutToShow();
+    EXPECT_FALSE(beep->isChecked());
+    EXPECT_FALSE(form->Engine().beepOnPing());
+}
+
+}  // namespace
+}  // namespace quorvel
