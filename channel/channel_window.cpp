@@ -207,18 +207,19 @@ void ChannelWindow::RemoveChannelIfEmpty() {
                 onlyInformation = false;
             }
         }
-        if (memberArrived) {
-            // Someone joined while the files were going: the channel stays,
-            // and it must keep the name and topic this window last read.
-            SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
-                            ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
-                                        m_state.PrivateFlag});
-            return;
-        }
-        // Anything else in the directory is not ours to delete.
-        if (!onlyInformation) return;
+        // Someone joined while the files were going, or something that is
+        // not ours to delete stays: the channel stays, and it must keep the
+        // name and topic this window last read.
+        if (memberArrived || !onlyInformation) break;
         m_port.GiveTurn();
         std::this_thread::sleep_for(kDeletePause);
+    }
+    // Also when the removal gave up (a rewrite's temporary file left behind
+    // by a copy that died), the channel that stays keeps its name.
+    if (DirectoryExists(withoutSlash)) {
+        SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
+                        ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
+                                    m_state.PrivateFlag});
     }
 }
 

@@ -81,7 +81,9 @@ bool ChannelWindow::RunCommand(const std::string& text) {
     const std::string word =
         space == std::string::npos ? "" : UpperAscii(text.substr(0, space + 1));
     const std::string argument = space == std::string::npos ? text : text.substr(space + 1);
-    const std::vector<MemberEntry>& members = m_state.Members;
+    // A copy: a message box below runs a nested event loop in which the
+    // member list pass rebuilds the table.
+    const std::vector<MemberEntry> members = m_state.Members;
 
     if (word == "/ME ") {
         const std::string record = m_signOn.nickname + " " + argument;

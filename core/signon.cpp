@@ -105,7 +105,9 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     state.rightsText = reading.rightsText;
 
     std::string proposal = inputs.commandLine;
-    FileHandle claim;
+    // The claim is held in the sign-on state from the moment it succeeds, so
+    // whoever ends the program meanwhile can see that a name is held.
+    FileHandle& claim = state.personalMailbox;
     for (;;) {
         auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
@@ -131,7 +133,6 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
 
     // The claim turns into the shared hold without ever letting go of the
     // file, so no other copy can take the name in between.
-    state.personalMailbox = std::move(claim);
     if (state.personalMailbox.downgradeToShared() != kOk || RewriteMailboxHeader(state) != kOk) {
         state.personalMailbox.close();
         DeleteFile(state.dataDir + state.personalMailboxName);
@@ -146,9 +147,17 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
 int RewriteMailboxHeader(SignOnState& state) {
     FileHandle& mailbox = state.personalMailbox;
     if (!mailbox.isOpen()) return EBADF;
-    mailbox.seek(0);
-    if (!WriteRecord(mailbox, state.userName) || !WriteRecord(mailbox, state.nickname)) return EIO;
-    return kOk;
+    if (state.userName.size() > kMaxRecordText || state.nickname.size() > kMaxRecordText) {
+        return EMSGSIZE;
+    }
+    // Both records in one write, flushed where other machines read the file,
+    // so the lobby and the member lists of every copy see the new header.
+    std::string header;
+    for (const std::string* text : {&state.userName, &state.nickname}) {
+        header += static_cast<char>(static_cast<unsigned char>(text->size()));
+        header += *text;
+    }
+    return mailbox.rewriteFromStart(header);
 }
 
 }  // namespace quorvel

@@ -306,10 +306,10 @@ void ChatForm::CopyRecvSelection() {
 
 bool ChatForm::QueryUnload(bool systemEnding) {
     if (m_window->left()) return true;
-    ++m_engineCalls;
-    const bool mayClose = m_window->QueryClose(systemEnding);
-    --m_engineCalls;
-    return mayClose;
+    // The refusal's message box runs an event loop; a kick that closes this
+    // window meanwhile is carried out once the question has returned.
+    EngineCall call(*this);
+    return m_window->QueryClose(systemEnding);
 }
 
 void ChatForm::closeEvent(QCloseEvent* event) {
@@ -320,8 +320,10 @@ void ChatForm::closeEvent(QCloseEvent* event) {
             const bool mayClose = m_window->QueryClose(false);
             --m_engineCalls;
             // The refusal's message box runs an event loop in which the whole
-            // program may have been closed; then this window goes too.
-            if (!mayClose && !m_main.IsUnloading()) {
+            // program may have been closed, or a kick that lifts the withhold
+            // may have arrived (its own close was swallowed by this one); then
+            // this window goes after all.
+            if (!mayClose && !m_main.IsUnloading() && m_window->state().KickSeverity < 2) {
                 event->ignore();
                 return;
             }

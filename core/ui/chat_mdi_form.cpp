@@ -109,18 +109,19 @@ bool ChatMDIForm::UnloadMainWindow(bool systemEnding) {
     // A child closing during the unload must not start a second one.
     if (m_unloading) return false;
 
-    const QList<QMdiSubWindow*> children = m_area->subWindowList();
-    for (QMdiSubWindow* child : children) {
-        auto* asked = dynamic_cast<MdiChild*>(child);
+    // Asking a child may show a message box, and closing one may run the
+    // event loop: a child can go meanwhile, so each is looked at through a
+    // guard taken before any of that happens.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* child : m_area->subWindowList()) children.append(child);
+    for (const auto& child : children) {
+        auto* asked = dynamic_cast<MdiChild*>(child.data());
         if (asked != nullptr && !asked->QueryUnload(systemEnding)) return false;
     }
 
     m_unloading = true;
-    for (QMdiSubWindow* child : children) {
-        // Closing one child can take others with it (a window of the same
-        // channel giving way), so each is checked before it is closed.
-        QPointer<QMdiSubWindow> stillThere(child);
-        if (stillThere) stillThere->close();
+    for (const auto& child : children) {
+        if (child) child->close();
     }
 
     SignOff(m_state, m_port);

@@ -55,14 +55,10 @@ MessageAnswer QtUserPort::ShowMessage(const std::string& text, const std::string
 void QtUserPort::Beep() { QApplication::beep(); }
 
 void QtUserPort::ShowKickNotice(const std::string& kickText) {
-    // A kick arriving while a notice still counts down only changes its text;
-    // the notice already up keeps the person waiting.
-    if (m_kickNotice) {
-        m_kickNotice->SetText(FromBytes(kickText));
-        return;
-    }
+    // Every kick gets a notice of its own and waits for it, also while an
+    // earlier notice still counts down: the kicked copy acts on a kick only
+    // after the person has seen that kick's text.
     KickNoticeForm notice(DialogParent());
-    m_kickNotice = &notice;
     notice.SetText(FromBytes(kickText));
     notice.exec();
 }

@@ -3,15 +3,11 @@
 // The person in front of the screen, as the engine sees them: every question
 // and message is a real modal window.
 
-#include <QPointer>
-
 #include "core/user_port.h"
 
 class QWidget;
 
 namespace quorvel {
-
-class KickNoticeForm;
 
 class QtUserPort : public UserPort {
   public:
@@ -30,9 +26,6 @@ class QtUserPort : public UserPort {
     // Dialogs belong to whichever window the person works in; during sign-on
     // there is none yet and they stand alone.
     virtual QWidget* DialogParent() const;
-
-  private:
-    QPointer<KickNoticeForm> m_kickNotice;
 };
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -201,7 +202,11 @@ void ChanForm::JoinSelectedChannel() {
     std::string dirName = m_list.Entry(row).DirName;
     const bool askRow = dirName.empty();
     std::string longName;
+    // The prompts of a join run a nested event loop in which the program may
+    // be ended and this window deleted.
+    QPointer<ChanForm> stillThere(this);
     JoinChannel(m_main.State().dataDir, dirName, longName, m_main.Port(), m_main);
+    if (stillThere.isNull()) return;
     // The Ask row keeps the directory it led to, so the next rescan selects
     // the new channel's row when that channel was created just now.
     if (askRow && !dirName.empty()) m_list.SetDirName(row, dirName);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel/control_message.h"
@@ -45,10 +46,17 @@ const std::string kAnnPath = "LOBBYTAL.CNL\\ANN.CMM";
 class NoticePort : public FakePort {
   public:
     std::function<void()> onKickNotice;
+    std::function<void()> onMessage;  // once, while the first message box is up
 
     void ShowKickNotice(const std::string& kickText) override {
         FakePort::ShowKickNotice(kickText);
         if (onKickNotice) onKickNotice();
+    }
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                              MessageButtons buttons) override {
+        MessageAnswer answer = FakePort::ShowMessage(text, title, icon, buttons);
+        if (auto during = std::exchange(onMessage, nullptr)) during();
+        return answer;
     }
 };
 
@@ -379,6 +387,33 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
     EXPECT_TRUE(form.isNull());
     EXPECT_FALSE(FileExists(Mailbox("ANN.CMM")));
     EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+}
+
+// The refusal's message box is up when a kick off the channel arrives: the
+// kick lifts the withhold, so the window goes as soon as the box is closed.
+TEST_F(ChatFormTest, KickArrivingDuringTheWithheldRefusalStillClosesTheWindow) {
+    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    Join(bob, "Lobby Talk");
+    QPointer<ChatForm> form = Join(ann, "Lobby Talk");
+    ASSERT_FALSE(form.isNull());
+    DeliverRecord(chat.dataDir(), kAnnPath, HoldRecord('2', kBobPath));
+    form->ReceiveTick();
+    ASSERT_TRUE(form->Engine().state().Withheld);
+    ann.port.onMessage = [&] {
+        DeliverRecord(chat.dataDir(), kAnnPath, KickRecord('2', kBobPath, "Bob(2): out"));
+        form->ReceiveTick();
+    };
+
+    form->close();
+    FlushDeletes();
+
+    EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(FileExists(Mailbox("ANN.CMM")));
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("\x1b"
+                                                    "HELD2Ann") +
+                                                 Record("\x1b"
+                                                        "KREPAnn's kick was successful"));
 }
 
 TEST_F(ChatFormTest, BeepOnPingStoresTheToggleAndShowsWhatIsStored) {

@@ -110,6 +110,21 @@ TEST_F(LeaveTest, InformationFilesRecreatedMidRemovalDoNotKeepAnEmptyChannel) {
     EXPECT_FALSE(ChannelExists());
 }
 
+// A copy that died in the middle of a rewrite left its temporary file; the
+// channel cannot go, so it keeps its name instead of standing there nameless.
+TEST_F(LeaveTest, ChannelThatCannotGoKeepsItsName) {
+    WriteBytes(chat.data(dir + "/.~INFO.ID.dead01"), "half");
+    Copy& ann = SignOnAs("Ann", "ann");
+    ann.state.rights.joinPrivate = 1;
+    ann.Open(dir).Leave();
+
+    EXPECT_TRUE(ChannelExists());
+    EXPECT_EQ(DataBytes(dir + "\\LONGNAME.ID"), Record("General"));
+    ChannelInfoReading reading = ReadChannelInfo(chat.dataDir(), dir);
+    EXPECT_EQ(reading.info.topic, "Chat");
+    EXPECT_NE(reading.info.privateFlag, 0);
+}
+
 // Bob joins while Ann, the last member, is removing the channel.
 TEST_F(LeaveTest, MemberJoiningMidRemovalKeepsTheNameAndTopic) {
     Copy& ann = SignOnAs("Ann", "ann");

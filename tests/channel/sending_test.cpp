@@ -243,5 +243,20 @@ TEST_F(SendingTest, ArrowKeysMoveTheSelectionAndRecallTheLastText) {
     EXPECT_EQ(window->KeyRight(""), "");
 }
 
+// Each answer of "/WHOIS " is a message box, during which the member timer
+// rebuilds the table; the command goes on over the table it started with.
+TEST_F(SendingTest, WhoisSurvivesAMemberPassDuringItsMessageBox) {
+    ann->port.onMessage = [&] {
+        ann->port.onMessage = nullptr;
+        for (const char* nick : {"Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ivy", "Jo", "Kim"}) {
+            SignOnAs(nick, std::string(nick) + "x").Open(dir);
+        }
+        window->NamesTick();
+    };
+    window->PressEnter("/WHOIS bob");
+    ASSERT_EQ(ann->port.messages.size(), 1u);
+    EXPECT_EQ(ann->port.messages[0].text, "Bob's realname is bob (Win32)");
+}
+
 }  // namespace
 }  // namespace quorvel

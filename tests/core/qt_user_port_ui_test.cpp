@@ -137,5 +137,29 @@ TEST(QtUserPortTest, KickNoticeIsModalAndReturnsWhenItHasClosed) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(QtUserPortTest, ASecondKickWaitsForANoticeOfItsOwn) {
+    QtUserPort port;
+    std::vector<QString> shown;
+    bool innerReturned = false;
+    WhenUp<KickNoticeForm>([&](KickNoticeForm* first) {
+        shown.push_back(first->LabelText());
+        // A second window's kick arrives while the first notice counts down.
+        WhenUp<KickNoticeForm>([&](KickNoticeForm* second) {
+            EXPECT_NE(second, first);
+            shown.push_back(second->LabelText());
+            for (int tick = 0; tick < 6; ++tick) second->CountdownTick();
+        });
+        port.ShowKickNotice("Bob(3): you too");
+        innerReturned = true;
+        EXPECT_EQ(first->LabelText(), NoticeText("Ann(2): off you go", 5));
+        for (int tick = 0; tick < 6; ++tick) first->CountdownTick();
+    });
+    port.ShowKickNotice("Ann(2): off you go");
+    EXPECT_TRUE(innerReturned);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], NoticeText("Ann(2): off you go", 5));
+    EXPECT_EQ(shown[1], NoticeText("Bob(3): you too", 5));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,9 +14,12 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/signon.h"
@@ -327,6 +331,49 @@ TEST_F(ChanFormTest, CtrlXInTheInputLineIsExitNotCut) {
     std::string log = ReadBytes(chat.data("CHAT.LOG"));
     EXPECT_EQ(log.substr(log.rfind("Quit")),
               "Quit (Win32) at 05/03/26 02:07:09 PM by ann, Ann\r\n");
+}
+
+// While the join's prompt is up the program is ended (another window's kick,
+// the system): the channel list window is deleted in that nested event loop
+// and must not be touched when the join returns.
+TEST(ChanFormLifetimeTest, ProgramEndedDuringTheAskRowPromptLeavesNothingToTouch) {
+    class EndingPort : public FakePort {
+      public:
+        std::function<void()> duringAsk;
+        std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
+                                           const std::string& defaultText,
+                                           std::optional<char> passwordChar) override {
+            auto answer = FakePort::AskText(prompt, title, defaultText, passwordChar);
+            if (auto during = std::exchange(duringAsk, nullptr)) {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    during();
+                    loop.quit();
+                });
+                loop.exec();
+            }
+            return answer;
+        }
+    };
+    TempChatRoot chat;
+    EndingPort port;
+    SignOnState state;
+    Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
+    ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
+    ChatMDIForm main(state, port);
+    QPointer<ChanForm> form = new ChanForm(main);
+    main.AddChild(form);
+    main.SetChannelList(form);
+    port.textAnswers = {std::string("New Place")};
+    port.duringAsk = [&] {
+        main.UnloadMainWindow(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    form->JoinSelectedChannel();
+
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(main.IsSignedOff());
 }
 
 }  // namespace
