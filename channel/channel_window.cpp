@@ -95,8 +95,11 @@ JoinOutcome ChannelWindow::Join() {
     // The exclusive create empties a stale mailbox but never one that another
     // copy holds; the downgrade then turns that very handle into the shared
     // hold, so there is no moment in which the file is nobody's.
-    int error = OpenFile(m_signOn.dataDir + m_state.MailboxPath, OpenMode::WriteEmptyExclusive,
-                         m_state.MailboxFile);
+    // A channel directory planted as a link to elsewhere is no channel.
+    int error = StaysInside(m_signOn.dataDir, m_state.MailboxPath)
+                    ? OpenFile(m_signOn.dataDir + m_state.MailboxPath,
+                               OpenMode::WriteEmptyExclusive, m_state.MailboxFile)
+                    : ELOOP;
     if (error == kOk) {
         m_mailboxCreated = true;
         error = m_state.MailboxFile.downgradeToShared();

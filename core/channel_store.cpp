@@ -1,5 +1,7 @@
 #include "core/channel_store.h"
 
+#include <cerrno>
+
 #include "core/nickname.h"
 #include "core/store.h"
 
@@ -9,11 +11,21 @@ namespace {
 
 constexpr std::size_t kRecordLimit = 255;
 
-std::string ChannelPath(const std::string& dataDir, const std::string& channelDir,
-                        const char* file) {
+std::string ChannelFile(const std::string& channelDir, const char* file) {
     std::string dir = channelDir;
     while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-    return dataDir + dir + "\\" + file;
+    return dir + "\\" + file;
+}
+
+std::string ChannelPath(const std::string& dataDir, const std::string& channelDir,
+                        const char* file) {
+    return dataDir + ChannelFile(channelDir, file);
+}
+
+// A channel directory planted as a link to somewhere else must not make the
+// readers and writers create or change files there.
+bool InsideChannel(const std::string& dataDir, const std::string& channelDir) {
+    return StaysInside(dataDir, ChannelFile(channelDir, kInfoFile));
 }
 
 std::string Record(const std::string& text) {
@@ -24,6 +36,7 @@ std::string Record(const std::string& text) {
 // reading and writing creates a missing one, empty.
 ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& channelDir) {
     ChannelInfoReading reading;
+    if (!InsideChannel(dataDir, channelDir)) return reading;
     FileHandle file;
     if (OpenFile(ChannelPath(dataDir, channelDir, kLongNameFile), OpenMode::SharedReadWrite,
                  file) == kOk) {
@@ -53,6 +66,7 @@ int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
                     const ChannelInfo& info) {
     const std::string longNamePath = ChannelPath(dataDir, channelDir, kLongNameFile);
     const std::string infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
+    if (!InsideChannel(dataDir, channelDir)) return ELOOP;
     return WithRewriteLock(infoPath, [&] {
         // A field that a record cannot carry keeps what is stored, so the
         // fields after it never shift into its place.

@@ -67,10 +67,11 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 
 // A lock taken on a file that was unlinked or renamed over meanwhile holds
 // nothing anybody else will ever look at, so it must not count as a claim.
+// The name is looked at without following it, as it was opened.
 bool StillNamed(int fd, const std::string& path) {
     struct stat opened {};
     struct stat named {};
-    if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
+    if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0) return false;
     return SameInode(opened, named);
 }
 
@@ -78,15 +79,42 @@ void CloseQuietly(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-// Anything but a plain file under a shared name (a FIFO, a device, a
-// directory) is refused, and the open itself never waits on one.
-int OpenPlain(const std::string& path, int flags, int& fd) {
-    fd = -1;
+// Minus the error number on failure, so that errno need not outlive the call.
+int OpenRetrying(const std::string& path, int flags) {
     int opened = -1;
     do {
-        opened = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        opened = ::open(path.c_str(), flags, 0666);
     } while (opened < 0 && errno == EINTR);
-    if (opened < 0) return errno;
+    return opened >= 0 ? opened : -errno;
+}
+
+// Every chat user can write to the share, so a name there may be a symbolic
+// link planted to carry our writes to some file of ours elsewhere: the last
+// component is never followed (ELOOP). Anything but a plain file under a
+// shared name (a FIFO, a device, a directory) is refused, and the open itself
+// never waits on one. A file this open makes takes its access from its
+// directory, which is why making it is told apart from finding it. Only the
+// plain reader of settings files follows a link: it never writes, and an
+// installation may well link its settings file from elsewhere.
+int OpenPlain(const std::string& path, int flags, int& fd, bool followLink = false) {
+    fd = -1;
+    const int common =
+        (flags & ~O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
+    int opened = -1;
+    bool created = false;
+    if ((flags & O_CREAT) == 0) {
+        opened = OpenRetrying(path, common);
+    } else {
+        // A file deleted between the two opens is made again.
+        for (int attempt = 1;; ++attempt) {
+            opened = OpenRetrying(path, common | O_CREAT | O_EXCL);
+            created = opened >= 0;
+            if (opened != -EEXIST) break;
+            opened = OpenRetrying(path, common);
+            if (opened != -ENOENT || attempt == kReopenAttempts) break;
+        }
+    }
+    if (opened < 0) return -opened;
     struct stat status {};
     if (fstat(opened, &status) != 0) {
         int error = errno;
@@ -97,6 +125,7 @@ int OpenPlain(const std::string& path, int flags, int& fd) {
         CloseQuietly(opened);
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     }
+    if (created) detail::TakeParentMode(opened, path, false);
     int statusFlags = fcntl(opened, F_GETFL);
     if (statusFlags >= 0) fcntl(opened, F_SETFL, statusFlags & ~O_NONBLOCK);
     fd = opened;
@@ -181,7 +210,7 @@ int WriteAllAt(int fd, std::string_view bytes, off_t where) {
 // the exclusive lock on it.
 bool HeldExclusivelyHere(const std::string& native) {
     struct stat target {};
-    if (stat(native.c_str(), &target) != 0) return false;
+    if (lstat(native.c_str(), &target) != 0) return false;
     std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
     if (!fds) return false;
     const int listing = dirfd(fds.get());
@@ -325,7 +354,7 @@ int OpenFile(const std::string& path, OpenMode mode, FileHandle& out) {
         const std::string native = NativePath(path);
         for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
             int fd = -1;
-            int error = OpenPlain(native, rule.flags, fd);
+            int error = OpenPlain(native, rule.flags, fd, mode == OpenMode::ReadText);
             if (error != kOk) return error;
             if (rule.lock != F_UNLCK) {
                 error = SetLock(fd, rule.lock, kModeByte, false);

@@ -93,8 +93,17 @@ class FileHandle {
 // ".." components are kept as they are. A trailing separator is kept.
 std::string NativePath(std::string_view path);
 
+// Copies run by different accounts share the chat root, so what the store
+// makes there (files by the creating open modes, WithRewriteLock and
+// AtomicRewrite; directories by MakeDirectory) takes its permission bits from
+// the directory it is made in, whatever the umask: a file gets the
+// directory's read and write bits, a directory all of its bits. A chat root
+// its administrator opened to everybody stays open all the way down, a
+// private one stays private.
+
 // Opens path (chat-root or native form) in the given mode. Returns an error
 // number; on success out holds the open file at position 0 (AppendText: at the end).
+// A path whose last component is a symbolic link is never opened: ELOOP.
 int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
 
 // The longest text one record can carry.
@@ -120,10 +129,24 @@ struct Delivery {
     bool delivered() const { return error == kOk && !mailboxMissing; }
 };
 
+// True when relative (a backslash-separated path below dataDir, as records
+// carry it) cannot lead out of dataDir: it is not empty, does not start with a
+// separator, has no empty, "." or ".." component, and none of its components
+// that are there is a symbolic link. A missing component is no obstacle:
+// nothing is there to follow. dataDir itself may be reached through links.
+bool StaysInside(const std::string& dataDir, std::string_view relative);
+
+// True when file is the very file relative names below dataDir, reached
+// without following any symbolic link below dataDir. Asked after an open, it
+// closes the gap in which a directory on the way could be swapped for a link.
+bool OpenedInside(const std::string& dataDir, std::string_view relative, const FileHandle& file);
+
 // Appends one record to an existing mailbox named relative to the data
 // directory (dataDir ends with a separator). Never creates the mailbox. A text
 // too long for one record writes nothing and gives EMSGSIZE, so that a caller
-// sending typed text can tell the user the line went nowhere.
+// sending typed text can tell the user the line went nowhere. A mailbox name
+// that does not stay inside the data directory (see StaysInside) writes
+// nothing and gives ELOOP.
 Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox, std::string_view text);
 
 // True when the file can be opened for shared reading, or when the only
@@ -136,8 +159,8 @@ bool FileHeld(const std::string& path);
 
 // Directory listing of the names in dir whose name ends with suffix (compared
 // without regard to case; an empty suffix lists everything except "." and "..").
-// Directories are included only when includeDirectories is set. Names come in
-// the file system's order.
+// Directories are included only when includeDirectories is set. Symbolic
+// links are never listed. Names come in the file system's order.
 std::vector<std::string> ListNames(const std::string& dir, std::string_view suffix,
                                    bool includeDirectories);
 
@@ -146,18 +169,19 @@ bool DirectoryExists(const std::string& path);
 // True when the path names an existing plain file.
 bool FileExists(const std::string& path);
 
-// Creates a directory; EEXIST when it is there already.
+// Creates a directory; EEXIST when it is there already (a symbolic link included).
 int MakeDirectory(const std::string& path);
 // Removes an empty directory.
 int RemoveDirectory(const std::string& path);
 
 // Deletes a file only when nobody holds it: kSharingViolation while it is held,
-// ENOENT when it is not there.
+// ENOENT when it is not there, ELOOP for a symbolic link.
 int DeleteFile(const std::string& path);
 
 // Replaces the whole content of a file atomically: a temporary file in the same
 // directory, then a rename over the old one. A reader sees the old or the new
-// content, never a mix and never an empty file.
+// content, never a mix and never an empty file. The new file keeps the old
+// one's permission bits. A symbolic link at path is not replaced: ELOOP.
 int AtomicRewrite(const std::string& path, std::string_view content);
 
 // Reads a whole file as bytes (no share lock). Returns false when it cannot be read.
@@ -180,5 +204,11 @@ int WithRewriteLock(const std::string& path, Fn&& fn) {
     if (error != kOk) return error;
     return fn();
 }
+
+namespace detail {
+// For the store's own source files: gives fd, which the store has just made
+// at native, the permission bits that entries made in its directory get.
+void TakeParentMode(int fd, const std::string& native, bool directory);
+}  // namespace detail
 
 }  // namespace quorvel

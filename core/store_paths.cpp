@@ -38,13 +38,28 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
            EqualIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
-std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
-    DirectoryStream stream = OpenDirectory(directory);
-    if (!stream) return std::nullopt;
-    while (const dirent* entry = readdir(stream.get())) {
+std::optional<std::string> FindIn(DIR* stream, std::string_view name) {
+    if (stream == nullptr) return std::nullopt;
+    while (const dirent* entry = readdir(stream)) {
         if (EqualIgnoringCase(entry->d_name, name)) return std::string(entry->d_name);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
+    return FindIn(OpenDirectory(directory).get(), name);
+}
+
+// The same look-up in a directory held open by descriptor (O_PATH will do).
+std::optional<std::string> FindIgnoringCaseAt(int directory, std::string_view name) {
+    int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0) return std::nullopt;
+    DirectoryStream stream(fdopendir(readable), closedir);
+    if (!stream) {
+        ::close(readable);
+        return std::nullopt;
+    }
+    return FindIn(stream.get(), name);
 }
 
 bool Exists(const std::string& native) {
@@ -52,13 +67,89 @@ bool Exists(const std::string& native) {
     return lstat(native.c_str(), &status) == 0;
 }
 
-bool IsDirectoryEntry(const std::string& directory, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+// The entry's type as a DT_ value, looked up when the file system does not say.
+unsigned char EntryType(const std::string& directory, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
     struct stat status {};
     std::string full = directory;
     if (!full.empty() && full.back() != '/') full += '/';
     full += entry.d_name;
-    return lstat(full.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (lstat(full.c_str(), &status) != 0) return DT_UNKNOWN;
+    if (S_ISLNK(status.st_mode)) return DT_LNK;
+    return S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+}
+
+struct Descriptor {
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// Splits a path below the data directory into its components; false when
+// its form alone could lead out of the directory or names nothing.
+bool SplitBelow(std::string_view relative, std::vector<std::string>& parts) {
+    parts.clear();
+    if (relative.empty()) return false;
+    for (;;) {
+        std::size_t separator = relative.find_first_of("\\/");
+        std::string_view part = relative.substr(0, separator);
+        if (part.empty() || part == "." || part == ".." ||
+            part.find('\0') != std::string_view::npos) {
+            return false;
+        }
+        parts.emplace_back(part);
+        if (separator == std::string_view::npos) return true;
+        relative.remove_prefix(separator + 1);
+    }
+}
+
+enum class Reach {
+    Escapes,  // a symbolic link on the way, or a form that leads out
+    Missing,  // some component is not there (or cannot be looked at)
+    Found,    // every component is there; last holds what the path names
+};
+
+// Goes down from dataDir one component at a time through descriptors, never
+// following a link below dataDir, so that no directory swapped in on the way
+// can take the walk elsewhere. Components are found as NativePath finds them.
+Reach WalkBelow(const std::string& dataDir, std::string_view relative, struct stat& last) {
+    std::vector<std::string> parts;
+    if (!SplitBelow(relative, parts)) return Reach::Escapes;
+    const std::string base = NativePath(dataDir);
+    Descriptor directory(
+        ::open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (directory.fd < 0) return Reach::Missing;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        struct stat status {};
+        std::string name = parts[i];
+        bool there = fstatat(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && errno == ENOENT) {
+            if (auto found = FindIgnoringCaseAt(directory.fd, name)) {
+                name = *found;
+                there = fstatat(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+            }
+        }
+        if (!there) return Reach::Missing;
+        if (S_ISLNK(status.st_mode)) return Reach::Escapes;
+        if (i + 1 == parts.size()) {
+            last = status;
+            return Reach::Found;
+        }
+        if (!S_ISDIR(status.st_mode)) return Reach::Missing;
+        Descriptor next(
+            openat(directory.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) {
+            // What was a directory a moment ago has been swapped for
+            // something else, most likely a link.
+            return errno == ENOTDIR || errno == ELOOP ? Reach::Escapes : Reach::Missing;
+        }
+        std::swap(directory.fd, next.fd);
+    }
+    return Reach::Missing;
 }
 
 // The temporary name starts with ".~" and ends in six letters and digits, so
@@ -155,7 +246,11 @@ std::vector<std::string> ListNames(const std::string& dir, std::string_view suff
             std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
             if (!EndsWithIgnoringCase(name, suffix)) continue;
-            if (!includeDirectories && IsDirectoryEntry(native, *entry)) continue;
+            // A link planted on the share would lead every copy that takes
+            // the name from here somewhere else.
+            const unsigned char type = EntryType(native, *entry);
+            if (type == DT_LNK) continue;
+            if (!includeDirectories && type == DT_DIR) continue;
             names.emplace_back(name);
         }
     } catch (...) {
@@ -184,7 +279,16 @@ bool FileExists(const std::string& path) {
 
 int MakeDirectory(const std::string& path) {
     try {
-        return mkdir(NativePath(path).c_str(), 0777) == 0 ? kOk : errno;
+        const std::string native = NativePath(path);
+        if (mkdir(native.c_str(), 0777) != 0) return errno;
+        // Not following a link keeps a name swapped in since the mkdir from
+        // handing our access change to somebody else's directory.
+        int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            detail::TakeParentMode(fd, native, true);
+            ::close(fd);
+        }
+        return kOk;
     } catch (...) {
         return ENOMEM;
     }
@@ -226,7 +330,8 @@ int AtomicRewrite(const std::string& path, std::string_view content) {
         if (base.empty()) return EISDIR;
 
         struct stat old {};
-        const bool replacing = stat(native.c_str(), &old) == 0;
+        const bool replacing = lstat(native.c_str(), &old) == 0;
+        if (replacing && S_ISLNK(old.st_mode)) return ELOOP;
         if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
 
         std::string temporary;
@@ -235,6 +340,7 @@ int AtomicRewrite(const std::string& path, std::string_view content) {
         int error = WriteAll(fd, content);
         // Other users' copies must keep the access the old file gave them.
         if (error == kOk && replacing && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+        if (error == kOk && !replacing) detail::TakeParentMode(fd, native, false);
         if (error == kOk && fsync(fd) != 0) error = errno;
         if (::close(fd) != 0 && error == kOk) error = errno;
         if (error == kOk && rename(temporary.c_str(), native.c_str()) != 0) error = errno;
@@ -248,5 +354,48 @@ int AtomicRewrite(const std::string& path, std::string_view content) {
         return ENOMEM;
     }
 }
+
+bool StaysInside(const std::string& dataDir, std::string_view relative) {
+    try {
+        struct stat last {};
+        return WalkBelow(dataDir, relative, last) != Reach::Escapes;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool OpenedInside(const std::string& dataDir, std::string_view relative, const FileHandle& file) {
+    try {
+        struct stat named {};
+        struct stat opened {};
+        if (!file.isOpen() || fstat(file.fd(), &opened) != 0) return false;
+        return WalkBelow(dataDir, relative, named) == Reach::Found &&
+               named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace detail {
+
+void TakeParentMode(int fd, const std::string& native, bool directory) {
+    std::string_view path = native;
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string_view::npos ? "."
+                               : slash == 0                    ? "/"
+                                                               : std::string(path.substr(0, slash));
+    struct stat from {};
+    struct stat made {};
+    if (stat(parent.c_str(), &from) != 0 || fstat(fd, &made) != 0) return;
+    const mode_t wanted = from.st_mode & (directory ? 07777 : 0666);
+    if ((made.st_mode & 07777) == wanted) return;
+    if (fchmod(fd, wanted) != 0) {
+        // Some network file systems fix the modes themselves and refuse a
+        // change; what they give is then all there is, and the entry stays.
+    }
+}
+
+}  // namespace detail
 
 }  // namespace quorvel

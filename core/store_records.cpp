@@ -63,6 +63,13 @@ Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
             result.error = EMSGSIZE;
             return result;
         }
+        // Every chat user can plant a link on the share; a mailbox name that
+        // leads out of the data directory would carry the record into some
+        // file of ours.
+        if (!StaysInside(dataDir, mailbox)) {
+            result.error = ELOOP;
+            return result;
+        }
         const std::string native = NativePath(dataDir + std::string(mailbox));
         if (!FileExists(native)) {
             result.mailboxMissing = true;
@@ -78,6 +85,17 @@ Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
         }
         if (error != kOk) {
             result.error = error;
+            return result;
+        }
+        // A channel directory swapped for a link between the look and the
+        // open would have led the open elsewhere. A mailbox deleted since the
+        // open is simply gone: its owner would never read the record.
+        if (!OpenedInside(dataDir, mailbox, box)) {
+            if (FileExists(native)) {
+                result.error = ELOOP;
+            } else {
+                result.mailboxMissing = true;
+            }
             return result;
         }
         const std::string record = FormRecord(text);

@@ -1,8 +1,12 @@
 // Opening a channel window: the duplicate check, the password, the member
 // mailbox, and the menus set from the rights.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "channel/channel_window.h"
+#include "core/channel_store.h"
 #include "core/ini.h"
 #include "core/password.h"
 #include "tests/channel/channel_fixture.h"
@@ -60,6 +64,24 @@ TEST_F(ChannelTest, JoinNeverTruncatesAMailboxAnotherCopyHolds) {
     // Neither emptied nor deleted, and its channel stays.
     EXPECT_EQ(test::ReadBytes(path), test::Record("someone else's line"));
     EXPECT_TRUE(DirectoryExists(chat.data(dir)));
+}
+
+// Anyone can write to the share: a channel directory planted as a link to a
+// directory of this user's must not get a mailbox or information files there.
+TEST_F(ChannelTest, ChannelDirectoryPlantedAsALinkIsNotJoined) {
+    test::TempChatRoot elsewhere;
+    ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), chat.data("TRAP.CNL").c_str()), 0);
+    Copy& ann = SignOnAs("Ann", "ann");
+
+    JoinOutcome outcome{};
+    ann.Open("TRAP.CNL", &outcome);
+
+    EXPECT_EQ(outcome, JoinOutcome::MailboxFailed);
+    ASSERT_EQ(ann.port.messages.size(), 1u);
+    EXPECT_EQ(ann.port.messages[0].text, "I can't join that channel...");
+    EXPECT_TRUE(ListNames(elsewhere.dataDir(), "", true).empty());
+    EXPECT_EQ(SaveChannelInfo(chat.dataDir(), "TRAP.CNL", {"x", "y", "", 0}), ELOOP);
+    EXPECT_TRUE(ListNames(elsewhere.dataDir(), "", true).empty());
 }
 
 TEST_F(ChannelTest, SecondWindowOfAChannelGivesWayToTheFirst) {

@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/store.h"
@@ -185,6 +189,109 @@ TEST(DeliverRecord, ExclusivelyHeldMailboxRefusesTheDelivery) {
     EXPECT_EQ(delivery.error, kSharingViolation);
     EXPECT_FALSE(delivery.mailboxMissing);
     EXPECT_EQ(ReadBytes(root.data("BOB.CMM")), "");
+}
+
+// Files of the user's own that a planted link or a way up could lead a
+// delivery to, with the bytes they hold.
+struct Victims {
+    TempChatRoot root;
+    TempChatRoot elsewhere;
+    Victims() {
+        WriteBytes(elsewhere.data("BASHRC"), "mine");
+        WriteBytes(elsewhere.data("BOB.CMM"), "mine");
+        WriteBytes(root.root() + "X.CMM", "mine");
+        WriteBytes(root.data("JOHN.CMM"), "");
+    }
+    void ExpectUntouched() const {
+        for (const std::string& path :
+             {elsewhere.data("BASHRC"), elsewhere.data("BOB.CMM"), root.root() + "X.CMM"}) {
+            const std::string bytes = ReadBytes(path);
+            EXPECT_TRUE(bytes == "mine") << path << " now holds " << bytes.size() << " bytes";
+        }
+        EXPECT_FALSE(std::filesystem::exists(elsewhere.data("NEW.CMM")));
+    }
+};
+
+struct EscapeCase {
+    const char* name;
+    // Links below the data directory, each to a name in the other directory.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::vector<std::string> directories;
+    std::string mailbox;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
+
+class Escape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escape, DeliveryThatWouldLeaveTheDataDirectoryWritesNothing) {
+    const EscapeCase& c = GetParam();
+    Victims victims;
+    for (const std::string& dir : c.directories) {
+        ASSERT_EQ(MakeDirectory(victims.root.data(dir)), kOk);
+    }
+    for (const auto& [link, target] : c.links) {
+        ASSERT_EQ(symlink(victims.elsewhere.data(target).c_str(), victims.root.data(link).c_str()),
+                  0);
+    }
+    const Delivery delivery = DeliverRecord(victims.root.dataDir(), c.mailbox, "<Eve> hi");
+    EXPECT_EQ(delivery.error, ELOOP);
+    EXPECT_FALSE(delivery.delivered());
+    victims.ExpectUntouched();
+    // The same copy still delivers where it should.
+    EXPECT_TRUE(DeliverRecord(victims.root.dataDir(), "JOHN.CMM", "<Eve> hi").delivered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Escape,
+    ::testing::Values(
+        EscapeCase{"LinkedMailbox", {{"BOB.CMM", "BASHRC"}}, {}, "BOB.CMM"},
+        EscapeCase{"LinkedMailboxOtherCase", {{"bob.cmm", "BASHRC"}}, {}, "BOB.CMM"},
+        EscapeCase{"DanglingLinkedMailbox", {{"BOB.CMM", "NEW.CMM"}}, {}, "BOB.CMM"},
+        EscapeCase{"LinkedMemberMailbox",
+                   {{"TALK.CNL/BOB.CMM", "BASHRC"}},
+                   {"TALK.CNL"},
+                   "TALK.CNL\\BOB.CMM"},
+        EscapeCase{"MailboxInLinkedChannel", {{"TALK.CNL", ""}}, {}, "TALK.CNL\\BOB.CMM"},
+        EscapeCase{"MailboxInLinkedChannelOtherCase", {{"talk.cnl", ""}}, {}, "TALK.CNL\\BOB.CMM"},
+        EscapeCase{"Up", {}, {}, "..\\X.CMM"},
+        EscapeCase{"UpThroughAChannel", {}, {"TALK.CNL"}, "TALK.CNL\\..\\..\\X.CMM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another user swaps a channel directory for a link to his own files and
+// back, as fast as he can, while a copy delivers into the channel: no record
+// may ever land outside, and every one inside must arrive whole.
+TEST(DeliverRecord, ChannelSwappedForALinkMeanwhileWritesNothingOutside) {
+    Victims victims;
+    const std::string channel = victims.root.data("TALK.CNL");
+    const std::string aside = victims.root.data("ASIDE");
+    const std::string link = victims.root.data("LINK");
+    ASSERT_EQ(MakeDirectory(channel), kOk);
+    WriteBytes(channel + "/BOB.CMM", "");
+    ASSERT_EQ(symlink(victims.elsewhere.dataDir().c_str(), link.c_str()), 0);
+
+    constexpr int kDeliveries = 5000;
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) {
+            std::rename(channel.c_str(), aside.c_str());
+            std::rename(link.c_str(), channel.c_str());
+            std::rename(channel.c_str(), link.c_str());
+            std::rename(aside.c_str(), channel.c_str());
+        }
+    });
+    int delivered = 0;
+    for (int i = 0; i < kDeliveries; ++i) {
+        delivered +=
+            DeliverRecord(victims.root.dataDir(), "TALK.CNL\\BOB.CMM", "<Eve> hi").delivered();
+    }
+    done = true;
+    swapper.join();
+
+    victims.ExpectUntouched();
+    std::string expected;
+    for (int i = 0; i < delivered; ++i) expected += Record("<Eve> hi");
+    EXPECT_TRUE(ReadBytes(channel + "/BOB.CMM") == expected);
 }
 
 // Several copies deliver to one mailbox at once: every record must arrive

@@ -94,10 +94,16 @@ void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 
 class Listings : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(Listings, ListsBySuffixIgnoringCase) {
+TEST_P(Listings, ListsBySuffixIgnoringCaseAndNeverALink) {
     const ListCase& c = GetParam();
     TempChatRoot root;
     Lay(root.dataDir(), {"A.CMM", "b.cmm", "C.CNL/", "d.cnl/", "E.INI", "F.CMM/"});
+    // Links anybody could have planted, to a directory, to a file and to
+    // nothing: no listing may offer one of them.
+    for (const auto& [link, target] : {std::pair{"G.CNL", "C.CNL"}, std::pair{"H.CMM", "A.CMM"},
+                                       std::pair{"I.CMM", "NOWHERE"}, std::pair{"J.CNL", "/"}}) {
+        ASSERT_EQ(symlink(target, root.data(link).c_str()), 0);
+    }
     EXPECT_EQ(Sorted(ListNames(root.dataDir(), c.suffix, c.includeDirectories)),
               Sorted(c.expected));
 }
@@ -122,6 +128,16 @@ TEST(ListNames, MissingDirectoryListsNothingAndChatFormIsMapped) {
               std::vector<std::string>{"bob.cmm"});
 }
 
+TEST(Directories, MakeDirectoryNeverCountsALinkAsMade) {
+    TempChatRoot root;
+    TempChatRoot elsewhere;
+    ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), root.data("LINK.CNL").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.data("GONE.CNL").c_str(), root.data("GONE.CNL").c_str()), 0);
+    EXPECT_EQ(MakeDirectory(root.data("LINK.CNL")), EEXIST);
+    EXPECT_EQ(MakeDirectory(root.data("GONE.CNL")), EEXIST);
+    EXPECT_FALSE(DirectoryExists(elsewhere.data("GONE.CNL")));
+}
+
 TEST(Directories, MakeFindAndRemove) {
     TempChatRoot root;
     const std::string dir = root.root() + "DATA\\TALK.CNL";
@@ -138,6 +154,105 @@ TEST(Directories, MakeFindAndRemove) {
     ASSERT_EQ(DeleteFile(dir + "\\BOB.CMM"), kOk);
     EXPECT_EQ(RemoveDirectory(dir), kOk);
     EXPECT_EQ(RemoveDirectory(dir), ENOENT);
+}
+
+struct InsideCase {
+    const char* name;
+    std::string relative;
+    bool inside;
+};
+
+void PrintTo(const InsideCase& c, std::ostream* out) { *out << c.name; }
+
+class Inside : public ::testing::TestWithParam<InsideCase> {};
+
+TEST_P(Inside, NoLinkBelowTheDataDirectoryAndNoWayUp) {
+    const InsideCase& c = GetParam();
+    TempChatRoot root;
+    TempChatRoot elsewhere;
+    Lay(root.dataDir(), {"TALK.CNL/BOB.CMM", "JOHN.CMM"});
+    Lay(elsewhere.dataDir(), {"BOB.CMM"});
+    ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), root.data("LINK.CNL").c_str()), 0);
+    ASSERT_EQ(symlink(root.data("JOHN.CMM").c_str(), root.data("LINK.CMM").c_str()), 0);
+    ASSERT_EQ(symlink("NOWHERE", root.data("TALK.CNL/GONE.CMM").c_str()), 0);
+    EXPECT_EQ(StaysInside(root.dataDir(), c.relative), c.inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Inside,
+    ::testing::Values(InsideCase{"Mailbox", "JOHN.CMM", true},
+                      InsideCase{"MemberMailbox", "TALK.CNL\\BOB.CMM", true},
+                      InsideCase{"OtherCase", "talk.cnl\\bob.cmm", true},
+                      InsideCase{"ChannelDirectory", "TALK.CNL", true},
+                      InsideCase{"MissingMailbox", "NOBODY.CMM", true},
+                      InsideCase{"MissingChannel", "GONE.CNL\\BOB.CMM", true},
+                      InsideCase{"BelowAFile", "JOHN.CMM\\X", true},
+                      InsideCase{"LinkedMailbox", "LINK.CMM", false},
+                      InsideCase{"DanglingLink", "TALK.CNL\\GONE.CMM", false},
+                      InsideCase{"LinkedChannel", "LINK.CNL\\BOB.CMM", false},
+                      InsideCase{"LinkedChannelOtherCase", "link.cnl\\BOB.CMM", false},
+                      InsideCase{"LinkedChannelNativeSeparator", "LINK.CNL/BOB.CMM", false},
+                      InsideCase{"Up", "..\\X.CMM", false},
+                      InsideCase{"UpThroughAChannel", "TALK.CNL\\..\\..\\X.CMM", false},
+                      InsideCase{"Dot", ".\\JOHN.CMM", false},
+                      InsideCase{"Absolute", "\\JOHN.CMM", false},
+                      InsideCase{"AbsoluteNative", "/etc/passwd", false},
+                      InsideCase{"EmptyComponent", "TALK.CNL\\\\BOB.CMM", false},
+                      InsideCase{"TrailingSeparator", "TALK.CNL\\", false},
+                      InsideCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenedInside, OnlyTheFileTheNameLeadsToWithoutALink) {
+    TempChatRoot root;
+    TempChatRoot elsewhere;
+    Lay(root.dataDir(), {"TALK.CNL/BOB.CMM", "JOHN.CMM"});
+    Lay(elsewhere.dataDir(), {"BOB.CMM"});
+    FileHandle bob;
+    ASSERT_EQ(OpenFile(root.data("TALK.CNL/BOB.CMM"), OpenMode::SharedRead, bob), kOk);
+    EXPECT_TRUE(OpenedInside(root.dataDir(), "TALK.CNL\\BOB.CMM", bob));
+    EXPECT_TRUE(OpenedInside(root.dataDir(), "talk.cnl\\bob.cmm", bob));
+    EXPECT_FALSE(OpenedInside(root.dataDir(), "JOHN.CMM", bob));
+    EXPECT_FALSE(OpenedInside(root.dataDir(), "TALK.CNL\\NOBODY.CMM", bob));
+    EXPECT_FALSE(OpenedInside(root.dataDir(), "TALK.CNL\\..\\TALK.CNL\\BOB.CMM", bob));
+    EXPECT_FALSE(OpenedInside(root.dataDir(), "TALK.CNL\\BOB.CMM", FileHandle()));
+
+    // Opened through a channel directory that was a link at the time.
+    ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), root.data("LINK.CNL").c_str()), 0);
+    FileHandle planted;
+    ASSERT_EQ(OpenFile(root.data("LINK.CNL/BOB.CMM"), OpenMode::SharedRead, planted), kOk);
+    EXPECT_FALSE(OpenedInside(root.dataDir(), "LINK.CNL\\BOB.CMM", planted));
+}
+
+// An administrator may well reach the share through a link of his own
+// (/mnt/chat -> /srv/chat, or DATA kept on another disk): only what lies
+// below the data directory is held to having no links.
+TEST(ChatRootThroughALink, WorksAsTheRootItself) {
+    TempChatRoot real;
+    TempChatRoot other;
+    Lay(real.dataDir(), {"TALK.CNL/", "JOHN.CMM"});
+    const std::string linkedRoot = other.root() + "CHAT";
+    ASSERT_EQ(symlink(real.root().c_str(), linkedRoot.c_str()), 0);
+    std::filesystem::remove_all(other.dataDir());
+    ASSERT_EQ(symlink(real.dataDir().c_str(), (other.root() + "DATA").c_str()), 0);
+
+    for (const std::string& dataDir : {linkedRoot + "/DATA/", other.dataDir()}) {
+        SCOPED_TRACE(dataDir);
+        EXPECT_TRUE(DirectoryExists(dataDir));
+        EXPECT_TRUE(StaysInside(dataDir, "TALK.CNL\\BOB.CMM"));
+        FileHandle bob;
+        ASSERT_EQ(OpenFile(dataDir + "TALK.CNL\\BOB.CMM", OpenMode::SharedReadWrite, bob), kOk);
+        EXPECT_TRUE(OpenedInside(dataDir, "TALK.CNL\\BOB.CMM", bob));
+        EXPECT_TRUE(DeliverRecord(dataDir, "TALK.CNL\\BOB.CMM", "hi").delivered());
+        EXPECT_TRUE(DeliverRecord(dataDir, "JOHN.CMM", "hi").delivered());
+        EXPECT_EQ(Sorted(ListNames(dataDir, "", true)),
+                  (std::vector<std::string>{"JOHN.CMM", "TALK.CNL"}));
+        EXPECT_EQ(ListNames(dataDir + "TALK.CNL", ".CMM", false),
+                  std::vector<std::string>{"BOB.CMM"});
+        ASSERT_EQ(AtomicRewrite(dataDir + "TALK.CNL\\INFO.ID", "x"), kOk);
+        ASSERT_EQ(MakeDirectory(dataDir + "NEW.CNL"), kOk);
+        ASSERT_EQ(RemoveDirectory(dataDir + "NEW.CNL"), kOk);
+    }
+    EXPECT_EQ(ReadBytes(real.data("TALK.CNL/BOB.CMM")), test::Record("hi") + test::Record("hi"));
 }
 
 TEST(ReadWholeFile, GivesEveryByteOrFalse) {

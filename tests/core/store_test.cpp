@@ -3,6 +3,7 @@
 
 #include "core/store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -152,6 +154,226 @@ TEST(OpenFile, RefusesWhatIsNoPlainFile) {
     // A FIFO would block an open or a read for ever.
     EXPECT_NE(OpenFile(root.data("PIPE.CMM"), OpenMode::SharedRead, file), kOk);
     EXPECT_FALSE(file.isOpen());
+}
+
+// Every way the store opens a named file, for the link tests below.
+constexpr std::array<const char*, 3> kOtherLinkOpens = {"WithRewriteLock", "AtomicRewrite",
+                                                        "DeleteFile"};
+constexpr int kLinkOpens = static_cast<int>(kModes.size() + kOtherLinkOpens.size());
+
+std::string LinkOpenName(int open) {
+    const int modes = static_cast<int>(kModes.size());
+    return open < modes ? kModeNames[open] : kOtherLinkOpens[open - modes];
+}
+
+int OpenThrough(int open, const std::string& path) {
+    switch (open - static_cast<int>(kModes.size())) {
+        case 0:
+            return WithRewriteLock(path, [] { return kOk; });
+        case 1:
+            return AtomicRewrite(path, "planted");
+        case 2:
+            return DeleteFile(path);
+        default: {
+            FileHandle file;
+            int error = OpenFile(path, kModes[open], file);
+            return file.isOpen() ? -1 : error;
+        }
+    }
+}
+
+class LinkAtTheName : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+// Somebody else plants a link where a mailbox belongs: whatever the store
+// does with the name must not reach the file the link points to, nor make it.
+TEST_P(LinkAtTheName, IsNeverFollowed) {
+    const auto [open, targetThere] = GetParam();
+    TempChatRoot root;
+    TempChatRoot elsewhere;
+    const std::string target = elsewhere.data("BASHRC");
+    if (targetThere) WriteBytes(target, "mine");
+    const std::string link = root.data("BOB.CMM");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    EXPECT_EQ(OpenThrough(open, link), ELOOP);
+    EXPECT_EQ(FileExists(target), targetThere);
+    EXPECT_EQ(ReadBytes(target), targetThere ? "mine" : "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// The plain reader of settings files is the one open that follows a link; it
+// never writes (tested below).
+std::vector<int> OpensThatRefuseLinks() {
+    std::vector<int> opens;
+    for (int open = 0; open < kLinkOpens; ++open) {
+        if (open < static_cast<int>(kModes.size()) && kModes[open] == OpenMode::ReadText) continue;
+        opens.push_back(open);
+    }
+    return opens;
+}
+
+TEST(LinkAtTheName, PlainReaderOfSettingsFollowsIt) {
+    TempChatRoot root;
+    TempChatRoot elsewhere;
+    WriteBytes(elsewhere.data("SHARED.INI"), "[Access]\r\n");
+    const std::string link = root.root() + "Quorvel.Ini";
+    ASSERT_EQ(symlink(elsewhere.data("SHARED.INI").c_str(), link.c_str()), 0);
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(link, content));
+    EXPECT_EQ(content, "[Access]\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOpen, LinkAtTheName,
+                         ::testing::Combine(::testing::ValuesIn(OpensThatRefuseLinks()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return LinkOpenName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_ToAFile" : "_Dangling");
+                         });
+
+// Sets the umask for one test and puts the old one back.
+class UmaskFor {
+  public:
+    explicit UmaskFor(mode_t mask) : m_old(umask(mask)) {}
+    ~UmaskFor() { umask(m_old); }
+    UmaskFor(const UmaskFor&) = delete;
+    UmaskFor& operator=(const UmaskFor&) = delete;
+
+  private:
+    mode_t m_old;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+struct AccessCase {
+    const char* name;
+    mode_t dataMode;
+    mode_t fileMode;
+    mode_t directoryMode;
+};
+
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
+
+class CreatedAccess : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(CreatedAccess, NewEntriesTakeTheirDirectorysAccessWhateverTheUmask) {
+    const AccessCase& c = GetParam();
+    UmaskFor mask(022);
+    TempChatRoot root;
+    ASSERT_EQ(chmod(root.dataDir().c_str(), c.dataMode), 0);
+    ASSERT_EQ(MakeDirectory(root.data("TALK.CNL")), kOk);
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL")), c.directoryMode);
+
+    // In the data directory and in the channel directory just made: the
+    // access carries on down.
+    for (const std::string& dir : {root.dataDir(), root.data("TALK.CNL/")}) {
+        SCOPED_TRACE(dir);
+        for (OpenMode mode : {OpenMode::ReadWriteExclusive, OpenMode::WriteEmptyExclusive,
+                              OpenMode::AppendTextExclusive, OpenMode::SharedReadWrite}) {
+            const std::string path = dir + "NEW" + std::to_string(static_cast<int>(mode)) + ".CMM";
+            FileHandle file;
+            ASSERT_EQ(OpenFile(path, mode, file), kOk) << kModeNames[static_cast<int>(mode)];
+            EXPECT_EQ(ModeOf(path), c.fileMode) << kModeNames[static_cast<int>(mode)];
+        }
+        ASSERT_EQ(WithRewriteLock(dir + "INFO.ID", [] { return kOk; }), kOk);
+        EXPECT_EQ(ModeOf(dir + "INFO.ID"), c.fileMode);
+        ASSERT_EQ(AtomicRewrite(dir + "NAME.ID", "x"), kOk);
+        EXPECT_EQ(ModeOf(dir + "NAME.ID"), c.fileMode);
+
+        // What the store finds keeps the access it has.
+        WriteBytes(dir + "OLD.CMM", "x");
+        ASSERT_EQ(chmod((dir + "OLD.CMM").c_str(), 0600), 0);
+        for (OpenMode mode : kModes) {
+            FileHandle file;
+            ASSERT_EQ(OpenFile(dir + "OLD.CMM", mode, file), kOk);
+        }
+        ASSERT_EQ(WithRewriteLock(dir + "OLD.CMM", [] { return kOk; }), kOk);
+        EXPECT_EQ(ModeOf(dir + "OLD.CMM"), 0600u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreatedAccess,
+                         ::testing::Values(AccessCase{"OpenToAll", 0777, 0666, 0777},
+                                           AccessCase{"Private", 0755, 0644, 0755},
+                                           AccessCase{"OwnerOnly", 0700, 0600, 0700},
+                                           AccessCase{"GroupShared", 02775, 0664, 02775},
+                                           AccessCase{"Sticky", 01777, 0666, 01777}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A chat root its administrator opened to everybody: what one account's copy
+// made there, a copy under another account must be able to use.
+TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run a copy under another account";
+    constexpr uid_t kNobody = 65534;
+    UmaskFor mask(022);
+    TempChatRoot root;
+    ASSERT_EQ(chmod(root.root().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(root.dataDir().c_str(), 0777), 0);
+    FileHandle owner;
+    ASSERT_EQ(OpenFile(root.data("BOB.CMM"), OpenMode::ReadWriteExclusive, owner), kOk);
+    ASSERT_EQ(owner.downgradeToShared(), kOk);
+    ASSERT_EQ(MakeDirectory(root.data("TALK.CNL")), kOk);
+    ASSERT_EQ(AtomicRewrite(root.data("TALK.CNL/INFO.ID"), "header"), kOk);
+    {
+        FileHandle log;
+        ASSERT_EQ(OpenFile(root.data("TALK.CNL/CHAT.LOG"), OpenMode::AppendTextExclusive, log),
+                  kOk);
+    }
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        // A temporary directory inside a private home cannot be reached at all.
+        if (access(root.root().c_str(), X_OK) != 0) _exit(77);
+        std::string lines;
+        auto note = [&](const char* what, int error) {
+            lines += std::string(what) + " " + std::to_string(error) + "\n";
+        };
+        const Delivery delivery = DeliverRecord(root.dataDir(), "BOB.CMM", "<Nobody> hi");
+        note("deliver", delivery.mailboxMissing ? ENOENT : delivery.error);
+        FileHandle member;
+        note("join",
+             OpenFile(root.data("TALK.CNL/NOBODY.CMM"), OpenMode::WriteEmptyExclusive, member));
+        FileHandle header;
+        note("header", OpenFile(root.data("TALK.CNL/INFO.ID"), OpenMode::SharedReadWrite, header));
+        FileHandle log;
+        int error = OpenFile(root.data("TALK.CNL/CHAT.LOG"), OpenMode::AppendTextExclusive, log);
+        note("log", error == kOk ? log.appendAtEnd("line\r\n") : error);
+        note("rewrite", WithRewriteLock(root.data("TALK.CNL/INFO.ID"), [&] {
+                 return AtomicRewrite(root.data("TALK.CNL/INFO.ID"), "new header");
+             }));
+        const bool sent =
+            write(report[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+        _exit(sent ? 0 : 3);
+    }
+    ASSERT_GT(pid, 0);
+    ::close(report[1]);
+    std::string lines;
+    char buffer[256];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
+        lines.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the temporary directory is private";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(lines, "deliver 0\njoin 0\nheader 0\nlog 0\nrewrite 0\n");
+    EXPECT_EQ(ReadBytes(root.data("BOB.CMM")), test::Record("<Nobody> hi"));
+    EXPECT_EQ(ReadBytes(root.data("TALK.CNL/CHAT.LOG")), "line\r\n");
+    EXPECT_EQ(ReadBytes(root.data("TALK.CNL/INFO.ID")), "new header");
+    // And back again: what the other account made is open to every account.
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL/NOBODY.CMM")), 0666u);
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL/INFO.ID")), 0666u);
 }
 
 TEST(FileHandle, DowngradeKeepsTheHoldAndLetsSharedOpensIn) {
