@@ -44,10 +44,6 @@ bool IsInformationFile(const std::string& name) {
     return EqualsNoCase(name, kInfoFile) || EqualsNoCase(name, kLongNameFile);
 }
 
-// A rewrite of an information file in progress in another copy: the store's
-// temporary files start with ".~" and are renamed over the real file.
-bool IsRewriteInProgress(const std::string& name) { return name.starts_with(".~"); }
-
 }  // namespace
 
 ChannelWindow::ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& host,
@@ -206,7 +202,7 @@ void ChannelWindow::RemoveChannelIfEmpty() {
         for (const std::string& name : ListNames(directory, "", true)) {
             if (EndsWithNoCase(name, ".CMM")) {
                 memberArrived = true;
-            } else if (!IsInformationFile(name) && !IsRewriteInProgress(name)) {
+            } else if (!IsInformationFile(name) && !IsRewriteTemporary(name)) {
                 onlyInformation = false;
             }
         }

@@ -184,6 +184,10 @@ int DeleteFile(const std::string& path);
 // one's permission bits. A symbolic link at path is not replaced: ELOOP.
 int AtomicRewrite(const std::string& path, std::string_view content);
 
+// True when a directory entry is the temporary file of a rewrite (in progress,
+// or left behind by a copy that died in the middle of one).
+bool IsRewriteTemporary(std::string_view name);
+
 // Reads a whole file as bytes (no share lock). Returns false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

@@ -17,6 +17,9 @@ namespace quorvel {
 
 namespace {
 
+// Rewrite temporaries start with this; no listing of the program matches it.
+constexpr std::string_view kRewritePrefix = ".~";
+
 using DirectoryStream = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 DirectoryStream OpenDirectory(const std::string& native) {
@@ -159,7 +162,8 @@ int CreateTemporary(const std::string& directory, std::string_view base, std::st
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    const std::string stem = directory + ".~" + std::string(base.substr(0, 64)) + ".";
+    const std::string stem =
+        directory + std::string(kRewritePrefix) + std::string(base.substr(0, 64)) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem;
         for (int i = 0; i < 6; ++i) name += kAlphabet[pick(generator)];
@@ -319,6 +323,8 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
         return false;
     }
 }
+
+bool IsRewriteTemporary(std::string_view name) { return name.starts_with(kRewritePrefix); }
 
 int AtomicRewrite(const std::string& path, std::string_view content) {
     try {
