@@ -260,39 +260,40 @@ std::int64_t FileHandle::size() const {
     return status.st_size;
 }
 
-long FileHandle::readBytes(char* buffer, long count) {
-    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
+namespace {
+
+// Moves count bytes at position with pread or pwrite, going on after a short
+// transfer or an interrupt; a failure after some bytes moved gives those.
+template <typename Transfer, typename Buffer>
+long TransferAt(int fd, Buffer buffer, long count, std::int64_t position, Transfer transfer) {
     long done = 0;
     while (done < count) {
-        ssize_t got = pread(m_fd, buffer + done, static_cast<std::size_t>(count - done),
-                            static_cast<off_t>(m_position + done));
-        if (got < 0) {
+        ssize_t moved = transfer(fd, buffer + done, static_cast<std::size_t>(count - done),
+                                 static_cast<off_t>(position + done));
+        if (moved < 0) {
             if (errno == EINTR) continue;
             if (done == 0) return -1;
             break;
         }
-        if (got == 0) break;
-        done += got;
+        if (moved == 0) break;
+        done += moved;
     }
-    m_position += done;
+    return done;
+}
+
+}  // namespace
+
+long FileHandle::readBytes(char* buffer, long count) {
+    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
+    long done = TransferAt(m_fd, buffer, count, m_position, ::pread);
+    if (done > 0) m_position += done;
     return done;
 }
 
 long FileHandle::writeBytes(const char* buffer, long count) {
     if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = 0;
-    while (done < count) {
-        ssize_t wrote = pwrite(m_fd, buffer + done, static_cast<std::size_t>(count - done),
-                               static_cast<off_t>(m_position + done));
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            if (done == 0) return -1;
-            break;
-        }
-        if (wrote == 0) break;
-        done += wrote;
-    }
-    m_position += done;
+    long done = TransferAt(m_fd, buffer, count, m_position, ::pwrite);
+    if (done > 0) m_position += done;
     return done;
 }
 

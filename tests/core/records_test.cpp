@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -301,35 +302,21 @@ TEST(DeliverRecord, ConcurrentDeliveriesNeverInterleave) {
     WriteBytes(root.data("BOB.CMM"), "");
     constexpr int kSenders = 4;
     constexpr int kRecords = 200;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int sender = 0; sender < kSenders; ++sender) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            ::close(go[1]);
-            char c;
-            while (read(go[0], &c, 1) > 0) {
-            }
-            int failures = 0;
-            for (int i = 0; i < kRecords; ++i) {
-                // Lengths vary up to the limit, so a torn write cannot hide.
-                std::string text = std::to_string(sender) + ":" + std::to_string(i) + ":";
-                text.append(static_cast<std::size_t>((i * 37 + sender * 11) % 240),
-                            static_cast<char>('a' + sender));
-                failures += !DeliverRecord(root.dataDir(), "BOB.CMM", text).delivered();
-            }
-            _exit(failures == 0 ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_EQ(test::RaceInChildren(
+                  kSenders,
+                  [&](int sender) {
+                      int failures = 0;
+                      for (int i = 0; i < kRecords; ++i) {
+                          // Lengths vary up to the limit, so a torn
+                          // write cannot hide.
+                          std::string text = std::to_string(sender) + ":" + std::to_string(i) + ":";
+                          text.append(static_cast<std::size_t>((i * 37 + sender * 11) % 240),
+                                      static_cast<char>('a' + sender));
+                          failures += !DeliverRecord(root.dataDir(), "BOB.CMM", text).delivered();
+                      }
+                      return failures == 0;
+                  }),
+              0);
 
     FileHandle owner;
     ASSERT_EQ(OpenFile(root.data("BOB.CMM"), OpenMode::SharedReadWrite, owner), kOk);

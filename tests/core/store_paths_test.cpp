@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -324,35 +325,21 @@ TEST(RewriteLock, SerialisesReadModifyWriteAcrossProcesses) {
     WriteBytes(path, "0");
     constexpr int kWriters = 4;
     constexpr int kRounds = 50;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            ::close(go[1]);
-            char c;
-            while (read(go[0], &c, 1) > 0) {
-            }
-            int failures = 0;
-            for (int i = 0; i < kRounds; ++i) {
-                failures += WithRewriteLock(path, [&] {
-                                std::string text;
-                                if (!ReadWholeFile(path, text)) return EIO;
-                                return AtomicRewrite(path, std::to_string(std::stoi(text) + 1));
-                            }) != kOk;
-            }
-            _exit(failures == 0 ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    ::close(go[0]);
-    ::close(go[1]);  // every writer starts now
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_EQ(test::RaceInChildren(kWriters,
+                                   [&](int) {
+                                       int failures = 0;
+                                       for (int i = 0; i < kRounds; ++i) {
+                                           failures +=
+                                               WithRewriteLock(path, [&] {
+                                                   std::string text;
+                                                   if (!ReadWholeFile(path, text)) return EIO;
+                                                   return AtomicRewrite(
+                                                       path, std::to_string(std::stoi(text) + 1));
+                                               }) != kOk;
+                                       }
+                                       return failures == 0;
+                                   }),
+              0);
     EXPECT_EQ(ReadBytes(path), std::to_string(kWriters * kRounds));
 }
 

@@ -595,40 +595,27 @@ TEST(Holds, RacingClaimsAndDeletesNeverLeaveAClaimOnALostFile) {
     const std::string path = root.data("JOHN.CMM");
     constexpr int kCopies = 4;
     constexpr int kRounds = 300;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> copies;
-    for (int copy = 0; copy < kCopies; ++copy) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            ::close(go[1]);
-            char c;
-            while (read(go[0], &c, 1) > 0) {
-            }
-            int lost = 0;
-            for (int round = 0; round < kRounds; ++round) {
-                FileHandle claim;
-                if (OpenFile(path, OpenMode::ReadWriteExclusive, claim) != kOk) continue;
-                struct stat held {};
-                struct stat named {};
-                if (fstat(claim.fd(), &held) != 0 || stat(path.c_str(), &named) != 0 ||
-                    held.st_ino != named.st_ino) {
-                    ++lost;
-                }
-                claim.close();
-                DeleteFile(path);
-            }
-            _exit(lost == 0 ? 0 : 1);
-        }
-        copies.push_back(pid);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (pid_t pid : copies) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_EQ(test::RaceInChildren(
+                  kCopies,
+                  [&](int) {
+                      int lost = 0;
+                      for (int round = 0; round < kRounds; ++round) {
+                          FileHandle claim;
+                          if (OpenFile(path, OpenMode::ReadWriteExclusive, claim) != kOk) {
+                              continue;
+                          }
+                          struct stat held {};
+                          struct stat named {};
+                          if (fstat(claim.fd(), &held) != 0 || stat(path.c_str(), &named) != 0 ||
+                              held.st_ino != named.st_ino) {
+                              ++lost;
+                          }
+                          claim.close();
+                          DeleteFile(path);
+                      }
+                      return lost == 0;
+                  }),
+              0);
 }
 
 }  // namespace

@@ -84,6 +84,33 @@ int ChildProcess::Wait() {
     return m_status;
 }
 
+int RaceInChildren(int count, const std::function<bool(int index)>& work) {
+    int go[2];
+    if (pipe(go) != 0) return count;
+    std::vector<pid_t> children;
+    for (int index = 0; index < count; ++index) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            // The start signal is the parent closing its end of the pipe.
+            char c;
+            while (read(go[0], &c, 1) > 0) {
+            }
+            _exit(work(index) ? 0 : 1);
+        }
+        if (pid > 0) children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    int failed = count - static_cast<int>(children.size());
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    return failed;
+}
+
 std::string BinDir() {
 #ifdef QUORVEL_BIN_DIR
     return QUORVEL_BIN_DIR;

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class ChildProcess {
     bool m_waited = false;
     int m_status = 0;
 };
+
+// Forks count processes that all start their work at the same moment (so
+// they really race each other) and waits for them. work gets the process's
+// index and says whether it went right. Gives how many processes failed.
+int RaceInChildren(int count, const std::function<bool(int index)>& work);
 
 // The program and helper-program directory of the build tree.
 std::string BinDir();
