@@ -16,7 +16,11 @@ using quorvel::test::TempChatRoot;
 void BM_DeliverRecord(benchmark::State& state) {
     TempChatRoot chat;
     quorvel::FileHandle mailbox;
-    quorvel::OpenFile(chat.data("BOB.CMM"), quorvel::OpenMode::SharedReadWrite, mailbox);
+    if (quorvel::OpenFile(chat.data("BOB.CMM"), quorvel::OpenMode::SharedReadWrite, mailbox) !=
+        quorvel::kOk) {
+        state.SkipWithError("the mailbox cannot be made");
+        return;
+    }
     const std::string line = "<Ann> " + std::string(60, 'x');
     for (auto _ : state) {
         benchmark::DoNotOptimize(quorvel::DeliverRecord(chat.dataDir(), "BOB.CMM", line));
@@ -28,7 +32,11 @@ BENCHMARK(BM_DeliverRecord);
 void BM_ReadRecords(benchmark::State& state) {
     TempChatRoot chat;
     quorvel::FileHandle mailbox;
-    quorvel::OpenFile(chat.data("BOB.CMM"), quorvel::OpenMode::SharedReadWrite, mailbox);
+    if (quorvel::OpenFile(chat.data("BOB.CMM"), quorvel::OpenMode::SharedReadWrite, mailbox) !=
+        quorvel::kOk) {
+        state.SkipWithError("the mailbox cannot be made");
+        return;
+    }
     for (int i = 0; i < 1000; ++i)
         quorvel::WriteRecord(mailbox, "<Ann> hello there " + std::to_string(i));
     for (auto _ : state) {

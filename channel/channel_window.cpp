@@ -91,11 +91,10 @@ JoinOutcome ChannelWindow::Join() {
     // The exclusive create empties a stale mailbox but never one that another
     // copy holds; the downgrade then turns that very handle into the shared
     // hold, so there is no moment in which the file is nobody's.
-    // A channel directory planted as a link to elsewhere is no channel.
-    int error = StaysInside(m_signOn.dataDir, m_state.MailboxPath)
-                    ? OpenFile(m_signOn.dataDir + m_state.MailboxPath,
-                               OpenMode::WriteEmptyExclusive, m_state.MailboxFile)
-                    : ELOOP;
+    // A channel directory planted as a link to elsewhere is no channel: the
+    // store refuses to go through it.
+    int error = OpenFile(DataPath{m_signOn.dataDir, m_state.MailboxPath},
+                         OpenMode::WriteEmptyExclusive, m_state.MailboxFile);
     if (error == kOk) {
         m_mailboxCreated = true;
         error = m_state.MailboxFile.downgradeToShared();
@@ -175,31 +174,35 @@ void ChannelWindow::Leave() {
     m_joined = false;
     m_state.MailboxFile.close();
     if (m_mailboxCreated) {
-        const std::string mailbox = m_signOn.dataDir + m_state.MailboxPath;
+        const DataPath mailbox{m_signOn.dataDir, m_state.MailboxPath};
         RetryWhileInUse([&] { return DeleteFile(mailbox); });
     }
     RemoveChannelIfEmpty();
 }
 
 int ChannelWindow::CountMailboxes() const {
-    return static_cast<int>(ListNames(m_signOn.dataDir + m_state.ChannelDir, ".CMM", false).size());
+    return static_cast<int>(
+        ListNames(DataPath{m_signOn.dataDir, m_state.ChannelDir}, ".CMM", false).size());
 }
 
 void ChannelWindow::RemoveChannelIfEmpty() {
     if (m_state.ChannelDir.empty() || CountMailboxes() > 0) return;
-    const std::string directory = m_signOn.dataDir + m_state.ChannelDir;
-    std::string withoutSlash = directory;
-    withoutSlash.pop_back();
+    // Every step goes through the store's resolution below the data
+    // directory: a channel directory swapped for a link while this window
+    // was open leads nowhere, so nothing outside the chat is deleted.
+    const std::string& dataDir = m_signOn.dataDir;
+    const std::string& directory = m_state.ChannelDir;
+    const DataPath channel{dataDir, directory};
 
     for (int round = 0; round < kRemoveAttempts; ++round) {
-        RetryWhileInUse([&] { return DeleteFile(directory + kInfoFile); });
-        RetryWhileInUse([&] { return DeleteFile(directory + kLongNameFile); });
-        int error = RemoveDirectory(withoutSlash);
+        RetryWhileInUse([&] { return DeleteFile(DataPath{dataDir, directory + kInfoFile}); });
+        RetryWhileInUse([&] { return DeleteFile(DataPath{dataDir, directory + kLongNameFile}); });
+        int error = RemoveDirectory(channel);
         if (error == kOk || error == ENOENT) return;
 
         bool memberArrived = false;
         bool onlyInformation = true;
-        for (const std::string& name : ListNames(directory, "", true)) {
+        for (const std::string& name : ListNames(channel, "", true)) {
             if (EndsWithNoCase(name, ".CMM")) {
                 memberArrived = true;
             } else if (!IsInformationFile(name) && !IsRewriteTemporary(name)) {
@@ -215,7 +218,7 @@ void ChannelWindow::RemoveChannelIfEmpty() {
     }
     // Also when the removal gave up (a rewrite's temporary file left behind
     // by a copy that died), the channel that stays keeps its name.
-    if (DirectoryExists(withoutSlash)) {
+    if (DirectoryExists(channel)) {
         SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
                         ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
                                     m_state.PrivateFlag});

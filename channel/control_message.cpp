@@ -24,7 +24,7 @@ bool IsNameWithExtension(std::string_view text, std::string_view extension) {
     return true;
 }
 
-std::string FirstRecordOf(const std::string& path) {
+std::string FirstRecordOf(const DataPath& path) {
     // A personal mailbox that is not there must stay not there, so the open
     // never creates it.
     FileHandle file;
@@ -89,7 +89,7 @@ bool SenderMayAsk(const std::string& dataDir, const std::string& adminFile,
                   std::string_view replyPath, AskedObedience asked, int severity) {
     try {
         if (!IsValidReplyPath(replyPath)) return false;
-        std::string userName = FirstRecordOf(dataDir + PersonalMailboxOf(replyPath));
+        std::string userName = FirstRecordOf(DataPath{dataDir, PersonalMailboxOf(replyPath)});
         if (userName.empty()) return false;
         RightsReading reading = ReadUserRights(LoginNameOfUserName(userName), adminFile);
         if (reading.banned) return false;

@@ -35,11 +35,11 @@ std::int16_t ChannelWindow::ReadMembers() {
     const bool seesHidden = m_signOn.rights.advancedBots > 0;
 
     for (const std::string& name :
-         ListNames(m_signOn.dataDir + m_state.ChannelDir, ".CMM", false)) {
+         ListNames(DataPath{m_signOn.dataDir, m_state.ChannelDir}, ".CMM", false)) {
         if (members.size() >= kMaxMembers) continue;
         MemberEntry entry;
         entry.Path = m_state.ChannelDir + name;
-        const std::string personal = m_signOn.dataDir + name;
+        const DataPath personal{m_signOn.dataDir, name};
         if (FileReadable(personal)) {
             // Opened without creating: a mailbox that went since the probe
             // reads as empty records, a hidden member, and stays gone.

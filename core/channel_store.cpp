@@ -17,15 +17,11 @@ std::string ChannelFile(const std::string& channelDir, const char* file) {
     return dir + "\\" + file;
 }
 
-std::string ChannelPath(const std::string& dataDir, const std::string& channelDir,
-                        const char* file) {
-    return dataDir + ChannelFile(channelDir, file);
-}
-
-// A channel directory planted as a link to somewhere else must not make the
-// readers and writers create or change files there.
-bool InsideChannel(const std::string& dataDir, const std::string& channelDir) {
-    return StaysInside(dataDir, ChannelFile(channelDir, kInfoFile));
+// Every channel file is reached below the data directory without following
+// links, so a channel directory planted as a link to somewhere else makes
+// the readers and writers create or change nothing there.
+DataPath ChannelPath(const std::string& dataDir, const std::string& channelDir, const char* file) {
+    return DataPath{dataDir, ChannelFile(channelDir, file)};
 }
 
 std::string Record(const std::string& text) {
@@ -36,7 +32,6 @@ std::string Record(const std::string& text) {
 // reading and writing creates a missing one, empty.
 ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& channelDir) {
     ChannelInfoReading reading;
-    if (!InsideChannel(dataDir, channelDir)) return reading;
     FileHandle file;
     if (OpenFile(ChannelPath(dataDir, channelDir, kLongNameFile), OpenMode::SharedReadWrite,
                  file) == kOk) {
@@ -64,9 +59,8 @@ ChannelInfoReading ReadChannelInfo(const std::string& dataDir, const std::string
 
 int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
                     const ChannelInfo& info) {
-    const std::string longNamePath = ChannelPath(dataDir, channelDir, kLongNameFile);
-    const std::string infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
-    if (!InsideChannel(dataDir, channelDir)) return ELOOP;
+    const DataPath longNamePath = ChannelPath(dataDir, channelDir, kLongNameFile);
+    const DataPath infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
     return WithRewriteLock(infoPath, [&] {
         // A field that a record cannot carry keeps what is stored, so the
         // fields after it never shift into its place.
@@ -106,8 +100,13 @@ bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& 
         }
         dirName = NickFileName(longName) + ".CNL";
     }
-    if (MakeDirectory(dataDir + dirName) == kOk) {
-        AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName));
+    // Only the copy that made the directory names the channel; when the
+    // name cannot be written the channel still opens, and its window's
+    // refresh shows the empty name every copy would see.
+    if (MakeDirectory(DataPath{dataDir, dirName}) == kOk &&
+        AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName)) != kOk) {
+        port.ShowMessage("The name of the new channel could not be written.",
+                         "Quorvel - Join Channel", MessageIcon::Exclamation, MessageButtons::Ok);
     }
     opener.OpenChannelWindow(dirName);
     return true;

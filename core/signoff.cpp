@@ -53,7 +53,7 @@ std::string QuitLogLine(const SignOnState& state, const std::tm& when) {
 int AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort& port) {
     return RetryWhileInUse(port, [&] {
         FileHandle log;
-        int error = OpenFile(dataDir + "CHAT.LOG", OpenMode::AppendTextExclusive, log);
+        int error = OpenFile(DataPath{dataDir, "CHAT.LOG"}, OpenMode::AppendTextExclusive, log);
         if (error != kOk) return error;
         return log.appendAtEnd(line);
     });
@@ -65,7 +65,9 @@ void SignOff(SignOnState& state, UserPort& port) {
     state.personalMailbox.close();
     // The lobby and the member lists of other copies open this file for a
     // moment to read its header; the name is only free once it is gone.
-    RetryWhileInUse(port, [&] { return DeleteFile(state.dataDir + state.personalMailboxName); });
+    RetryWhileInUse(port, [&] {
+        return DeleteFile(DataPath{state.dataDir, state.personalMailboxName});
+    });
     AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port);
 }
 

@@ -112,7 +112,8 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
         std::string mailboxName = NickFileName(*nickname) + ".CMM";
-        if (OpenFile(state.dataDir + mailboxName, OpenMode::ReadWriteExclusive, claim) != kOk) {
+        if (OpenFile(DataPath{state.dataDir, mailboxName}, OpenMode::ReadWriteExclusive, claim) !=
+            kOk) {
             // The prompt offers the command line again, not the refused name.
             port.ShowMessage("That nickname is not avalible, try another one",
                              "Quorvel - Nickname to similar", MessageIcon::Critical,
@@ -135,7 +136,10 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     // file, so no other copy can take the name in between.
     if (state.personalMailbox.downgradeToShared() != kOk || RewriteMailboxHeader(state) != kOk) {
         state.personalMailbox.close();
-        DeleteFile(state.dataDir + state.personalMailboxName);
+        if (DeleteFile(DataPath{state.dataDir, state.personalMailboxName}) != kOk) {
+            // Released, the file is nobody's claim: the next sign-on under
+            // this name takes it over and writes its own header.
+        }
         port.ShowMessage("Your nickname could not be held, please start the chat again.",
                          "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
         return SignOnOutcome::Failed;

@@ -1,5 +1,7 @@
 #include "core/store.h"
 
+#include "core/store_location.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,9 @@
 #include <memory>
 
 namespace quorvel {
+
+using detail::Guarded;
+using detail::Location;
 
 namespace {
 
@@ -68,10 +73,10 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 // A lock taken on a file that was unlinked or renamed over meanwhile holds
 // nothing anybody else will ever look at, so it must not count as a claim.
 // The name is looked at without following it, as it was opened.
-bool StillNamed(int fd, const std::string& path) {
+bool StillNamed(int fd, const Location& where) {
     struct stat opened {};
     struct stat named {};
-    if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0) return false;
+    if (fstat(fd, &opened) != 0 || !where.Look(named)) return false;
     return SameInode(opened, named);
 }
 
@@ -80,10 +85,10 @@ void CloseQuietly(int fd) {
 }
 
 // Minus the error number on failure, so that errno need not outlive the call.
-int OpenRetrying(const std::string& path, int flags) {
+int OpenRetrying(const Location& where, int flags) {
     int opened = -1;
     do {
-        opened = ::open(path.c_str(), flags, 0666);
+        opened = openat(where.directory(), where.name().c_str(), flags, 0666);
     } while (opened < 0 && errno == EINTR);
     return opened >= 0 ? opened : -errno;
 }
@@ -96,21 +101,23 @@ int OpenRetrying(const std::string& path, int flags) {
 // directory, which is why making it is told apart from finding it. Only the
 // plain reader of settings files follows a link: it never writes, and an
 // installation may well link its settings file from elsewhere.
-int OpenPlain(const std::string& path, int flags, int& fd, bool followLink = false) {
+int OpenAt(const Location& where, int flags, int& fd, bool followLink = false) {
     fd = -1;
+    if (!where.ok()) return where.error();
+    if (where.below()) followLink = false;
     const int common =
         (flags & ~O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
     int opened = -1;
     bool created = false;
     if ((flags & O_CREAT) == 0) {
-        opened = OpenRetrying(path, common);
+        opened = OpenRetrying(where, common);
     } else {
         // A file deleted between the two opens is made again.
         for (int attempt = 1;; ++attempt) {
-            opened = OpenRetrying(path, common | O_CREAT | O_EXCL);
+            opened = OpenRetrying(where, common | O_CREAT | O_EXCL);
             created = opened >= 0;
             if (opened != -EEXIST) break;
-            opened = OpenRetrying(path, common);
+            opened = OpenRetrying(where, common);
             if (opened != -ENOENT || attempt == kReopenAttempts) break;
         }
     }
@@ -125,7 +132,7 @@ int OpenPlain(const std::string& path, int flags, int& fd, bool followLink = fal
         CloseQuietly(opened);
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     }
-    if (created) detail::TakeParentMode(opened, path, false);
+    if (created) detail::TakeParentMode(opened, where.directory(), false);
     int statusFlags = fcntl(opened, F_GETFL);
     if (statusFlags >= 0) fcntl(opened, F_SETFL, statusFlags & ~O_NONBLOCK);
     fd = opened;
@@ -208,9 +215,7 @@ int WriteAllAt(int fd, std::string_view bytes, off_t where) {
 
 // True when some descriptor of this very process has the file open and holds
 // the exclusive lock on it.
-bool HeldExclusivelyHere(const std::string& native) {
-    struct stat target {};
-    if (lstat(native.c_str(), &target) != 0) return false;
+bool HeldExclusivelyHere(const struct stat& target) {
     std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
     if (!fds) return false;
     const int listing = dirfd(fds.get());
@@ -348,140 +353,174 @@ int FileHandle::rewriteFromStart(std::string_view bytes) {
     return FlushForOthers(m_fd);
 }
 
-int OpenFile(const std::string& path, OpenMode mode, FileHandle& out) {
-    try {
-        out.close();
-        const ModeRule rule = RuleFor(mode);
-        const std::string native = NativePath(path);
-        for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-            int fd = -1;
-            int error = OpenPlain(native, rule.flags, fd, mode == OpenMode::ReadText);
-            if (error != kOk) return error;
-            if (rule.lock != F_UNLCK) {
-                error = SetLock(fd, rule.lock, kModeByte, false);
-                if (error != kOk) {
-                    CloseQuietly(fd);
-                    return error;
-                }
-                if (!StillNamed(fd, native)) {
-                    CloseQuietly(fd);
-                    continue;
-                }
-            }
-            out.m_fd = fd;
-            if (rule.empties) {
-                error = out.truncate();
-                if (error != kOk) {
-                    out.close();
-                    return error;
-                }
-            }
-            out.m_position = rule.atEnd ? out.size() : 0;
-            if (out.m_position < 0) out.m_position = 0;
-            return kOk;
-        }
-        return ESTALE;
-    } catch (...) {
-        out.close();
-        return ENOMEM;
+// The one place that hands a descriptor to a handle.
+class FileHandleMaker {
+  public:
+    static void Adopt(FileHandle& handle, int fd) {
+        handle.close();
+        handle.m_fd = fd;
+        handle.m_position = 0;
     }
-}
+};
 
-bool FileReadable(const std::string& path) {
-    try {
-        FileHandle probe;
-        int error = OpenFile(path, OpenMode::SharedRead, probe);
-        if (error == kOk) return true;
-        if (error != kSharingViolation) return false;
-        return HeldExclusivelyHere(NativePath(path));
-    } catch (...) {
-        return false;
-    }
-}
+namespace {
 
-bool FileHeld(const std::string& path) {
-    try {
-        const std::string native = NativePath(path);
+int OpenFileAt(const Location& where, OpenMode mode, FileHandle& out) {
+    out.close();
+    const ModeRule rule = RuleFor(mode);
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
         int fd = -1;
-        // Looking at the locks needs no particular access, but the open does.
-        if (OpenPlain(native, O_RDONLY, fd) != kOk && OpenPlain(native, O_WRONLY, fd) != kOk) {
-            return false;
-        }
-        // OFD locks belong to the open file, so closing this probe leaves
-        // every holder's lock alone, even a holder in this process.
-        int seen = LockSeen(fd, F_WRLCK, kModeByte);
-        CloseQuietly(fd);
-        return seen == F_RDLCK || seen == F_WRLCK;
-    } catch (...) {
-        return false;
-    }
-}
-
-int DeleteFile(const std::string& path) {
-    try {
-        const std::string native = NativePath(path);
-        for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-            int fd = -1;
-            int error = OpenPlain(native, O_RDWR, fd);
-            if (error == EACCES) {
-                // Unlinking needs only the directory's permission; a file we
-                // may not write to can still be checked for holders, though
-                // not claimed while we check.
-                error = OpenPlain(native, O_RDONLY, fd);
-                if (error != kOk) return error;
-                int seen = LockSeen(fd, F_WRLCK, kModeByte);
-                error = seen == F_UNLCK ? kOk : kSharingViolation;
-                if (error == kOk && unlink(native.c_str()) != 0) error = errno;
-                CloseQuietly(fd);
-                return error;
-            }
-            if (error != kOk) return error;
-            error = SetLock(fd, F_WRLCK, kModeByte, false);
+        int error = OpenAt(where, rule.flags, fd, mode == OpenMode::ReadText);
+        if (error != kOk) return error;
+        if (rule.lock != F_UNLCK) {
+            error = SetLock(fd, rule.lock, kModeByte, false);
             if (error != kOk) {
                 CloseQuietly(fd);
                 return error;
             }
-            if (!StillNamed(fd, native)) {
+            if (!StillNamed(fd, where)) {
                 CloseQuietly(fd);
                 continue;
             }
-            error = unlink(native.c_str()) == 0 ? kOk : errno;
+        }
+        FileHandleMaker::Adopt(out, fd);
+        if (rule.empties) {
+            error = out.truncate();
+            if (error != kOk) {
+                out.close();
+                return error;
+            }
+        }
+        std::int64_t position = rule.atEnd ? out.size() : 0;
+        out.seek(position < 0 ? 0 : position);
+        return kOk;
+    }
+    return ESTALE;
+}
+
+bool FileReadableAt(const Location& where) {
+    FileHandle probe;
+    int error = OpenFileAt(where, OpenMode::SharedRead, probe);
+    if (error == kOk) return true;
+    if (error != kSharingViolation) return false;
+    struct stat target {};
+    return where.Look(target) && HeldExclusivelyHere(target);
+}
+
+bool FileHeldAt(const Location& where) {
+    int fd = -1;
+    // Looking at the locks needs no particular access, but the open does.
+    if (OpenAt(where, O_RDONLY, fd) != kOk && OpenAt(where, O_WRONLY, fd) != kOk) return false;
+    // OFD locks belong to the open file, so closing this probe leaves every
+    // holder's lock alone, even a holder in this process.
+    int seen = LockSeen(fd, F_WRLCK, kModeByte);
+    CloseQuietly(fd);
+    return seen == F_RDLCK || seen == F_WRLCK;
+}
+
+int Unlink(const Location& where) {
+    return unlinkat(where.directory(), where.name().c_str(), 0) == 0 ? kOk : errno;
+}
+
+int DeleteFileAt(const Location& where) {
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        int fd = -1;
+        int error = OpenAt(where, O_RDWR, fd);
+        if (error == EACCES) {
+            // Unlinking needs only the directory's permission; a file we may
+            // not write to can still be checked for holders, though not
+            // claimed while we check.
+            error = OpenAt(where, O_RDONLY, fd);
+            if (error != kOk) return error;
+            int seen = LockSeen(fd, F_WRLCK, kModeByte);
+            error = seen == F_UNLCK ? Unlink(where) : kSharingViolation;
             CloseQuietly(fd);
             return error;
         }
-        return ESTALE;
-    } catch (...) {
-        return ENOMEM;
+        if (error != kOk) return error;
+        error = SetLock(fd, F_WRLCK, kModeByte, false);
+        if (error != kOk) {
+            CloseQuietly(fd);
+            return error;
+        }
+        if (!StillNamed(fd, where)) {
+            CloseQuietly(fd);
+            continue;
+        }
+        error = Unlink(where);
+        CloseQuietly(fd);
+        return error;
     }
+    return ESTALE;
+}
+
+int LockForRewriteAt(const Location& where, FileHandle& lock) {
+    lock.close();
+    for (int attempt = 0; attempt < kRewriteAttempts; ++attempt) {
+        int fd = -1;
+        int error = OpenAt(where, O_RDWR | O_CREAT, fd);
+        if (error != kOk) return error;
+        // A byte of its own: readers hold the mode byte shared the whole time
+        // they look at the file and must not hold up a writer.
+        error = SetLock(fd, F_WRLCK, kRewriteByte, true);
+        if (error != kOk) {
+            CloseQuietly(fd);
+            return error;
+        }
+        if (!StillNamed(fd, where)) {
+            CloseQuietly(fd);
+            continue;
+        }
+        FileHandleMaker::Adopt(lock, fd);
+        return kOk;
+    }
+    return ESTALE;
+}
+
+}  // namespace
+
+int OpenFile(const std::string& path, OpenMode mode, FileHandle& out) {
+    int error = Guarded(ENOMEM, [&] { return OpenFileAt(Location::Plain(path), mode, out); });
+    if (error != kOk) out.close();
+    return error;
+}
+
+int OpenFile(const DataPath& place, OpenMode mode, FileHandle& out) {
+    int error = Guarded(ENOMEM, [&] { return OpenFileAt(Location::Below(place), mode, out); });
+    if (error != kOk) out.close();
+    return error;
+}
+
+bool FileReadable(const std::string& path) {
+    return Guarded(false, [&] { return FileReadableAt(Location::Plain(path)); });
+}
+
+bool FileReadable(const DataPath& place) {
+    return Guarded(false, [&] { return FileReadableAt(Location::Below(place)); });
+}
+
+bool FileHeld(const std::string& path) {
+    return Guarded(false, [&] { return FileHeldAt(Location::Plain(path)); });
+}
+
+bool FileHeld(const DataPath& place) {
+    return Guarded(false, [&] { return FileHeldAt(Location::Below(place)); });
+}
+
+int DeleteFile(const std::string& path) {
+    return Guarded(ENOMEM, [&] { return DeleteFileAt(Location::Plain(path)); });
+}
+
+int DeleteFile(const DataPath& place) {
+    return Guarded(ENOMEM, [&] { return DeleteFileAt(Location::Below(place)); });
 }
 
 int LockForRewrite(const std::string& path, FileHandle& lock) {
-    try {
-        lock.close();
-        const std::string native = NativePath(path);
-        for (int attempt = 0; attempt < kRewriteAttempts; ++attempt) {
-            int fd = -1;
-            int error = OpenPlain(native, O_RDWR | O_CREAT, fd);
-            if (error != kOk) return error;
-            // A byte of its own: readers hold the mode byte shared the whole
-            // time they look at the file and must not hold up a writer.
-            error = SetLock(fd, F_WRLCK, kRewriteByte, true);
-            if (error != kOk) {
-                CloseQuietly(fd);
-                return error;
-            }
-            if (!StillNamed(fd, native)) {
-                CloseQuietly(fd);
-                continue;
-            }
-            lock.m_fd = fd;
-            lock.m_position = 0;
-            return kOk;
-        }
-        return ESTALE;
-    } catch (...) {
-        return ENOMEM;
-    }
+    return Guarded(ENOMEM, [&] { return LockForRewriteAt(Location::Plain(path), lock); });
+}
+
+int LockForRewrite(const DataPath& place, FileHandle& lock) {
+    return Guarded(ENOMEM, [&] { return LockForRewriteAt(Location::Below(place), lock); });
 }
 
 }  // namespace quorvel

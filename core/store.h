@@ -59,7 +59,7 @@ class FileHandle {
     long readBytes(char* buffer, long count);
     long writeBytes(const char* buffer, long count);
     // Empty the file (only ever called while this handle holds the exclusive lock).
-    int truncate();
+    [[nodiscard]] int truncate();
     // Take and drop a shared lock on the append byte: on a network file system
     // that makes the client revalidate its cache, so another machine's
     // delivery is seen at once.
@@ -67,22 +67,22 @@ class FileHandle {
 
     // Serialised append: lock the append byte, find the end, write it all at
     // once, flush, unlock. Returns an error number.
-    int appendAtEnd(std::string_view bytes);
+    [[nodiscard]] int appendAtEnd(std::string_view bytes);
 
     // Turns this handle's exclusive hold into a shared one in a single step, so
     // an owner moving from its claim to its presence hold never lets go of the
     // file in between. Returns an error number.
-    int downgradeToShared();
+    [[nodiscard]] int downgradeToShared();
 
     // Writes bytes from the start of the file over what is there, without
     // shortening it first, and flushes; the position ends after them.
-    int rewriteFromStart(std::string_view bytes);
+    [[nodiscard]] int rewriteFromStart(std::string_view bytes);
 
     int fd() const { return m_fd; }
 
   private:
-    friend int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
-    friend int LockForRewrite(const std::string& path, FileHandle& lock);
+    // The store's own opens hand over the descriptor they made.
+    friend class FileHandleMaker;
     int m_fd = -1;
     std::int64_t m_position = 0;
 };
@@ -93,6 +93,22 @@ class FileHandle {
 // ".." components are kept as they are. A trailing separator is kept.
 std::string NativePath(std::string_view path);
 
+// A place below the data directory: the data directory itself, reached the
+// way its own path leads (an administrator may link the share from
+// anywhere), and a path below it in the backslash form that records and
+// settings carry. Every chat user can write to the share, so a symbolic link
+// planted anywhere below the data directory could carry our writes, creates
+// and deletes elsewhere: a place is resolved from a descriptor of the data
+// directory one component at a time, never following a link (ELOOP) and
+// never leaving it (an empty, "." or ".." component, or a leading separator,
+// gives EINVAL). Names are found without regard to case, as NativePath does.
+// One trailing separator is allowed; an empty relative names the data
+// directory itself.
+struct DataPath {
+    std::string dataDir;
+    std::string relative;
+};
+
 // Copies run by different accounts share the chat root, so what the store
 // makes there (files by the creating open modes, WithRewriteLock and
 // AtomicRewrite; directories by MakeDirectory) takes its permission bits from
@@ -101,10 +117,18 @@ std::string NativePath(std::string_view path);
 // its administrator opened to everybody stays open all the way down, a
 // private one stays private.
 
-// Opens path (chat-root or native form) in the given mode. Returns an error
-// number; on success out holds the open file at position 0 (AppendText: at the end).
-// A path whose last component is a symbolic link is never opened: ELOOP.
-int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+// Every operation below comes in two forms. The DataPath form is for
+// everything below the data directory. The plain form takes a chat-root or
+// native path and is for the files around it (the settings files, the
+// administration file): the directories on its way are followed as the path
+// says, and only its last name is held to the rules each function gives.
+
+// Opens a file in the given mode. Returns an error number; on success out
+// holds the open file at position 0 (AppendText: at the end). A plain path
+// whose last component is a symbolic link is never opened (ELOOP), except by
+// ReadText, the reader of settings files, which never writes.
+[[nodiscard]] int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+[[nodiscard]] int OpenFile(const DataPath& place, OpenMode mode, FileHandle& out);
 
 // The longest text one record can carry.
 inline constexpr std::size_t kMaxRecordText = 255;
@@ -129,33 +153,23 @@ struct Delivery {
     bool delivered() const { return error == kOk && !mailboxMissing; }
 };
 
-// True when relative (a backslash-separated path below dataDir, as records
-// carry it) cannot lead out of dataDir: it is not empty, does not start with a
-// separator, has no empty, "." or ".." component, and none of its components
-// that are there is a symbolic link. A missing component is no obstacle:
-// nothing is there to follow. dataDir itself may be reached through links.
-bool StaysInside(const std::string& dataDir, std::string_view relative);
-
-// True when file is the very file relative names below dataDir, reached
-// without following any symbolic link below dataDir. Asked after an open, it
-// closes the gap in which a directory on the way could be swapped for a link.
-bool OpenedInside(const std::string& dataDir, std::string_view relative, const FileHandle& file);
-
 // Appends one record to an existing mailbox named relative to the data
 // directory (dataDir ends with a separator). Never creates the mailbox. A text
 // too long for one record writes nothing and gives EMSGSIZE, so that a caller
 // sending typed text can tell the user the line went nowhere. A mailbox name
-// that does not stay inside the data directory (see StaysInside) writes
-// nothing and gives ELOOP.
+// that does not stay inside the data directory (see DataPath) writes
+// nothing and gives ELOOP or EINVAL.
 Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox, std::string_view text);
 
 // True when the file can be opened for shared reading, or when the only
 // obstacle is that this process itself holds it.
 bool FileReadable(const std::string& path);
+bool FileReadable(const DataPath& place);
 
 // True when some handle (in any process) holds the file open in a share mode.
 // Asks without disturbing the holder.
 bool FileHeld(const std::string& path);
+bool FileHeld(const DataPath& place);
 
 // Directory listing of the names in dir whose name ends with suffix (compared
 // without regard to case; an empty suffix lists everything except "." and "..").
@@ -163,26 +177,34 @@ bool FileHeld(const std::string& path);
 // links are never listed. Names come in the file system's order.
 std::vector<std::string> ListNames(const std::string& dir, std::string_view suffix,
                                    bool includeDirectories);
+std::vector<std::string> ListNames(const DataPath& dir, std::string_view suffix,
+                                   bool includeDirectories);
 
-// True when the path names an existing directory.
+// True when the path names an existing directory, or an existing plain file.
+// A plain path may reach either through a link; a DataPath never does.
 bool DirectoryExists(const std::string& path);
-// True when the path names an existing plain file.
+bool DirectoryExists(const DataPath& place);
 bool FileExists(const std::string& path);
+bool FileExists(const DataPath& place);
 
 // Creates a directory; EEXIST when it is there already (a symbolic link included).
-int MakeDirectory(const std::string& path);
-// Removes an empty directory.
-int RemoveDirectory(const std::string& path);
+[[nodiscard]] int MakeDirectory(const std::string& path);
+[[nodiscard]] int MakeDirectory(const DataPath& place);
+// Removes an empty directory; a link is never removed in its place (ENOTDIR).
+[[nodiscard]] int RemoveDirectory(const std::string& path);
+[[nodiscard]] int RemoveDirectory(const DataPath& place);
 
 // Deletes a file only when nobody holds it: kSharingViolation while it is held,
 // ENOENT when it is not there, ELOOP for a symbolic link.
-int DeleteFile(const std::string& path);
+[[nodiscard]] int DeleteFile(const std::string& path);
+[[nodiscard]] int DeleteFile(const DataPath& place);
 
 // Replaces the whole content of a file atomically: a temporary file in the same
 // directory, then a rename over the old one. A reader sees the old or the new
 // content, never a mix and never an empty file. The new file keeps the old
 // one's permission bits. A symbolic link at path is not replaced: ELOOP.
-int AtomicRewrite(const std::string& path, std::string_view content);
+[[nodiscard]] int AtomicRewrite(const std::string& path, std::string_view content);
+[[nodiscard]] int AtomicRewrite(const DataPath& place, std::string_view content);
 
 // True when a directory entry is the temporary file of a rewrite (in progress,
 // or left behind by a copy that died in the middle of one).
@@ -195,24 +217,19 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // cycles on one rewritten file (the lock sits on the file itself, and is taken
 // again when a concurrent rewrite replaced the file meanwhile). Creates the file
 // when it is missing. Returns fn's error number, or the locking error.
-template <typename Fn>
-int WithRewriteLock(const std::string& path, Fn&& fn);
+template <typename Place, typename Fn>
+[[nodiscard]] int WithRewriteLock(const Place& place, Fn&& fn);
 
 // Non-template core of WithRewriteLock.
-int LockForRewrite(const std::string& path, FileHandle& lock);
+[[nodiscard]] int LockForRewrite(const std::string& path, FileHandle& lock);
+[[nodiscard]] int LockForRewrite(const DataPath& place, FileHandle& lock);
 
-template <typename Fn>
-int WithRewriteLock(const std::string& path, Fn&& fn) {
+template <typename Place, typename Fn>
+int WithRewriteLock(const Place& place, Fn&& fn) {
     FileHandle lock;
-    int error = LockForRewrite(path, lock);
+    int error = LockForRewrite(place, lock);
     if (error != kOk) return error;
     return fn();
 }
-
-namespace detail {
-// For the store's own source files: gives fd, which the store has just made
-// at native, the permission bits that entries made in its directory get.
-void TakeParentMode(int fd, const std::string& native, bool directory);
-}  // namespace detail
 
 }  // namespace quorvel

@@ -10,10 +10,15 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "core/store.h"
+#include "core/store_location.h"
 
 namespace quorvel {
+
+using detail::Guarded;
+using detail::Location;
 
 namespace {
 
@@ -70,18 +75,6 @@ bool Exists(const std::string& native) {
     return lstat(native.c_str(), &status) == 0;
 }
 
-// The entry's type as a DT_ value, looked up when the file system does not say.
-unsigned char EntryType(const std::string& directory, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
-    struct stat status {};
-    std::string full = directory;
-    if (!full.empty() && full.back() != '/') full += '/';
-    full += entry.d_name;
-    if (lstat(full.c_str(), &status) != 0) return DT_UNKNOWN;
-    if (S_ISLNK(status.st_mode)) return DT_LNK;
-    return S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
-}
-
 struct Descriptor {
     explicit Descriptor(int opened) : fd(opened) {}
     ~Descriptor() {
@@ -89,14 +82,39 @@ struct Descriptor {
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    int release() { return std::exchange(fd, -1); }
     int fd;
 };
 
+// Directories are held by O_PATH descriptors: the walk needs only the right
+// to pass through a directory, and every *at call takes them.
+int OpenDirectoryAt(int parent, const char* name, bool followLink) {
+    int fd = -1;
+    do {
+        fd = openat(parent, name, O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The name under which an entry of directory stands: the exact one when it
+// is there, else the first that matches without regard to case, else the
+// name as given (to be created).
+std::string EntryName(int directory, const std::string& name) {
+    struct stat status {};
+    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        return name;
+    }
+    return FindIgnoringCaseAt(directory, name).value_or(name);
+}
+
 // Splits a path below the data directory into its components; false when
-// its form alone could lead out of the directory or names nothing.
+// its form alone could lead out of the directory.
 bool SplitBelow(std::string_view relative, std::vector<std::string>& parts) {
     parts.clear();
-    if (relative.empty()) return false;
+    if (!relative.empty() && (relative.back() == '\\' || relative.back() == '/')) {
+        relative.remove_suffix(1);
+    }
+    if (relative.empty()) return true;
     for (;;) {
         std::size_t separator = relative.find_first_of("\\/");
         std::string_view part = relative.substr(0, separator);
@@ -110,64 +128,28 @@ bool SplitBelow(std::string_view relative, std::vector<std::string>& parts) {
     }
 }
 
-enum class Reach {
-    Escapes,  // a symbolic link on the way, or a form that leads out
-    Missing,  // some component is not there (or cannot be looked at)
-    Found,    // every component is there; last holds what the path names
-};
-
-// Goes down from dataDir one component at a time through descriptors, never
-// following a link below dataDir, so that no directory swapped in on the way
-// can take the walk elsewhere. Components are found as NativePath finds them.
-Reach WalkBelow(const std::string& dataDir, std::string_view relative, struct stat& last) {
-    std::vector<std::string> parts;
-    if (!SplitBelow(relative, parts)) return Reach::Escapes;
-    const std::string base = NativePath(dataDir);
-    Descriptor directory(
-        ::open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (directory.fd < 0) return Reach::Missing;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        struct stat status {};
-        std::string name = parts[i];
-        bool there = fstatat(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!there && errno == ENOENT) {
-            if (auto found = FindIgnoringCaseAt(directory.fd, name)) {
-                name = *found;
-                there = fstatat(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-            }
-        }
-        if (!there) return Reach::Missing;
-        if (S_ISLNK(status.st_mode)) return Reach::Escapes;
-        if (i + 1 == parts.size()) {
-            last = status;
-            return Reach::Found;
-        }
-        if (!S_ISDIR(status.st_mode)) return Reach::Missing;
-        Descriptor next(
-            openat(directory.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.fd < 0) {
-            // What was a directory a moment ago has been swapped for
-            // something else, most likely a link.
-            return errno == ENOTDIR || errno == ELOOP ? Reach::Escapes : Reach::Missing;
-        }
-        std::swap(directory.fd, next.fd);
-    }
-    return Reach::Missing;
+// The entry's type as a DT_ value, looked up when the file system does not say.
+unsigned char EntryType(int directory, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+    struct stat status {};
+    if (fstatat(directory, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    if (S_ISLNK(status.st_mode)) return DT_LNK;
+    return S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
 }
 
 // The temporary name starts with ".~" and ends in six letters and digits, so
 // no listing of mailboxes or channel directories can ever pick it up.
-int CreateTemporary(const std::string& directory, std::string_view base, std::string& name) {
+int CreateTemporary(int directory, std::string_view base, std::string& name) {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-    const std::string stem =
-        directory + std::string(kRewritePrefix) + std::string(base.substr(0, 64)) + ".";
+    const std::string stem = std::string(kRewritePrefix) + std::string(base.substr(0, 64)) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem;
         for (int i = 0; i < 6; ++i) name += kAlphabet[pick(generator)];
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        int fd = openat(directory, name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST && errno != EINTR) return -errno;
     }
@@ -188,12 +170,100 @@ int WriteAll(int fd, std::string_view bytes) {
     return kOk;
 }
 
-void SyncDirectory(const std::string& directory) {
-    int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDirectory(int directory) {
+    int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     ::close(fd);
+}
+
+std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
+                                bool includeDirectories) {
+    std::vector<std::string> names;
+    if (!where.ok()) return names;
+    // A "*.CNL" pattern means the same as the ".CNL" suffix.
+    if (!suffix.empty() && suffix.front() == '*') suffix.remove_prefix(1);
+    int fd = openat(where.directory(), where.name().c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | (where.below() ? O_NOFOLLOW : 0));
+    if (fd < 0) return names;
+    DirectoryStream stream(fdopendir(fd), closedir);
+    if (!stream) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = readdir(stream.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (!EndsWithIgnoringCase(name, suffix)) continue;
+        // A link planted on the share would lead every copy that takes the
+        // name from here somewhere else.
+        const unsigned char type = EntryType(dirfd(stream.get()), *entry);
+        if (type == DT_LNK) continue;
+        if (!includeDirectories && type == DT_DIR) continue;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// A plain path reaches a directory or file through a link at its last name
+// as the path says; a place below the data directory never does.
+bool IsKind(const Location& where, mode_t kind) {
+    if (!where.ok()) return false;
+    struct stat status {};
+    if (fstatat(where.directory(), where.name().c_str(), &status,
+                where.below() ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        return false;
+    }
+    return (status.st_mode & S_IFMT) == kind;
+}
+
+int MakeDirectoryAt(const Location& where) {
+    if (!where.ok()) return where.error();
+    if (mkdirat(where.directory(), where.name().c_str(), 0777) != 0) return errno;
+    // Not following a link keeps a name swapped in since the mkdir from
+    // handing our access change to somebody else's directory.
+    int fd = openat(where.directory(), where.name().c_str(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        detail::TakeParentMode(fd, where.directory(), true);
+        ::close(fd);
+    }
+    return kOk;
+}
+
+int RemoveDirectoryAt(const Location& where) {
+    if (!where.ok()) return where.error();
+    return unlinkat(where.directory(), where.name().c_str(), AT_REMOVEDIR) == 0 ? kOk : errno;
+}
+
+int AtomicRewriteAt(const Location& where, std::string_view content) {
+    if (!where.ok()) return where.error();
+    const std::string& base = where.name();
+    if (base.empty() || base == ".") return EISDIR;
+    struct stat old {};
+    const bool replacing = where.Look(old);
+    if (replacing && S_ISLNK(old.st_mode)) return ELOOP;
+    if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+
+    std::string temporary;
+    int fd = CreateTemporary(where.directory(), base, temporary);
+    if (fd < 0) return -fd;
+    int error = WriteAll(fd, content);
+    // Other users' copies must keep the access the old file gave them.
+    if (error == kOk && replacing && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (error == kOk && !replacing) detail::TakeParentMode(fd, where.directory(), false);
+    if (error == kOk && fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == kOk) error = errno;
+    if (error == kOk &&
+        renameat(where.directory(), temporary.c_str(), where.directory(), base.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != kOk) {
+        unlinkat(where.directory(), temporary.c_str(), 0);
+        return error;
+    }
+    SyncDirectory(where.directory());
+    return kOk;
 }
 
 }  // namespace
@@ -239,71 +309,46 @@ std::string NativePath(std::string_view path) {
 
 std::vector<std::string> ListNames(const std::string& dir, std::string_view suffix,
                                    bool includeDirectories) {
-    std::vector<std::string> names;
-    try {
-        // A "*.CNL" pattern means the same as the ".CNL" suffix.
-        if (!suffix.empty() && suffix.front() == '*') suffix.remove_prefix(1);
-        const std::string native = NativePath(dir);
-        DirectoryStream stream = OpenDirectory(native);
-        if (!stream) return names;
-        while (const dirent* entry = readdir(stream.get())) {
-            std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (!EndsWithIgnoringCase(name, suffix)) continue;
-            // A link planted on the share would lead every copy that takes
-            // the name from here somewhere else.
-            const unsigned char type = EntryType(native, *entry);
-            if (type == DT_LNK) continue;
-            if (!includeDirectories && type == DT_DIR) continue;
-            names.emplace_back(name);
-        }
-    } catch (...) {
-        names.clear();
-    }
-    return names;
+    return Guarded(std::vector<std::string>(),
+                   [&] { return ListAt(Location::Plain(dir), suffix, includeDirectories); });
+}
+
+std::vector<std::string> ListNames(const DataPath& dir, std::string_view suffix,
+                                   bool includeDirectories) {
+    return Guarded(std::vector<std::string>(),
+                   [&] { return ListAt(Location::Below(dir), suffix, includeDirectories); });
 }
 
 bool DirectoryExists(const std::string& path) {
-    try {
-        struct stat status {};
-        return stat(NativePath(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    } catch (...) {
-        return false;
-    }
+    return Guarded(false, [&] { return IsKind(Location::Plain(path), S_IFDIR); });
+}
+
+bool DirectoryExists(const DataPath& place) {
+    return Guarded(false, [&] { return IsKind(Location::Below(place), S_IFDIR); });
 }
 
 bool FileExists(const std::string& path) {
-    try {
-        struct stat status {};
-        return stat(NativePath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    } catch (...) {
-        return false;
-    }
+    return Guarded(false, [&] { return IsKind(Location::Plain(path), S_IFREG); });
+}
+
+bool FileExists(const DataPath& place) {
+    return Guarded(false, [&] { return IsKind(Location::Below(place), S_IFREG); });
 }
 
 int MakeDirectory(const std::string& path) {
-    try {
-        const std::string native = NativePath(path);
-        if (mkdir(native.c_str(), 0777) != 0) return errno;
-        // Not following a link keeps a name swapped in since the mkdir from
-        // handing our access change to somebody else's directory.
-        int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            detail::TakeParentMode(fd, native, true);
-            ::close(fd);
-        }
-        return kOk;
-    } catch (...) {
-        return ENOMEM;
-    }
+    return Guarded(ENOMEM, [&] { return MakeDirectoryAt(Location::Plain(path)); });
+}
+
+int MakeDirectory(const DataPath& place) {
+    return Guarded(ENOMEM, [&] { return MakeDirectoryAt(Location::Below(place)); });
 }
 
 int RemoveDirectory(const std::string& path) {
-    try {
-        return rmdir(NativePath(path).c_str()) == 0 ? kOk : errno;
-    } catch (...) {
-        return ENOMEM;
-    }
+    return Guarded(ENOMEM, [&] { return RemoveDirectoryAt(Location::Plain(path)); });
+}
+
+int RemoveDirectory(const DataPath& place) {
+    return Guarded(ENOMEM, [&] { return RemoveDirectoryAt(Location::Below(place)); });
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -327,73 +372,113 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 bool IsRewriteTemporary(std::string_view name) { return name.starts_with(kRewritePrefix); }
 
 int AtomicRewrite(const std::string& path, std::string_view content) {
-    try {
-        std::string native = NativePath(path);
-        std::size_t slash = native.rfind('/');
-        std::string directory = slash == std::string::npos ? "" : native.substr(0, slash + 1);
-        std::string_view base =
-            std::string_view(native).substr(slash == std::string::npos ? 0 : slash + 1);
-        if (base.empty()) return EISDIR;
-
-        struct stat old {};
-        const bool replacing = lstat(native.c_str(), &old) == 0;
-        if (replacing && S_ISLNK(old.st_mode)) return ELOOP;
-        if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-
-        std::string temporary;
-        int fd = CreateTemporary(directory, base, temporary);
-        if (fd < 0) return -fd;
-        int error = WriteAll(fd, content);
-        // Other users' copies must keep the access the old file gave them.
-        if (error == kOk && replacing && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-        if (error == kOk && !replacing) detail::TakeParentMode(fd, native, false);
-        if (error == kOk && fsync(fd) != 0) error = errno;
-        if (::close(fd) != 0 && error == kOk) error = errno;
-        if (error == kOk && rename(temporary.c_str(), native.c_str()) != 0) error = errno;
-        if (error != kOk) {
-            unlink(temporary.c_str());
-            return error;
-        }
-        SyncDirectory(directory);
-        return kOk;
-    } catch (...) {
-        return ENOMEM;
-    }
+    return Guarded(ENOMEM, [&] { return AtomicRewriteAt(Location::Plain(path), content); });
 }
 
-bool StaysInside(const std::string& dataDir, std::string_view relative) {
-    try {
-        struct stat last {};
-        return WalkBelow(dataDir, relative, last) != Reach::Escapes;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool OpenedInside(const std::string& dataDir, std::string_view relative, const FileHandle& file) {
-    try {
-        struct stat named {};
-        struct stat opened {};
-        if (!file.isOpen() || fstat(file.fd(), &opened) != 0) return false;
-        return WalkBelow(dataDir, relative, named) == Reach::Found &&
-               named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-    } catch (...) {
-        return false;
-    }
+int AtomicRewrite(const DataPath& place, std::string_view content) {
+    return Guarded(ENOMEM, [&] { return AtomicRewriteAt(Location::Below(place), content); });
 }
 
 namespace detail {
 
-void TakeParentMode(int fd, const std::string& native, bool directory) {
-    std::string_view path = native;
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const std::size_t slash = path.rfind('/');
-    const std::string parent = slash == std::string_view::npos ? "."
-                               : slash == 0                    ? "/"
-                                                               : std::string(path.substr(0, slash));
+Location::~Location() {
+    if (m_directory >= 0) ::close(m_directory);
+}
+
+Location::Location(Location&& other) noexcept
+    : m_error(other.m_error),
+      m_directory(std::exchange(other.m_directory, -1)),
+      m_name(std::move(other.m_name)),
+      m_directoryPath(std::move(other.m_directoryPath)),
+      m_below(other.m_below) {}
+
+Location& Location::operator=(Location&& other) noexcept {
+    if (this != &other) {
+        if (m_directory >= 0) ::close(m_directory);
+        m_error = other.m_error;
+        m_directory = std::exchange(other.m_directory, -1);
+        m_name = std::move(other.m_name);
+        m_directoryPath = std::move(other.m_directoryPath);
+        m_below = other.m_below;
+    }
+    return *this;
+}
+
+bool Location::Look(struct stat& status) const {
+    return ok() && fstatat(m_directory, m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string Location::Describe() const { return m_directoryPath + m_name; }
+
+Location Location::Plain(const std::string& path) {
+    Location where;
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty()) {
+        where.m_error = ENOENT;
+        return where;
+    }
+    const std::size_t slash = native.rfind('/');
+    std::string directory = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : native.substr(0, slash);
+    where.m_name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (where.m_name.empty()) where.m_name = ".";
+    where.m_directory = OpenDirectoryAt(AT_FDCWD, directory.c_str(), true);
+    where.m_directoryPath = directory == "/" ? directory : directory + "/";
+    where.m_error = where.m_directory >= 0 ? kOk : errno;
+    return where;
+}
+
+Location Location::Below(const DataPath& place) {
+    Location where;
+    where.m_below = true;
+    std::vector<std::string> parts;
+    std::string_view relative = place.relative;
+    if (!relative.empty() && (relative.front() == '\\' || relative.front() == '/')) {
+        where.m_error = EINVAL;
+        return where;
+    }
+    if (!SplitBelow(relative, parts)) {
+        where.m_error = EINVAL;
+        return where;
+    }
+    std::string base = NativePath(place.dataDir);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    Descriptor directory(OpenDirectoryAt(AT_FDCWD, base.empty() ? "." : base.c_str(), true));
+    if (directory.fd < 0) {
+        where.m_error = errno;
+        return where;
+    }
+    std::string walked = base + "/";
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string name = EntryName(directory.fd, parts[i]);
+        Descriptor next(OpenDirectoryAt(directory.fd, name.c_str(), false));
+        if (next.fd < 0) {
+            const int failure = errno;
+            struct stat status {};
+            // O_NOFOLLOW with O_PATH opens a link itself and then fails on
+            // O_DIRECTORY: look at what stands there to say why.
+            const bool link =
+                fstatat(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(status.st_mode);
+            where.m_error = link || failure == ELOOP ? ELOOP : failure;
+            return where;
+        }
+        std::swap(directory.fd, next.fd);
+        walked += name + "/";
+    }
+    where.m_name = parts.empty() ? "." : EntryName(directory.fd, parts.back());
+    where.m_directory = directory.release();
+    where.m_directoryPath = walked;
+    where.m_error = kOk;
+    return where;
+}
+
+void TakeParentMode(int fd, int parent, bool directory) {
     struct stat from {};
     struct stat made {};
-    if (stat(parent.c_str(), &from) != 0 || fstat(fd, &made) != 0) return;
+    if (fstat(parent, &from) != 0 || fstat(fd, &made) != 0) return;
     const mode_t wanted = from.st_mode & (directory ? 07777 : 0666);
     if ((made.st_mode & 07777) == wanted) return;
     if (fchmod(fd, wanted) != 0) {

@@ -63,39 +63,19 @@ Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
             result.error = EMSGSIZE;
             return result;
         }
-        // Every chat user can plant a link on the share; a mailbox name that
-        // leads out of the data directory would carry the record into some
-        // file of ours.
-        if (!StaysInside(dataDir, mailbox)) {
-            result.error = ELOOP;
-            return result;
-        }
-        const std::string native = NativePath(dataDir + std::string(mailbox));
-        if (!FileExists(native)) {
-            result.mailboxMissing = true;
-            return result;
-        }
-        // The open must not create: a mailbox that went away between the
-        // look-up and here stays gone.
+        // The open never creates: a mailbox that is not there, or went away
+        // since its owner was listed, stays gone. The place is resolved below
+        // the data directory without following links, so a link planted on
+        // the share cannot carry the record into some file of ours.
         FileHandle box;
-        int error = OpenFile(native, OpenMode::SharedReadWriteNoCreate, box);
-        if (error == ENOENT) {
+        int error = OpenFile(DataPath{dataDir, std::string(mailbox)},
+                             OpenMode::SharedReadWriteNoCreate, box);
+        if (error == ENOENT || error == EISDIR) {
             result.mailboxMissing = true;
             return result;
         }
         if (error != kOk) {
             result.error = error;
-            return result;
-        }
-        // A channel directory swapped for a link between the look and the
-        // open would have led the open elsewhere. A mailbox deleted since the
-        // open is simply gone: its owner would never read the record.
-        if (!OpenedInside(dataDir, mailbox, box)) {
-            if (FileExists(native)) {
-                result.error = ELOOP;
-            } else {
-                result.mailboxMissing = true;
-            }
             return result;
         }
         const std::string record = FormRecord(text);

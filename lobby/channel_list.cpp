@@ -12,7 +12,7 @@ ChannelList::ChannelList() : m_channels{AskEntry()} {}
 std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
     m_channels.assign(1, AskEntry());
     std::int16_t sum = 0;
-    for (const std::string& name : ListNames(dataDir, ".CNL", true)) {
+    for (const std::string& name : ListNames(DataPath{dataDir, ""}, ".CNL", true)) {
         if (ChannelCount() >= kMaxChannelEntries) continue;
         ChannelEntry entry;
         entry.DirName = name;

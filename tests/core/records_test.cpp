@@ -219,6 +219,8 @@ struct EscapeCase {
     std::vector<std::pair<std::string, std::string>> links;
     std::vector<std::string> directories;
     std::string mailbox;
+    // A link gives ELOOP; a name that climbs out is refused by its form.
+    int error = ELOOP;
 };
 
 void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
@@ -236,7 +238,7 @@ TEST_P(Escape, DeliveryThatWouldLeaveTheDataDirectoryWritesNothing) {
                   0);
     }
     const Delivery delivery = DeliverRecord(victims.root.dataDir(), c.mailbox, "<Eve> hi");
-    EXPECT_EQ(delivery.error, ELOOP);
+    EXPECT_EQ(delivery.error, c.error);
     EXPECT_FALSE(delivery.delivered());
     victims.ExpectUntouched();
     // The same copy still delivers where it should.
@@ -255,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "TALK.CNL\\BOB.CMM"},
         EscapeCase{"MailboxInLinkedChannel", {{"TALK.CNL", ""}}, {}, "TALK.CNL\\BOB.CMM"},
         EscapeCase{"MailboxInLinkedChannelOtherCase", {{"talk.cnl", ""}}, {}, "TALK.CNL\\BOB.CMM"},
-        EscapeCase{"Up", {}, {}, "..\\X.CMM"},
-        EscapeCase{"UpThroughAChannel", {}, {"TALK.CNL"}, "TALK.CNL\\..\\..\\X.CMM"}),
+        EscapeCase{"Up", {}, {}, "..\\X.CMM", EINVAL},
+        EscapeCase{"UpThroughAChannel", {}, {"TALK.CNL"}, "TALK.CNL\\..\\..\\X.CMM", EINVAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another user swaps a channel directory for a link to his own files and

@@ -160,13 +160,16 @@ TEST(Directories, MakeFindAndRemove) {
 struct InsideCase {
     const char* name;
     std::string relative;
-    bool inside;
+    int expected;  // of a shared-read open of the place below the data directory
 };
 
 void PrintTo(const InsideCase& c, std::ostream* out) { *out << c.name; }
 
 class Inside : public ::testing::TestWithParam<InsideCase> {};
 
+// Whatever the name, an open below the data directory either reaches the
+// file the name leads to without a link, or fails; a write through it never
+// lands outside.
 TEST_P(Inside, NoLinkBelowTheDataDirectoryAndNoWayUp) {
     const InsideCase& c = GetParam();
     TempChatRoot root;
@@ -176,52 +179,74 @@ TEST_P(Inside, NoLinkBelowTheDataDirectoryAndNoWayUp) {
     ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), root.data("LINK.CNL").c_str()), 0);
     ASSERT_EQ(symlink(root.data("JOHN.CMM").c_str(), root.data("LINK.CMM").c_str()), 0);
     ASSERT_EQ(symlink("NOWHERE", root.data("TALK.CNL/GONE.CMM").c_str()), 0);
-    EXPECT_EQ(StaysInside(root.dataDir(), c.relative), c.inside);
+    FileHandle file;
+    EXPECT_EQ(OpenFile(DataPath{root.dataDir(), c.relative}, OpenMode::SharedRead, file),
+              c.expected);
+    EXPECT_EQ(file.isOpen(), c.expected == kOk);
+
+    FileHandle writer;
+    const int opened =
+        OpenFile(DataPath{root.dataDir(), c.relative}, OpenMode::SharedReadWrite, writer);
+    if (opened == kOk) {
+        ASSERT_EQ(writer.appendAtEnd("y"), kOk);
+    }
+    EXPECT_EQ(ReadBytes(elsewhere.data("BOB.CMM")), "x");
+    EXPECT_EQ(ReadBytes(root.data("JOHN.CMM")), c.relative == "JOHN.CMM" ? "xy" : "x");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.data("NOWHERE")));
+    EXPECT_FALSE(std::filesystem::exists(root.data("TALK.CNL/NOWHERE")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Inside,
-    ::testing::Values(InsideCase{"Mailbox", "JOHN.CMM", true},
-                      InsideCase{"MemberMailbox", "TALK.CNL\\BOB.CMM", true},
-                      InsideCase{"OtherCase", "talk.cnl\\bob.cmm", true},
-                      InsideCase{"ChannelDirectory", "TALK.CNL", true},
-                      InsideCase{"MissingMailbox", "NOBODY.CMM", true},
-                      InsideCase{"MissingChannel", "GONE.CNL\\BOB.CMM", true},
-                      InsideCase{"BelowAFile", "JOHN.CMM\\X", true},
-                      InsideCase{"LinkedMailbox", "LINK.CMM", false},
-                      InsideCase{"DanglingLink", "TALK.CNL\\GONE.CMM", false},
-                      InsideCase{"LinkedChannel", "LINK.CNL\\BOB.CMM", false},
-                      InsideCase{"LinkedChannelOtherCase", "link.cnl\\BOB.CMM", false},
-                      InsideCase{"LinkedChannelNativeSeparator", "LINK.CNL/BOB.CMM", false},
-                      InsideCase{"Up", "..\\X.CMM", false},
-                      InsideCase{"UpThroughAChannel", "TALK.CNL\\..\\..\\X.CMM", false},
-                      InsideCase{"Dot", ".\\JOHN.CMM", false},
-                      InsideCase{"Absolute", "\\JOHN.CMM", false},
-                      InsideCase{"AbsoluteNative", "/etc/passwd", false},
-                      InsideCase{"EmptyComponent", "TALK.CNL\\\\BOB.CMM", false},
-                      InsideCase{"TrailingSeparator", "TALK.CNL\\", false},
-                      InsideCase{"Empty", "", false}),
+    ::testing::Values(InsideCase{"Mailbox", "JOHN.CMM", kOk},
+                      InsideCase{"MemberMailbox", "TALK.CNL\\BOB.CMM", kOk},
+                      InsideCase{"OtherCase", "talk.cnl\\bob.cmm", kOk},
+                      InsideCase{"NativeSeparator", "TALK.CNL/BOB.CMM", kOk},
+                      InsideCase{"MissingMailbox", "NOBODY.CMM", ENOENT},
+                      InsideCase{"MissingChannel", "GONE.CNL\\BOB.CMM", ENOENT},
+                      InsideCase{"BelowAFile", "JOHN.CMM\\X", ENOTDIR},
+                      InsideCase{"LinkedMailbox", "LINK.CMM", ELOOP},
+                      InsideCase{"DanglingLink", "TALK.CNL\\GONE.CMM", ELOOP},
+                      InsideCase{"LinkedChannel", "LINK.CNL\\BOB.CMM", ELOOP},
+                      InsideCase{"LinkedChannelOtherCase", "link.cnl\\BOB.CMM", ELOOP},
+                      InsideCase{"LinkedChannelNativeSeparator", "LINK.CNL/BOB.CMM", ELOOP},
+                      InsideCase{"Up", "..\\X.CMM", EINVAL},
+                      InsideCase{"UpThroughAChannel", "TALK.CNL\\..\\..\\X.CMM", EINVAL},
+                      InsideCase{"UpAndBackIn", "TALK.CNL\\..\\JOHN.CMM", EINVAL},
+                      InsideCase{"Dot", ".\\JOHN.CMM", EINVAL},
+                      InsideCase{"Absolute", "\\JOHN.CMM", EINVAL},
+                      InsideCase{"AbsoluteNative", "/etc/passwd", EINVAL},
+                      InsideCase{"EmptyComponent", "TALK.CNL\\\\BOB.CMM", EINVAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OpenedInside, OnlyTheFileTheNameLeadsToWithoutALink) {
+// A directory on the way that is swapped for a link after a first open must
+// not carry a later operation along: each one resolves the place afresh.
+TEST(DataPaths, ChannelSwappedForALinkIsNeverFollowed) {
     TempChatRoot root;
     TempChatRoot elsewhere;
-    Lay(root.dataDir(), {"TALK.CNL/BOB.CMM", "JOHN.CMM"});
-    Lay(elsewhere.dataDir(), {"BOB.CMM"});
-    FileHandle bob;
-    ASSERT_EQ(OpenFile(root.data("TALK.CNL/BOB.CMM"), OpenMode::SharedRead, bob), kOk);
-    EXPECT_TRUE(OpenedInside(root.dataDir(), "TALK.CNL\\BOB.CMM", bob));
-    EXPECT_TRUE(OpenedInside(root.dataDir(), "talk.cnl\\bob.cmm", bob));
-    EXPECT_FALSE(OpenedInside(root.dataDir(), "JOHN.CMM", bob));
-    EXPECT_FALSE(OpenedInside(root.dataDir(), "TALK.CNL\\NOBODY.CMM", bob));
-    EXPECT_FALSE(OpenedInside(root.dataDir(), "TALK.CNL\\..\\TALK.CNL\\BOB.CMM", bob));
-    EXPECT_FALSE(OpenedInside(root.dataDir(), "TALK.CNL\\BOB.CMM", FileHandle()));
+    Lay(root.dataDir(), {"TALK.CNL/BOB.CMM", "TALK.CNL/INFO.ID"});
+    Lay(elsewhere.dataDir(), {"BOB.CMM", "INFO.ID"});
+    const DataPath bob{root.dataDir(), "TALK.CNL\\BOB.CMM"};
+    FileHandle held;
+    ASSERT_EQ(OpenFile(bob, OpenMode::SharedRead, held), kOk);
 
-    // Opened through a channel directory that was a link at the time.
-    ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), root.data("LINK.CNL").c_str()), 0);
-    FileHandle planted;
-    ASSERT_EQ(OpenFile(root.data("LINK.CNL/BOB.CMM"), OpenMode::SharedRead, planted), kOk);
-    EXPECT_FALSE(OpenedInside(root.dataDir(), "LINK.CNL\\BOB.CMM", planted));
+    std::filesystem::rename(root.data("TALK.CNL"), root.data("AWAY.CNL"));
+    ASSERT_EQ(symlink(elsewhere.dataDir().c_str(), root.data("TALK.CNL").c_str()), 0);
+
+    EXPECT_EQ(DeleteFile(bob), ELOOP);
+    EXPECT_EQ(DeleteFile(DataPath{root.dataDir(), "TALK.CNL\\INFO.ID"}), ELOOP);
+    EXPECT_EQ(AtomicRewrite(DataPath{root.dataDir(), "TALK.CNL\\INFO.ID"}, "z"), ELOOP);
+    EXPECT_EQ(MakeDirectory(DataPath{root.dataDir(), "TALK.CNL\\SUB"}), ELOOP);
+    EXPECT_NE(RemoveDirectory(DataPath{root.dataDir(), "TALK.CNL"}), kOk);
+    EXPECT_FALSE(DirectoryExists(DataPath{root.dataDir(), "TALK.CNL"}));
+    EXPECT_FALSE(FileExists(bob));
+    EXPECT_TRUE(ListNames(DataPath{root.dataDir(), "TALK.CNL"}, ".CMM", false).empty());
+    EXPECT_FALSE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "hi").delivered());
+
+    EXPECT_EQ(ReadBytes(elsewhere.data("BOB.CMM")), "x");
+    EXPECT_EQ(ReadBytes(elsewhere.data("INFO.ID")), "x");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.data("SUB")));
+    EXPECT_TRUE(std::filesystem::is_symlink(root.data("TALK.CNL")));
 }
 
 // An administrator may well reach the share through a link of his own
@@ -238,20 +263,19 @@ TEST(ChatRootThroughALink, WorksAsTheRootItself) {
 
     for (const std::string& dataDir : {linkedRoot + "/DATA/", other.dataDir()}) {
         SCOPED_TRACE(dataDir);
-        EXPECT_TRUE(DirectoryExists(dataDir));
-        EXPECT_TRUE(StaysInside(dataDir, "TALK.CNL\\BOB.CMM"));
+        EXPECT_TRUE(DirectoryExists(DataPath{dataDir, ""}));
         FileHandle bob;
-        ASSERT_EQ(OpenFile(dataDir + "TALK.CNL\\BOB.CMM", OpenMode::SharedReadWrite, bob), kOk);
-        EXPECT_TRUE(OpenedInside(dataDir, "TALK.CNL\\BOB.CMM", bob));
+        ASSERT_EQ(OpenFile(DataPath{dataDir, "TALK.CNL\\BOB.CMM"}, OpenMode::SharedReadWrite, bob),
+                  kOk);
         EXPECT_TRUE(DeliverRecord(dataDir, "TALK.CNL\\BOB.CMM", "hi").delivered());
         EXPECT_TRUE(DeliverRecord(dataDir, "JOHN.CMM", "hi").delivered());
-        EXPECT_EQ(Sorted(ListNames(dataDir, "", true)),
+        EXPECT_EQ(Sorted(ListNames(DataPath{dataDir, ""}, "", true)),
                   (std::vector<std::string>{"JOHN.CMM", "TALK.CNL"}));
-        EXPECT_EQ(ListNames(dataDir + "TALK.CNL", ".CMM", false),
+        EXPECT_EQ(ListNames(DataPath{dataDir, "TALK.CNL"}, ".CMM", false),
                   std::vector<std::string>{"BOB.CMM"});
-        ASSERT_EQ(AtomicRewrite(dataDir + "TALK.CNL\\INFO.ID", "x"), kOk);
-        ASSERT_EQ(MakeDirectory(dataDir + "NEW.CNL"), kOk);
-        ASSERT_EQ(RemoveDirectory(dataDir + "NEW.CNL"), kOk);
+        ASSERT_EQ(AtomicRewrite(DataPath{dataDir, "TALK.CNL\\INFO.ID"}, "x"), kOk);
+        ASSERT_EQ(MakeDirectory(DataPath{dataDir, "NEW.CNL"}), kOk);
+        ASSERT_EQ(RemoveDirectory(DataPath{dataDir, "NEW.CNL"}), kOk);
     }
     EXPECT_EQ(ReadBytes(real.data("TALK.CNL/BOB.CMM")), test::Record("hi") + test::Record("hi"));
 }

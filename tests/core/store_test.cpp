@@ -611,7 +611,8 @@ TEST(Holds, RacingClaimsAndDeletesNeverLeaveAClaimOnALostFile) {
                               ++lost;
                           }
                           claim.close();
-                          DeleteFile(path);
+                          // Another copy may claim or delete the name first.
+                          static_cast<void>(DeleteFile(path));
                       }
                       return lost == 0;
                   }),
