@@ -199,6 +199,9 @@ void ChannelWindow::RemoveChannelIfEmpty() {
         RetryWhileInUse([&] { return DeleteFile(DataPath{dataDir, directory + kLongNameFile}); });
         int error = RemoveDirectory(channel);
         if (error == kOk || error == ENOENT) return;
+        // Only files arriving meanwhile are worth another round; a directory
+        // that is not ours to remove (a link, no access) stays as it is.
+        if (error != ENOTEMPTY && error != EEXIST) break;
 
         bool memberArrived = false;
         bool onlyInformation = true;
