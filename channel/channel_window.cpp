@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/ini.h"
 #include "core/nickname.h"
 #include "core/password.h"
+#include "core/retry.h"
 
 namespace quorvel {
 
@@ -26,11 +26,6 @@ bool ReadBoolean(const std::string& value) {
     return end != value.c_str() && number != 0;
 }
 
-// Another copy holds a mailbox or an information file only for the moment of
-// one append or read; two seconds of retries outlast that by far without
-// hanging a closing window on a file that some other program keeps open.
-constexpr int kDeleteAttempts = 200;
-constexpr auto kDeletePause = std::chrono::milliseconds(10);
 // Rounds of delete and remove while other copies keep re-creating the
 // information files (a refresh or a channel list scan opens them creating).
 constexpr int kRemoveAttempts = 20;
@@ -157,17 +152,6 @@ bool ChannelWindow::QueryClose(bool systemEnding) {
     return true;
 }
 
-template <typename Attempt>
-int ChannelWindow::RetryWhileInUse(Attempt attempt) {
-    int error = attempt();
-    for (int tries = 1; error == kSharingViolation && tries < kDeleteAttempts; ++tries) {
-        m_port.GiveTurn();
-        std::this_thread::sleep_for(kDeletePause);
-        error = attempt();
-    }
-    return error;
-}
-
 void ChannelWindow::Leave() {
     if (m_left) return;
     m_left = true;
@@ -175,7 +159,9 @@ void ChannelWindow::Leave() {
     m_state.MailboxFile.close();
     if (m_mailboxCreated) {
         const DataPath mailbox{m_signOn.dataDir, m_state.MailboxPath};
-        RetryWhileInUse([&] { return DeleteFile(mailbox); });
+        // A mailbox some other program keeps open for good stays behind; its
+        // name is this window's only, and the channel then stays as well.
+        static_cast<void>(RetryWhileInUse(m_port, [&] { return DeleteFile(mailbox); }));
     }
     RemoveChannelIfEmpty();
 }
@@ -195,8 +181,13 @@ void ChannelWindow::RemoveChannelIfEmpty() {
     const DataPath channel{dataDir, directory};
 
     for (int round = 0; round < kRemoveAttempts; ++round) {
-        RetryWhileInUse([&] { return DeleteFile(DataPath{dataDir, directory + kInfoFile}); });
-        RetryWhileInUse([&] { return DeleteFile(DataPath{dataDir, directory + kLongNameFile}); });
+        // An information file that will not go keeps the directory, which
+        // the removal below then reports.
+        for (const char* file : {kInfoFile, kLongNameFile}) {
+            static_cast<void>(RetryWhileInUse(m_port, [&] {
+                return DeleteFile(DataPath{dataDir, directory + file});
+            }));
+        }
         int error = RemoveDirectory(channel);
         if (error == kOk || error == ENOENT) return;
         // Only files arriving meanwhile are worth another round; a directory
@@ -216,8 +207,7 @@ void ChannelWindow::RemoveChannelIfEmpty() {
         // not ours to delete stays: the channel stays, and it must keep the
         // name and topic this window last read.
         if (memberArrived || !onlyInformation) break;
-        m_port.GiveTurn();
-        std::this_thread::sleep_for(kDeletePause);
+        m_port.Pause(kInUsePause);
     }
     // Also when the removal gave up (a rewrite's temporary file left behind
     // by a copy that died), the channel that stays keeps its name.

@@ -145,8 +145,6 @@ class ChannelWindow {
     // Leaving (channel_window.cpp).
     int CountMailboxes() const;
     void RemoveChannelIfEmpty();
-    template <typename Attempt>
-    int RetryWhileInUse(Attempt attempt);
 
     SignOnState& m_signOn;
     UserPort& m_port;

@@ -10,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string_view TrimBlanks(std::string_view text) {

@@ -1,30 +1,13 @@
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "core/nickname.h"
+#include "core/retry.h"
 #include "core/signon.h"
 #include "core/store.h"
 
 namespace quorvel {
 
 namespace {
-
-// Another copy holds a file for a moment only (reading a header, appending a
-// line); two seconds of retries outlast that without hanging a closing program.
-constexpr int kRetryAttempts = 200;
-constexpr auto kRetryPause = std::chrono::milliseconds(10);
-
-template <typename Attempt>
-int RetryWhileInUse(UserPort& port, Attempt attempt) {
-    int error = attempt();
-    for (int tries = 1; error == kSharingViolation && tries < kRetryAttempts; ++tries) {
-        port.GiveTurn();
-        std::this_thread::sleep_for(kRetryPause);
-        error = attempt();
-    }
-    return error;
-}
 
 std::string LogLine(const char* verb, const SignOnState& state, const std::tm& when) {
     return std::string(verb) + " (" + state.platformLabel + ") at " + FormatLogTime(when) + " by " +
@@ -65,9 +48,11 @@ void SignOff(SignOnState& state, UserPort& port) {
     state.personalMailbox.close();
     // The lobby and the member lists of other copies open this file for a
     // moment to read its header; the name is only free once it is gone.
-    RetryWhileInUse(port, [&] {
+    // A mailbox that will not go keeps the nickname taken until it does;
+    // signing off goes on, as the program is closing either way.
+    static_cast<void>(RetryWhileInUse(port, [&] {
         return DeleteFile(DataPath{state.dataDir, state.personalMailboxName});
-    });
+    }));
     AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port);
 }
 

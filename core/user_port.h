@@ -4,6 +4,7 @@
 // implement it; tests fake it. Every call is modal: it returns when the person
 // has answered.
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 class UserPort {
-public:
+  public:
     virtual ~UserPort() = default;
 
     // The one-line prompt dialog. No value means the person cancelled (or
@@ -37,9 +38,10 @@ public:
     // Local wall-clock time, for the join log.
     virtual std::tm LocalTime() = 0;
 
-    // Lets the rest of the program run for a moment while the engine waits for
-    // another copy (a retry loop on a file in use).
-    virtual void GiveTurn() = 0;
+    // Lets the rest of the program run for about the given time while the
+    // engine waits for another copy (a retry loop on a file in use). The
+    // engine never sleeps on its own: this is its only wait.
+    virtual void Pause(std::chrono::milliseconds pause) = 0;
 };
 
 }  // namespace quorvel

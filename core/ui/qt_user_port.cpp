@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "core/ui/codec.h"
 #include "core/ui/get_info_form.h"
@@ -74,7 +76,12 @@ std::tm QtUserPort::LocalTime() {
     return local;
 }
 
-void QtUserPort::GiveTurn() { QCoreApplication::processEvents(); }
+void QtUserPort::Pause(std::chrono::milliseconds pause) {
+    // The windows stay drawn and other timers run while another copy
+    // finishes with the file.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(pause.count()));
+    std::this_thread::sleep_for(pause);
+}
 
 QWidget* QtUserPort::DialogParent() const { return QApplication::activeWindow(); }
 

@@ -20,7 +20,7 @@ class QtUserPort : public UserPort {
     void ShowKickNotice(const std::string& kickText) override;
     void SetClipboardText(const std::string& text) override;
     std::tm LocalTime() override;
-    void GiveTurn() override;
+    void Pause(std::chrono::milliseconds pause) override;
 
   protected:
     // Dialogs belong to whichever window the person works in; during sign-on

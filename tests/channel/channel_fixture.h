@@ -39,8 +39,8 @@ class ScriptedPort : public FakePort {
         if (onMessage) onMessage();
         return answer;
     }
-    void GiveTurn() override {
-        FakePort::GiveTurn();
+    void Pause(std::chrono::milliseconds pause) override {
+        FakePort::Pause(pause);
         if (onTurn) onTurn();
     }
 };

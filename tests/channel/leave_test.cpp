@@ -2,6 +2,8 @@
 // last member taking the channel with him, also while other copies race him.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
 #include "tests/channel/channel_fixture.h"
@@ -83,7 +85,8 @@ TEST_F(LeaveTest, GivesUpOnAMailboxHeldForGood) {
 
     window.Leave();
 
-    EXPECT_GT(ann.port.turns, 1);
+    // It waited about two seconds of the program's time, none of the test's.
+    EXPECT_GE(ann.port.paused, std::chrono::milliseconds(1900));
     EXPECT_TRUE(FileExists(chat.data(dir + "/ANN.CMM")));
     EXPECT_TRUE(ChannelExists());
 }

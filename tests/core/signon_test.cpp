@@ -239,8 +239,8 @@ TEST_F(SignOffTest, DeletesTheClaimedMailboxAndWritesTheQuitLineWithTheCurrentNi
 class ReaderLetsGoPort : public FakePort {
   public:
     FileHandle* reader = nullptr;
-    void GiveTurn() override {
-        FakePort::GiveTurn();
+    void Pause(std::chrono::milliseconds pause) override {
+        FakePort::Pause(pause);
         if (reader != nullptr) reader->close();
     }
 };

@@ -2,6 +2,7 @@
 
 // A user port that answers from a script and records what the engine showed.
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@ class FakePort : public UserPort {
     std::vector<std::string> clipboard;
     int beeps = 0;
     int turns = 0;
+    std::chrono::milliseconds paused{0};
     std::tm now{};
 
     FakePort();
@@ -52,7 +54,12 @@ class FakePort : public UserPort {
     void ShowKickNotice(const std::string& kickText) override { kickNotices.push_back(kickText); }
     void SetClipboardText(const std::string& text) override { clipboard.push_back(text); }
     std::tm LocalTime() override { return now; }
-    void GiveTurn() override { ++turns; }
+    // Passes the time without sleeping, so a retry loop that gives up after
+    // two seconds takes none.
+    void Pause(std::chrono::milliseconds pause) override {
+        ++turns;
+        paused += pause;
+    }
 };
 
 }  // namespace quorvel::test
