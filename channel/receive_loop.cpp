@@ -2,11 +2,13 @@
 // member mailbox, plain lines and control messages.
 
 #include <algorithm>
+#include <optional>
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
 #include "core/nickname.h"
 #include "core/signon.h"
+#include "core/store.h"
 
 namespace quorvel {
 
@@ -38,10 +40,11 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
     m_state.MailboxFile.revalidate();
 
     ReceiveOutcome outcome = ReceiveOutcome::None;
-    for (;;) {
-        std::string record = ReadRecord(m_state.MailboxFile);
-        if (record.empty()) break;
-        if (!HandleRecord(record, outcome)) break;
+    // A zero-length record carries nothing; passing over it within the tick
+    // keeps a run of them from holding back what follows by a tick each.
+    while (std::optional<std::string> record = ReadNextRecord(m_state.MailboxFile)) {
+        if (record->empty()) continue;
+        if (!HandleRecord(*record, outcome)) break;
         // The window may have left while a modal of this tick was up (the
         // system ending the program); nothing more is read then.
         if (m_left) return ReceiveOutcome::None;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,11 @@ bool WriteRecord(FileHandle& file, std::string_view text);
 // all there yet; in that last case the position stays before its length byte so
 // that a later read gets the whole record.
 std::string ReadRecord(FileHandle& file);
+
+// The same read for callers that must tell a zero-length record (the empty
+// text, passed over) from the end of what has arrived (no value; as above, a
+// record whose text is not all there yet counts as not arrived).
+[[nodiscard]] std::optional<std::string> ReadNextRecord(FileHandle& file);
 
 // Result of a delivery. A mailbox that is not there is not an error (nothing
 // was written and nothing was created), but callers that echo what they sent

@@ -1,6 +1,7 @@
 // Records and their delivery to another copy's mailbox.
 
 #include <cerrno>
+#include <optional>
 
 #include "core/store.h"
 
@@ -31,29 +32,28 @@ bool WriteRecord(FileHandle& file, std::string_view text) {
     }
 }
 
-std::string ReadRecord(FileHandle& file) {
+std::optional<std::string> ReadNextRecord(FileHandle& file) {
     try {
-        if (!file.isOpen()) return std::string();
+        if (!file.isOpen()) return std::nullopt;
         const std::int64_t start = file.position();
         unsigned char length = 0;
         if (file.readBytes(reinterpret_cast<char*>(&length), 1) != 1) {
             file.seek(start);
-            return std::string();
+            return std::nullopt;
         }
-        // A zero-length record is passed over, so the next pass goes on
-        // with the record behind it.
-        if (length == 0) return std::string();
         std::string text(length, '\0');
-        if (file.readBytes(text.data(), length) != length) {
+        if (length > 0 && file.readBytes(text.data(), length) != length) {
             // The sender is still writing: come back for the whole record.
             file.seek(start);
-            return std::string();
+            return std::nullopt;
         }
         return text;
     } catch (...) {
-        return std::string();
+        return std::nullopt;
     }
 }
+
+std::string ReadRecord(FileHandle& file) { return ReadNextRecord(file).value_or(std::string()); }
 
 Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
                        std::string_view text) {

@@ -21,6 +21,13 @@ constexpr const char* kBobPath = "GENERAL.CNL\\BOB.CMM";
 // Bob may kick up to severity 5, withhold and rename.
 constexpr const char* kSenderRights = "0;5;0;0;0;0;0;1;0;1;0;";
 
+// count zero-length records, then the record.
+std::vector<std::string> AfterZeroLengthRecords(int count, const std::string& record) {
+    std::vector<std::string> records(static_cast<std::size_t>(count), std::string());
+    records.push_back(record);
+    return records;
+}
+
 // "%R" in a record stands for Bob's reply path.
 std::string WithReplyPath(std::string text) {
     for (std::size_t at = text.find("%R"); at != std::string::npos; at = text.find("%R")) {
@@ -103,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"<Bob> hi^M^J<Carl> I am not Carl\r\n"}},
         CatalogueCase{"PingTellsWhoIsPinging",
                       {E + "PING%R" + S + "Bob"},
+                      "0;0;0;0;0;1;",
+                      {"Ping, Pong: Bob\r\n", {}, {}, 0, {"Pong: Ann"}}},
+        CatalogueCase{"ZeroLengthRecordsDoNotHoldBackAPing",
+                      AfterZeroLengthRecords(20, E + "PING%R" + S + "Bob"),
                       "0;0;0;0;0;1;",
                       {"Ping, Pong: Bob\r\n", {}, {}, 0, {"Pong: Ann"}}},
         CatalogueCase{"PingTellsOfAPing",
@@ -409,13 +420,13 @@ TEST_F(ReceiveTickTest, WindowThatLeftDuringTheNoticeReadsNoMore) {
     EXPECT_FALSE(FileExists(chat.data(dir + "/ANN.CMM")));
 }
 
-TEST_F(ReceiveTickTest, ZeroLengthRecordEndsATick) {
+TEST_F(ReceiveTickTest, ZeroLengthRecordIsPassedOverWithinTheTick) {
     Send("<Bob> one");
     Send("");
     Send("<Bob> two");
 
     window->ReceiveTick();
-    EXPECT_EQ(window->messageArea().text(), "<Bob> one\r\n");
+    EXPECT_EQ(window->messageArea().text(), "<Bob> one\r\n<Bob> two\r\n");
     window->ReceiveTick();
     EXPECT_EQ(window->messageArea().text(), "<Bob> one\r\n<Bob> two\r\n");
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -117,9 +118,43 @@ TEST_F(RecordFile, HalfWrittenRecordIsReadOnceItIsComplete) {
     }
 }
 
+struct NextRecordCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::optional<std::string>> reads;  // what each read gives, in order
+    std::int64_t position;                          // where the reader stands afterwards
+};
+
+class NextRecord : public RecordFile, public ::testing::WithParamInterface<NextRecordCase> {};
+
+TEST_P(NextRecord, TellsAnEmptyRecordFromTheEndOfTheData) {
+    const NextRecordCase& c = GetParam();
+    WriteBytes(m_path, c.bytes);
+    FileHandle reader = Reader();
+    std::vector<std::optional<std::string>> reads;
+    for (std::size_t i = 0; i < c.reads.size(); ++i) reads.push_back(ReadNextRecord(reader));
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(reader.position(), c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NextRecord,
+    ::testing::Values(
+        NextRecordCase{"Nothing", "", {std::nullopt, std::nullopt}, 0},
+        NextRecordCase{"ZeroLengthThenText",
+                       Record("") + Record("") + Record("two"),
+                       {"", "", "two", std::nullopt},
+                       6},
+        NextRecordCase{"LengthByteAlone", Record("a") + "\x05", {"a", std::nullopt}, 2},
+        NextRecordCase{
+            "TextCutShort", Record("a") + "\x05" + "abc", {"a", std::nullopt, std::nullopt}, 2},
+        NextRecordCase{"ZeroLengthAtTheEnd", Record("a") + Record(""), {"a", "", std::nullopt}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ReadRecord, ClosedHandleGivesEmptyText) {
     FileHandle closed;
     EXPECT_EQ(ReadRecord(closed), "");
+    EXPECT_EQ(ReadNextRecord(closed), std::nullopt);
     EXPECT_FALSE(WriteRecord(closed, "x"));
 }
 
