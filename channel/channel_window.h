@@ -12,6 +12,7 @@
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
 #include "channel/message_area.h"
+#include "channel/sender_check.h"
 #include "core/signon_state.h"
 #include "core/user_port.h"
 
@@ -136,6 +137,8 @@ class ChannelWindow {
     void HandleHeld(const std::string& payload);
     void HandleNick(const std::string& payload);
     void Answer(const std::string& replyPath, const std::string& record);
+    // Where a control message for this window arrived, for the sender check.
+    SenderCheckPlace SenderPlace() const;
 
     // Sending (sending.cpp).
     bool TooLongToSend(const std::string& record);

@@ -1,8 +1,6 @@
 #include "channel/control_message.h"
 
 #include "channel/channel_state.h"
-#include "core/rights.h"
-#include "core/store.h"
 
 namespace quorvel {
 
@@ -22,14 +20,6 @@ bool IsNameWithExtension(std::string_view text, std::string_view extension) {
         if (!IsNameCharacter(c)) return false;
     }
     return true;
-}
-
-std::string FirstRecordOf(const DataPath& path) {
-    // A personal mailbox that is not there must stay not there, so the open
-    // never creates it.
-    FileHandle file;
-    if (OpenFile(path, OpenMode::SharedReadWriteNoCreate, file) != kOk) return std::string();
-    return ReadRecord(file);
 }
 
 }  // namespace
@@ -74,7 +64,7 @@ std::string PersonalMailboxOf(std::string_view replyPath) {
     return std::string(slash == std::string_view::npos ? replyPath : replyPath.substr(slash + 1));
 }
 
-std::string LoginNameOfUserName(std::string_view userName) {
+std::string NetworkNameOfUserName(std::string_view userName) {
     std::size_t space = userName.rfind(' ');
     if (space != std::string_view::npos) {
         std::string_view label = userName.substr(space + 1);
@@ -82,30 +72,12 @@ std::string LoginNameOfUserName(std::string_view userName) {
             userName = userName.substr(0, space);
         }
     }
-    return std::string(userName.substr(0, userName.find('.')));
+    return std::string(userName);
 }
 
-bool SenderMayAsk(const std::string& dataDir, const std::string& adminFile,
-                  std::string_view replyPath, AskedObedience asked, int severity) {
-    try {
-        if (!IsValidReplyPath(replyPath)) return false;
-        std::string userName = FirstRecordOf(DataPath{dataDir, PersonalMailboxOf(replyPath)});
-        if (userName.empty()) return false;
-        RightsReading reading = ReadUserRights(LoginNameOfUserName(userName), adminFile);
-        if (reading.banned) return false;
-        const UserRights& rights = reading.rights;
-        switch (asked) {
-            case AskedObedience::Kick:
-                return severity > 0 && rights.kickLevel >= severity;
-            case AskedObedience::Withhold:
-                return rights.canWithhold > 0;
-            case AskedObedience::Rename:
-                return rights.canRename > 0;
-        }
-        return false;
-    } catch (...) {
-        return false;
-    }
+std::string LoginNameOfUserName(std::string_view userName) {
+    std::string name = NetworkNameOfUserName(userName);
+    return name.substr(0, name.find('.'));
 }
 
 std::string VisibleText(std::string_view text) {

@@ -1,8 +1,7 @@
 #pragma once
 
 // The records that travel between channel windows: building them, taking them
-// apart, and deciding whether a control message from another copy may be
-// obeyed at all.
+// apart.
 
 #include <optional>
 #include <string>
@@ -36,18 +35,13 @@ bool IsValidReplyPath(std::string_view path);
 // The personal mailbox part (NAME.CMM) of a valid reply path.
 std::string PersonalMailboxOf(std::string_view replyPath);
 
-// The login name behind a user-name record such as "anna.smith (Win32)": the
-// platform label cut off, then everything up to the first ".".
+// The network user name in a user-name record such as "anna.smith (Win32)":
+// the platform label cut off.
+std::string NetworkNameOfUserName(std::string_view userName);
+
+// The login name behind a user-name record: its network user name up to the
+// first ".".
 std::string LoginNameOfUserName(std::string_view userName);
-
-enum class AskedObedience { Kick, Withhold, Rename };
-
-// Whether the copy behind replyPath may ask for what it asks: its owner's
-// rights entry in the administration file must grant it (a kick at least up
-// to the severity). The owner is found through the user-name record of his
-// personal mailbox. A sender that cannot be identified, or is banned, is refused.
-bool SenderMayAsk(const std::string& dataDir, const std::string& adminFile,
-                  std::string_view replyPath, AskedObedience asked, int severity);
 
 // A received line made safe to show as one line: every control character
 // (codes below 32, and 127) becomes its caret form, so a line can never

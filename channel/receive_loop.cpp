@@ -6,6 +6,7 @@
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
+#include "channel/sender_check.h"
 #include "core/nickname.h"
 #include "core/signon.h"
 #include "core/store.h"
@@ -81,6 +82,10 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     return true;
 }
 
+SenderCheckPlace ChannelWindow::SenderPlace() const {
+    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_state.ChannelDir};
+}
+
 void ChannelWindow::Answer(const std::string& replyPath, const std::string& record) {
     DeliverRecord(m_signOn.dataDir, replyPath, record);
 }
@@ -109,8 +114,7 @@ bool ChannelWindow::HandleKick(const std::string& payload, ReceiveOutcome& outco
     const int severity = payload.front() - '0';
     const std::string replyPath = payload.substr(1, sub - 1);
     const std::string kickText = payload.substr(sub + 1);
-    if (!SenderMayAsk(m_signOn.dataDir, m_signOn.adminFile, replyPath, AskedObedience::Kick,
-                      severity)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Kick, severity)) {
         return true;
     }
 
@@ -138,8 +142,7 @@ bool ChannelWindow::HandleKick(const std::string& payload, ReceiveOutcome& outco
 void ChannelWindow::HandleHold(const std::string& payload) {
     if (payload.empty() || !IsDigitIn(payload.front(), '1', '3')) return;
     const std::string replyPath = payload.substr(1);
-    if (!SenderMayAsk(m_signOn.dataDir, m_signOn.adminFile, replyPath, AskedObedience::Withhold,
-                      0)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold, 0)) {
         return;
     }
 
@@ -186,7 +189,7 @@ void ChannelWindow::HandleNick(const std::string& payload) {
     std::size_t sub = payload.find(kSub);
     if (sub == std::string::npos) return;
     const std::string replyPath = payload.substr(0, sub);
-    if (!SenderMayAsk(m_signOn.dataDir, m_signOn.adminFile, replyPath, AskedObedience::Rename, 0)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Rename, 0)) {
         return;
     }
 

@@ -14,6 +14,7 @@
 
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
+#include "core/platform.h"
 #include "core/signon.h"
 #include "core/store.h"
 #include "tests/support/fake_port.h"
@@ -108,6 +109,11 @@ struct Copy {
         return true;
     }
 };
+
+// The account this test runs under. A copy whose control messages must be
+// obeyed signs on under it: its personal mailbox then belongs to the account
+// its header names, as it does for every genuine sender.
+inline std::string OwnLogin() { return ProcessLoginName(); }
 
 class ChannelTest : public ::testing::Test {
   protected:

@@ -22,6 +22,7 @@
 #include "channel/ui/channel_windows.h"
 #include "core/channel_store.h"
 #include "core/ini.h"
+#include "core/platform.h"
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
@@ -89,7 +90,7 @@ class ChatFormTest : public ::testing::Test {
 
     UiCopy& SignOnAs(const std::string& nickname, const std::string& login,
                      const std::string& rights = "") {
-        if (!rights.empty()) chat.SetRights(login, rights);
+        if (!rights.empty()) chat.SetRights(login.substr(0, login.find('.')), rights);
         copies.push_back(std::make_unique<UiCopy>());
         UiCopy& copy = *copies.back();
         Platform platform{"Win32", [login] { return NetUser{login, "Default"}; }};
@@ -275,7 +276,7 @@ class ChatFormKickTest : public ChatFormTest, public ::testing::WithParamInterfa
 
 TEST_P(ChatFormKickTest, KickActsAfterItsNotice) {
     const KickCase& c = GetParam();
-    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& bob = SignOnAs("Bob", ProcessLoginName(), "SUP;");
     UiCopy& ann = SignOnAs("Ann", "ann");
     Join(bob, "Lobby Talk");
     QPointer<ChatForm> form = Join(ann, "Lobby Talk");
@@ -310,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Severities, ChatFormKickTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatFormTest, ProgramClosedDuringAKickNoticeKeepsTheWindowUntilTheTickReturns) {
-    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& bob = SignOnAs("Bob", ProcessLoginName(), "SUP;");
     UiCopy& ann = SignOnAs("Ann", "ann");
     Join(bob, "Lobby Talk");
     QPointer<ChatForm> form = Join(ann, "Lobby Talk");
@@ -353,7 +354,7 @@ TEST_F(ChatFormTest, OpeningAnOpenChannelAgainFocusesItsWindow) {
 }
 
 TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
-    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& bob = SignOnAs("Bob", ProcessLoginName(), "SUP;");
     UiCopy& ann = SignOnAs("Ann", "ann");
     Join(bob, "Lobby Talk");
     QPointer<ChatForm> form = Join(ann, "Lobby Talk");
@@ -392,7 +393,7 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
 // The refusal's message box is up when a kick off the channel arrives: the
 // kick lifts the withhold, so the window goes as soon as the box is closed.
 TEST_F(ChatFormTest, KickArrivingDuringTheWithheldRefusalStillClosesTheWindow) {
-    UiCopy& bob = SignOnAs("Bob", "bob", "SUP;");
+    UiCopy& bob = SignOnAs("Bob", ProcessLoginName(), "SUP;");
     UiCopy& ann = SignOnAs("Ann", "ann");
     Join(bob, "Lobby Talk");
     QPointer<ChatForm> form = Join(ann, "Lobby Talk");

@@ -77,57 +77,6 @@ INSTANTIATE_TEST_SUITE_P(Names, LoginNameTest,
                                            UserNameCase{"a.b.c (Win32)", "a"},
                                            UserNameCase{" (Win32)", ""}, UserNameCase{"", ""}));
 
-struct RightCase {
-    const char* name;
-    const char* senderEntry;
-    AskedObedience asked;
-    int severity;
-    bool obeyed;
-};
-
-class SenderRightTest : public ChannelTest, public ::testing::WithParamInterface<RightCase> {};
-
-TEST_P(SenderRightTest, SenderMustHoldTheMatchingRight) {
-    const RightCase& c = GetParam();
-    chat.SetRights("bob", c.senderEntry);
-    // The sign-on reads the same entry; a banned sender is not even signed on,
-    // so his header is written by hand as a copy of another build would.
-    test::WriteBytes(chat.data("BOB.CMM"), test::Records({"bob.jones (Win32)", "Bob"}));
-
-    EXPECT_EQ(
-        SenderMayAsk(chat.dataDir(), chat.adminFile(), "GENERAL.CNL\\BOB.CMM", c.asked, c.severity),
-        c.obeyed);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rights, SenderRightTest,
-    ::testing::Values(
-        RightCase{"KickWithinLevel", "0;3;", AskedObedience::Kick, 3, true},
-        RightCase{"KickAboveLevel", "0;3;", AskedObedience::Kick, 4, false},
-        RightCase{"WarningNeedsLevelOne", "0;0;", AskedObedience::Kick, 1, false},
-        RightCase{"SupervisorKicksAnything", "SUP;", AskedObedience::Kick, 5, true},
-        RightCase{"SupervisorWithholds", "SUP;", AskedObedience::Withhold, 0, true},
-        RightCase{"SupervisorRenames", "SUP;", AskedObedience::Rename, 0, true},
-        RightCase{"NoEntry", "", AskedObedience::Kick, 1, false},
-        RightCase{"Banned", "0;5;0;0;0;0;0;1;0;1;0;BAN;", AskedObedience::Kick, 1, false},
-        RightCase{"Disabled", "0;5;0;0;0;0;0;1;0;1;0;DIS;", AskedObedience::Withhold, 0, false},
-        RightCase{"WithholdRight", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Withhold, 0, true},
-        RightCase{"WithholdIsNotRename", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Rename, 0,
-                  false},
-        RightCase{"RenameRight", "0;0;0;0;0;0;0;0;0;1;0;", AskedObedience::Rename, 0, true},
-        RightCase{"KickIsNotWithhold", "0;5;", AskedObedience::Withhold, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ChannelTest, SenderWithoutPersonalMailboxIsRefused) {
-    chat.SetRights("bob", "SUP;");
-    EXPECT_FALSE(SenderMayAsk(chat.dataDir(), chat.adminFile(), "GENERAL.CNL\\BOB.CMM",
-                              AskedObedience::Kick, 1));
-    // Asking created nothing.
-    EXPECT_FALSE(FileExists(chat.data("BOB.CMM")));
-    EXPECT_FALSE(
-        SenderMayAsk(chat.dataDir(), chat.adminFile(), "..\\BOB.CMM", AskedObedience::Kick, 1));
-}
-
 struct VisibleCase {
     std::string line;
     std::string shown;

@@ -13,6 +13,7 @@ namespace {
 
 using test::ChannelTest;
 using test::Copy;
+using test::OwnLogin;
 using test::Record;
 using test::WriteBytes;
 using namespace std::string_literals;
@@ -168,7 +169,7 @@ class QueryCloseTest : public ChannelTest, public ::testing::WithParamInterface<
 TEST_P(QueryCloseTest, WithheldUserCannotQuitUnlessKickedOrTheSystemEnds) {
     const CloseCase& c = GetParam();
     const std::string dir = MakeChannel("General");
-    Copy& bob = SignOnAs("Bob", "bob", "SUP;");
+    Copy& bob = SignOnAs("Bob", OwnLogin(), "SUP;");
     const std::string replyPath = bob.Open(dir).state().MailboxPath;
     Copy& ann = SignOnAs("Ann", "ann");
     ChannelWindow& window = ann.Open(dir);
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChannelTest, OneWithheldWindowStopsTheWholeExit) {
     const std::string general = MakeChannel("General");
     const std::string other = MakeChannel("Other");
-    Copy& bob = SignOnAs("Bob", "bob", "SUP;");
+    Copy& bob = SignOnAs("Bob", OwnLogin(), "SUP;");
     const std::string replyPath = bob.Open(general).state().MailboxPath;
     Copy& ann = SignOnAs("Ann", "ann");
     ann.Open(other);

@@ -12,6 +12,7 @@ namespace {
 
 using test::ChannelTest;
 using test::Copy;
+using test::OwnLogin;
 using test::Records;
 using test::ShownMessage;
 
@@ -62,7 +63,7 @@ class ReceiveLoopTest : public ChannelTest, public ::testing::WithParamInterface
 TEST_P(ReceiveLoopTest, HandlesTheCatalogue) {
     const CatalogueCase& c = GetParam();
     const std::string dir = MakeChannel("General");
-    Copy& bob = SignOnAs("Bob", "bob", c.senderRights);
+    Copy& bob = SignOnAs("Bob", OwnLogin(), c.senderRights);
     bob.Open(dir);
     Copy& ann = SignOnAs("Ann", "ann.smith");
     ann.state.rights = ParseRightsEntry(c.receiverRights).rights;
@@ -297,7 +298,7 @@ class CraftedReplyPathTest : public ChannelTest,
 // land there.
 TEST_P(CraftedReplyPathTest, ControlMessageIsDroppedAndNothingIsWritten) {
     const std::string dir = MakeChannel("General");
-    Copy& bob = SignOnAs("Bob", "bob", "SUP;");
+    Copy& bob = SignOnAs("Bob", OwnLogin(), "SUP;");
     bob.Open(dir);
     Copy& ann = SignOnAs("Ann", "ann");
     ChannelWindow& window = ann.Open(dir);
@@ -342,7 +343,7 @@ class ReceiveTickTest : public ChannelTest {
     void SetUp() override {
         ChannelTest::SetUp();
         dir = MakeChannel("General");
-        bob = &SignOnAs("Bob", "bob", kSenderRights);
+        bob = &SignOnAs("Bob", OwnLogin(), kSenderRights);
         bob->Open(dir);
         ann = &SignOnAs("Ann", "ann");
         window = &ann->Open(dir);

@@ -13,6 +13,7 @@ namespace {
 
 using test::ChannelTest;
 using test::Copy;
+using test::OwnLogin;
 using test::Record;
 using test::Records;
 
@@ -139,7 +140,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
     const char severity = GetParam();
     Copy& ann = Start("Ann", "ann");
     ChannelWindow& annWindow = ann.Open(dir);
-    Copy& bob = Start("Bob", "bob", "SUP;");
+    Copy& bob = Start("Bob", OwnLogin(), "SUP;");
     ChannelWindow& bobWindow = bob.Open(dir);
     const std::string kickText = std::string("Bob(") + severity + "): behave";
 
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Severities, KickSeverityTest, ::testing::Values('1', '2
 TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     Copy& ann = Start("Ann", "ann");
     ChannelWindow& annWindow = ann.Open(dir);
-    Copy& bob = Start("Bob", "bob", "0;2;0;0;0;0;0;1;0;0;0;");
+    Copy& bob = Start("Bob", OwnLogin(), "0;2;0;0;0;0;0;1;0;0;0;");
     ChannelWindow& bobWindow = bob.Open(dir);
     Copy& carl = Start("Carl", "carl");  // holds no withhold right
     ChannelWindow& carlWindow = carl.Open(dir);
@@ -227,7 +228,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
 TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
     Copy& ann = Start("Ann", "ann.smith");
     ChannelWindow& annWindow = ann.Open(dir);
-    Copy& bob = Start("Bob", "bob", "0;0;0;0;0;0;0;0;0;1;0;");
+    Copy& bob = Start("Bob", OwnLogin(), "0;0;0;0;0;0;0;0;0;1;0;");
     ChannelWindow& bobWindow = bob.Open(dir);
     Copy& carl = Start("Carl", "carl", "0;0;0;0;0;0;0;0;0;0;1;");  // can't be renamed
     ChannelWindow& carlWindow = carl.Open(dir);

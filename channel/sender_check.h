@@ -1,0 +1,38 @@
+#pragma once
+
+// Whether a control message from another copy may be obeyed at all. Every
+// such message names its sender only by a reply path, which any copy can
+// write; the sender is believed only when the shared directory itself
+// vouches for him.
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+enum class AskedObedience { Kick, Withhold, Rename };
+
+// Where the asking arrived: the data directory and administration file of
+// this copy, and the channel of the window whose mailbox it came through.
+struct SenderCheckPlace {
+    std::string dataDir;
+    std::string adminFile;
+    std::string channelDir;  // relative to the data directory, ends with a backslash
+};
+
+// Whether the copy behind replyPath may ask for what it asks. It must write
+// from a member mailbox of this very channel; its personal mailbox must be
+// held by a signed-on copy; unless the administration file turns the owner
+// check off, that personal mailbox must belong to the account its user-name
+// record names; and that account's rights entry must grant what is asked (a
+// kick at least up to the severity). Anything less, and a banned sender, is
+// refused.
+[[nodiscard]] bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath,
+                                AskedObedience asked, int severity);
+
+// [Security] CheckOwners of the administration file: on unless it is 0. Some
+// shares show one owner for every file, and there ownership tells nobody
+// apart; their administrator relies on the share's access control instead.
+[[nodiscard]] bool OwnersChecked(const std::string& adminFile);
+
+}  // namespace quorvel

@@ -1,0 +1,22 @@
+#pragma once
+
+// Which account a file belongs to. A personal mailbox is made by the copy that
+// claims it, so the file system, not the file's own text, tells whose it is.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/store.h"
+
+namespace quorvel {
+
+// The login name of the account that owns the open file. No value when the
+// file is not open or its owner has no name on this machine.
+[[nodiscard]] std::optional<std::string> OwnerLoginName(const FileHandle& file);
+
+// Login names compare as the accounts do on the systems the chat root is
+// shared with: without regard to ASCII case.
+[[nodiscard]] bool SameLoginName(std::string_view a, std::string_view b);
+
+}  // namespace quorvel

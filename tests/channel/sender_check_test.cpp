@@ -1,0 +1,218 @@
+// Whether a control message from another copy is obeyed: the sender must
+// hold the right, and the shared directory itself must vouch that he is who
+// his reply path says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+#include "channel/control_message.h"
+#include "channel/sender_check.h"
+#include "core/ini.h"
+#include "tests/channel/channel_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ChannelTest;
+using test::Copy;
+using test::kEscText;
+using test::kSubText;
+using test::OwnLogin;
+
+// A login name that is not this test's own account.
+std::string OtherLogin() { return OwnLogin() == "boss" ? "root" : "boss"; }
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+class SenderFixture : public ChannelTest {
+  protected:
+    FileHandle m_held;
+
+    // The native path of a file below the data directory, given as a record names it.
+    std::string DataPathOf(std::string path) const {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return chat.data(path);
+    }
+
+    // A personal mailbox written by hand, as a copy of any build (or anyone
+    // who can write the share) could write it; held open when held is set.
+    void MakePersonalMailbox(const std::string& file, const std::string& userName, bool held) {
+        test::WriteBytes(chat.data(file), test::Records({userName, "Boss"}));
+        if (held) {
+            ASSERT_EQ(OpenFile(chat.data(file), OpenMode::SharedReadWrite, m_held), kOk);
+        }
+    }
+};
+
+struct RightCase {
+    const char* name;
+    const char* senderEntry;
+    AskedObedience asked;
+    int severity;
+    bool obeyed;
+};
+
+class SenderRightTest : public SenderFixture, public ::testing::WithParamInterface<RightCase> {};
+
+TEST_P(SenderRightTest, SenderMustHoldTheMatchingRight) {
+    const RightCase& c = GetParam();
+    const std::string dir = MakeChannel("General");
+    const std::string userName = OwnLogin() + " (Win32)";
+    chat.SetRights(LoginNameOfUserName(userName), c.senderEntry);
+    // A banned sender is not even signed on, so his header is written by
+    // hand as a copy of another build would.
+    MakePersonalMailbox("BOB.CMM", userName, true);
+    test::WriteBytes(chat.data("GENERAL.CNL/BOB.CMM"), "");
+
+    EXPECT_EQ(SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\"}, "GENERAL.CNL\\BOB.CMM",
+                           c.asked, c.severity),
+              c.obeyed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, SenderRightTest,
+    ::testing::Values(
+        RightCase{"KickWithinLevel", "0;3;", AskedObedience::Kick, 3, true},
+        RightCase{"KickAboveLevel", "0;3;", AskedObedience::Kick, 4, false},
+        RightCase{"WarningNeedsLevelOne", "0;0;", AskedObedience::Kick, 1, false},
+        RightCase{"SupervisorKicksAnything", "SUP;", AskedObedience::Kick, 5, true},
+        RightCase{"SupervisorWithholds", "SUP;", AskedObedience::Withhold, 0, true},
+        RightCase{"SupervisorRenames", "SUP;", AskedObedience::Rename, 0, true},
+        RightCase{"NoEntry", "", AskedObedience::Kick, 1, false},
+        RightCase{"Banned", "0;5;0;0;0;0;0;1;0;1;0;BAN;", AskedObedience::Kick, 1, false},
+        RightCase{"Disabled", "0;5;0;0;0;0;0;1;0;1;0;DIS;", AskedObedience::Withhold, 0, false},
+        RightCase{"WithholdRight", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Withhold, 0, true},
+        RightCase{"WithholdIsNotRename", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Rename, 0,
+                  false},
+        RightCase{"RenameRight", "0;0;0;0;0;0;0;0;0;1;0;", AskedObedience::Rename, 0, true},
+        RightCase{"KickIsNotWithhold", "0;5;", AskedObedience::Withhold, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, SenderWithoutPersonalMailboxIsRefused) {
+    const std::string dir = MakeChannel("General");
+    chat.SetRights("bob", "SUP;");
+    const SenderCheckPlace place{chat.dataDir(), chat.adminFile(), dir + "\\"};
+    EXPECT_FALSE(SenderMayAsk(place, "GENERAL.CNL\\BOB.CMM", AskedObedience::Kick, 1));
+    // Asking created nothing.
+    EXPECT_FALSE(FileExists(chat.data("BOB.CMM")));
+    EXPECT_FALSE(SenderMayAsk(place, "..\\BOB.CMM", AskedObedience::Kick, 1));
+}
+
+// A sender that is not a signed-on copy of this channel: its files are made
+// by hand, and its header always names an account with every right.
+struct ForgedCase {
+    const char* name;
+    const char* headerLogin;  // "%own": this test's account; "%OWN": the same in capitals;
+                              // "%other": another account
+    bool held;                // the personal mailbox is held open
+    const char* replyPath;
+    bool memberMailbox;       // the member mailbox at replyPath exists
+    const char* checkOwners;  // [Security] CheckOwners, nullptr when absent
+    bool obeyed;
+};
+
+std::string HeaderLogin(const char* pattern) {
+    const std::string text = pattern;
+    if (text == "%own") return OwnLogin();
+    if (text == "%OWN") return UpperAscii(OwnLogin());
+    return OtherLogin();
+}
+
+std::string ForgedCaseName(
+    const ::testing::TestParamInfo<std::tuple<ForgedCase, AskedObedience>>& info) {
+    static const char* const kinds[] = {"Kick", "Withhold", "Rename"};
+    return std::string(std::get<0>(info.param).name) +
+           kinds[static_cast<int>(std::get<1>(info.param))];
+}
+
+class ForgedSenderTest
+    : public SenderFixture,
+      public ::testing::WithParamInterface<std::tuple<ForgedCase, AskedObedience>> {};
+
+TEST_P(ForgedSenderTest, OnlyAVouchedSenderIsObeyed) {
+    const ForgedCase& c = std::get<0>(GetParam());
+    const AskedObedience asked = std::get<1>(GetParam());
+    const std::string dir = MakeChannel("General");
+    MakeChannel("Other");
+    Copy& ann = SignOnAs("Ann", "ann.smith");
+    ChannelWindow& window = ann.Open(dir);
+
+    const std::string userName = HeaderLogin(c.headerLogin) + " (Win32)";
+    chat.SetRights(LoginNameOfUserName(userName), "SUP;");
+    if (c.checkOwners != nullptr) {
+        ASSERT_EQ(WriteIni("Security", "CheckOwners", c.checkOwners, chat.adminFile()), kOk);
+    }
+    const std::string replyPath = c.replyPath;
+    MakePersonalMailbox(PersonalMailboxOf(replyPath), userName, c.held);
+    if (c.memberMailbox) test::WriteBytes(DataPathOf(replyPath), "");
+
+    std::string record;
+    switch (asked) {
+        case AskedObedience::Kick:
+            record = KickRecord('1', replyPath, "Boss(1): behave");
+            break;
+        case AskedObedience::Withhold:
+            record = HoldRecord('2', replyPath);
+            break;
+        case AskedObedience::Rename:
+            record = NickRecord(replyPath, "Renamed");
+            break;
+    }
+    ASSERT_TRUE(DeliverRecord(chat.dataDir(), window.state().MailboxPath, record).delivered());
+
+    window.ReceiveTick();
+
+    bool obeyed = false;
+    switch (asked) {
+        case AskedObedience::Kick:
+            obeyed = ann.port.kickNotices == std::vector<std::string>{"Boss(1): behave"};
+            break;
+        case AskedObedience::Withhold:
+            obeyed = window.state().Withheld;
+            break;
+        case AskedObedience::Rename:
+            obeyed = ann.state.nickname == "Renamed";
+            break;
+    }
+    EXPECT_EQ(obeyed, c.obeyed);
+    // A refused sender is not even answered.
+    if (!c.obeyed && c.memberMailbox) {
+        EXPECT_EQ(test::ReadBytes(DataPathOf(replyPath)), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders, ForgedSenderTest,
+    ::testing::Combine(
+        ::testing::Values(ForgedCase{"HeaderHeldByNobody", "%own", false, "GENERAL.CNL\\FAKE.CMM",
+                                     true, nullptr, false},
+                          ForgedCase{"HeaderNamesAnotherAccount", "%other", true,
+                                     "GENERAL.CNL\\FAKE.CMM", true, nullptr, false},
+                          ForgedCase{"HeaderNamesAnotherAccountStrictly", "%other", true,
+                                     "GENERAL.CNL\\FAKE.CMM", true, "1", false},
+                          ForgedCase{"ReplyPathIntoAnotherChannel", "%own", true,
+                                     "OTHER.CNL\\FAKE.CMM", true, nullptr, false},
+                          ForgedCase{"ReplyPathIsAPersonalMailbox", "%own", true, "FAKE.CMM", false,
+                                     nullptr, false},
+                          ForgedCase{"NoMemberMailbox", "%own", true, "GENERAL.CNL\\FAKE.CMM",
+                                     false, nullptr, false},
+                          ForgedCase{"GenuineRightHolder", "%own", true, "GENERAL.CNL\\BOSS.CMM",
+                                     true, nullptr, true},
+                          ForgedCase{"LoginNamesIgnoreCase", "%OWN", true, "GENERAL.CNL\\BOSS.CMM",
+                                     true, nullptr, true},
+                          ForgedCase{"OwnersUncheckedTrustTheHeader", "%other", true,
+                                     "GENERAL.CNL\\BOSS.CMM", true, "0", true},
+                          ForgedCase{"OwnersUncheckedStillNeedAHolder", "%other", false,
+                                     "GENERAL.CNL\\BOSS.CMM", true, "0", false}),
+        ::testing::Values(AskedObedience::Kick, AskedObedience::Withhold, AskedObedience::Rename)),
+    ForgedCaseName);
+
+}  // namespace
+}  // namespace quorvel
