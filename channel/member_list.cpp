@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "channel/channel_window.h"
+#include "channel/control_message.h"
 #include "core/change_sum.h"
 #include "core/store.h"
 
@@ -22,7 +23,9 @@ bool NickBefore(const MemberEntry& a, const MemberEntry& b) {
 std::string DisplayName(const MemberEntry& entry) {
     if (entry.Nick.empty()) return "<hidden>";
     if (entry.Nick == std::string(1, kEsc)) return "<orphaned>";
-    return entry.Nick;
+    // A header is another copy's text: its control characters are shown,
+    // never obeyed, as in received lines.
+    return VisibleText(entry.Nick);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     } else if (code == "KICK") {
         return HandleKick(payload, outcome);
     } else if (code == "KREP") {
-        m_port.ShowMessage(payload, "Quorvel - Kicked", MessageIcon::Information,
+        m_port.ShowMessage(VisibleText(payload), "Quorvel - Kicked", MessageIcon::Information,
                            MessageButtons::Ok);
     } else if (code == "HOLD") {
         HandleHold(payload);
@@ -76,7 +76,7 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     } else if (code == "NICK") {
         HandleNick(payload);
     } else if (code == "NREP") {
-        m_port.ShowMessage(payload, "Quorvel - Nick change", MessageIcon::Information,
+        m_port.ShowMessage(VisibleText(payload), "Quorvel - Nick change", MessageIcon::Information,
                            MessageButtons::Ok);
     }
     return true;
@@ -113,6 +113,8 @@ bool ChannelWindow::HandleKick(const std::string& payload, ReceiveOutcome& outco
     }
     const int severity = payload.front() - '0';
     const std::string replyPath = payload.substr(1, sub - 1);
+    // The texts of another copy reach message boxes only in their visible
+    // form, like every received line.
     const std::string kickText = payload.substr(sub + 1);
     if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Kick, severity)) {
         return true;
@@ -120,14 +122,14 @@ bool ChannelWindow::HandleKick(const std::string& payload, ReceiveOutcome& outco
 
     if (m_signOn.rights.cantBeKicked > 0) {
         Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + " can't be kicked"));
-        m_port.ShowMessage(kickText, "Quorvel - Kick", MessageIcon::Exclamation,
+        m_port.ShowMessage(VisibleText(kickText), "Quorvel - Kick", MessageIcon::Exclamation,
                            MessageButtons::Ok);
         return true;
     }
 
     m_state.KickSeverity =
         std::max<std::int16_t>(m_state.KickSeverity, static_cast<std::int16_t>(severity));
-    m_port.ShowKickNotice(kickText);
+    m_port.ShowKickNotice(VisibleText(kickText));
     if (m_left) return false;
     Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + "'s kick was successful"));
     // The highest severity received so far counts, not this message's.
@@ -181,8 +183,8 @@ void ChannelWindow::HandleHeld(const std::string& payload) {
         default:
             return;
     }
-    m_port.ShowMessage(payload.substr(1) + " " + word + " withheld", "Quorvel - Withhold",
-                       MessageIcon::Information, MessageButtons::Ok);
+    m_port.ShowMessage(VisibleText(payload.substr(1)) + " " + word + " withheld",
+                       "Quorvel - Withhold", MessageIcon::Information, MessageButtons::Ok);
 }
 
 void ChannelWindow::HandleNick(const std::string& payload) {

@@ -27,6 +27,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// Both names come from the member's header, another copy's text.
+std::string RealNameText(const MemberEntry& member) {
+    return VisibleText(member.Nick) + "'s realname is " + VisibleText(member.UserName);
+}
+
 }  // namespace
 
 bool ChannelWindow::TooLongToSend(const std::string& record) {
@@ -116,8 +121,8 @@ bool ChannelWindow::RunCommand(const std::string& text) {
         if (m_signOn.rights.checkUsername <= 0) return true;
         for (const MemberEntry& member : members) {
             if (!EqualsNoCase(member.Nick, argument)) continue;
-            m_port.ShowMessage(member.Nick + "'s realname is " + member.UserName,
-                               "Quorvel - RealName", MessageIcon::Information, MessageButtons::Ok);
+            m_port.ShowMessage(RealNameText(member), "Quorvel - RealName", MessageIcon::Information,
+                               MessageButtons::Ok);
         }
     } else if (word == "/JOIN ") {
         m_host.JoinChannelByName(argument);
@@ -149,8 +154,8 @@ void ChannelWindow::UserMenuWhois() {
     if (m_signOn.rights.checkUsername <= 0) return;
     std::optional<MemberEntry> target = SelectedMember();
     if (!target) return;
-    m_port.ShowMessage(target->Nick + "'s realname is " + target->UserName, "Quorvel - RealName",
-                       MessageIcon::Information, MessageButtons::Ok);
+    m_port.ShowMessage(RealNameText(*target), "Quorvel - RealName", MessageIcon::Information,
+                       MessageButtons::Ok);
 }
 
 }  // namespace quorvel

@@ -64,6 +64,47 @@ TEST_F(MemberListTest, HiddenAndOrphanedOnlyWithAdvancedBots) {
     }
 }
 
+struct HostileHeaderCase {
+    const char* name;
+    std::string userName;  // the header as another copy wrote it
+    std::string nick;
+    std::string listed;  // what the member list shows
+    std::string whois;   // what the realname message box shows
+};
+
+class HostileHeaderTest : public MemberListTest,
+                          public ::testing::WithParamInterface<HostileHeaderCase> {};
+
+TEST_P(HostileHeaderTest, NamesShowTheirControlCharactersAsCaretForms) {
+    const HostileHeaderCase& c = GetParam();
+    PlaceMember("EVE.CMM", {c.userName, c.nick});
+    Copy& ann = SignOnAs("Ann", "ann");
+    ann.state.rights.checkUsername = 1;
+    ChannelWindow& window = ann.Open(dir);
+
+    ASSERT_EQ(Texts(window).size(), 2u);
+    EXPECT_EQ(Texts(window)[1], c.listed);
+    window.SetSelectedIndex(1);
+    window.UserMenuWhois();
+    ASSERT_EQ(ann.port.messages.size(), 1u);
+    EXPECT_EQ(ann.port.messages[0].text, c.whois);
+    // The table keeps the bytes as they are, so messages still reach him.
+    EXPECT_EQ(window.state().Members[1].Nick, c.nick);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HostileHeaderTest,
+    ::testing::Values(HostileHeaderCase{"PlainNames", "eve (Win32)", "Eve", "Eve",
+                                        "Eve's realname is eve (Win32)"},
+                      HostileHeaderCase{"LineBreakInTheNickname", "eve (Win32)", "Eve\r\nBoss",
+                                        "Eve^M^JBoss", "Eve^M^JBoss's realname is eve (Win32)"},
+                      HostileHeaderCase{"EscapeSequenceInTheNickname", "eve (Win32)", "\x1b[2JEve",
+                                        "^[[2JEve", "^[[2JEve's realname is eve (Win32)"},
+                      HostileHeaderCase{"ControlCharactersInTheUserName",
+                                        std::string("eve\0\t\x7f (Win32)", 14), "Eve", "Eve",
+                                        "Eve's realname is eve^@^I^? (Win32)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MemberListTest, SortsByCharacterCode) {
     PlaceMember("ADAM.CMM", {"adam (Win32)", "adam"});
     PlaceMember("ZED.CMM", {"zed (Win32)", "Zed"});
