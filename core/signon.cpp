@@ -112,8 +112,18 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
         std::string mailboxName = NickFileName(*nickname) + ".CMM";
-        if (OpenFile(DataPath{state.dataDir, mailboxName}, OpenMode::ReadWriteExclusive, claim) !=
-            kOk) {
+        const int claimError =
+            OpenFile(DataPath{state.dataDir, mailboxName}, OpenMode::ReadWriteExclusive, claim);
+        if (DataDirectoryRefusesWrites(claimError)) {
+            // No other nickname would fare better, so asking for one again
+            // would only loop.
+            port.ShowMessage(
+                "The chat directory cannot be written to, so you cannot sign on. Please ask "
+                "your chat administrator for write access.",
+                "Quorvel - Data Directory", MessageIcon::Critical, MessageButtons::Ok);
+            return SignOnOutcome::Failed;
+        }
+        if (claimError != kOk) {
             // The prompt offers the command line again, not the refused name.
             port.ShowMessage("That nickname is not avalible, try another one",
                              "Quorvel - Nickname to similar", MessageIcon::Critical,
@@ -146,6 +156,12 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     }
     state.signedOn = true;
     return SignOnOutcome::SignedOn;
+}
+
+bool DataDirectoryRefusesWrites(int claimError) {
+    // A name held by another copy is a sharing violation; these say the file
+    // system will not let this account write there at all.
+    return claimError == EACCES || claimError == EROFS || claimError == EPERM;
 }
 
 int RewriteMailboxHeader(SignOnState& state) {

@@ -32,6 +32,11 @@ std::string ChatRootFromSettings(const std::string& programDir);
 // On SignedOn the state holds the personal mailbox, held shared.
 SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& state);
 
+// Whether the error of a failed nickname claim says that this account cannot
+// write to the data directory (a read-only share, or no write access), as
+// opposed to the name being held by another copy.
+[[nodiscard]] bool DataDirectoryRefusesWrites(int claimError);
+
 // Writes the two header records (user name, nickname) from the start of the
 // held personal mailbox, keeping the hold throughout.
 int RewriteMailboxHeader(SignOnState& state);

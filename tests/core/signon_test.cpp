@@ -1,9 +1,12 @@
 #include "core/signon.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -295,6 +298,65 @@ TEST(SignOnProcessTest, ACopyKilledOutrightLeavesItsNameClaimable) {
     EXPECT_EQ(SignOn({chat.root(), "John", FakePlatform("bob")}, again, state),
               SignOnOutcome::SignedOn);
     EXPECT_EQ(test::ReadBytes(chat.data("JOHN.CMM")), Record("bob (Win32)") + Record("John"));
+}
+
+struct ClaimErrorCase {
+    int error;
+    bool directoryRefuses;
+};
+
+class ClaimErrorTest : public ::testing::TestWithParam<ClaimErrorCase> {};
+
+TEST_P(ClaimErrorTest, OnlyAnUnwritableDirectoryEndsTheSignOn) {
+    EXPECT_EQ(DataDirectoryRefusesWrites(GetParam().error), GetParam().directoryRefuses)
+        << GetParam().error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ClaimErrorTest,
+    ::testing::Values(ClaimErrorCase{EACCES, true}, ClaimErrorCase{EROFS, true},
+                      ClaimErrorCase{EPERM, true}, ClaimErrorCase{kSharingViolation, false},
+                      ClaimErrorCase{kAlreadyOpenHere, false}, ClaimErrorCase{ELOOP, false},
+                      ClaimErrorCase{ENOENT, false}, ClaimErrorCase{kOk, false}));
+
+// The sign-on runs in a child process under an account that may not write
+// to DATA. Run as root (where file modes stop nothing) the child gives up
+// root for the nobody account first.
+TEST_F(SignOnTest, ReadOnlyDataDirectoryIsToldOnceAndEndsTheSignOn) {
+    namespace fs = std::filesystem;
+    fs::permissions(chat.root(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    fs::permissions(chat.dataDir(), fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    const int failed = test::RaceInChildren(1, [&](int) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+             setresuid(kNobody, kNobody, kNobody) != 0)) {
+            return false;
+        }
+        port.textAnswers = {std::string("Mary"), std::string("Sue")};
+        const SignOnOutcome outcome = SignOnAs("John");
+        bool right = outcome == SignOnOutcome::Failed && port.messages.size() == 1 &&
+                     port.messages[0].text ==
+                         "The chat directory cannot be written to, so you cannot sign on. Please "
+                         "ask your chat administrator for write access." &&
+                     port.messages[0].title == "Quorvel - Data Directory" &&
+                     port.messages[0].icon == MessageIcon::Critical && port.asked.empty() &&
+                     !state.personalMailbox.isOpen();
+        if (!right) {
+            std::fprintf(stderr, "outcome %d, %zu messages, %zu prompts: %s\n",
+                         static_cast<int>(outcome), port.messages.size(), port.asked.size(),
+                         port.messages.empty() ? "" : port.messages[0].text.c_str());
+        }
+        return right;
+    });
+    fs::permissions(chat.dataDir(), fs::perms::owner_all);
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(FileExists(chat.data("JOHN.CMM")));
+    EXPECT_FALSE(FileExists(chat.data("CHAT.LOG")));
 }
 
 }  // namespace
