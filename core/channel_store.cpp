@@ -1,6 +1,7 @@
 #include "core/channel_store.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "core/nickname.h"
 #include "core/store.h"
@@ -40,10 +41,15 @@ ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& 
     }
     if (OpenFile(ChannelPath(dataDir, channelDir, kInfoFile), OpenMode::SharedReadWrite, file) ==
         kOk) {
-        reading.info.topic = ReadRecord(file);
-        reading.info.scrambledPassword = ReadRecord(file);
+        std::optional<std::string> topic = ReadNextRecord(file);
+        std::optional<std::string> password = topic ? ReadNextRecord(file) : std::nullopt;
+        reading.info.topic = topic.value_or(std::string());
+        reading.info.scrambledPassword = password.value_or(std::string());
+        // In a file cut off inside a record the reader stands before that
+        // record's length byte; taken as the flag, it would make the channel
+        // private. The flag is only where both records end.
         char flag = 0;
-        if (file.readBytes(&flag, 1) == 1) {
+        if (password && file.readBytes(&flag, 1) == 1) {
             reading.info.privateFlag = static_cast<std::int16_t>(static_cast<unsigned char>(flag));
             reading.privateFlagRead = true;
         }

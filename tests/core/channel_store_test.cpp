@@ -111,7 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"PrivateFFFF", Record("hi") + Record("ab") + "\xff\xff", "hi", "ab", true, 255},
         InfoCase{"PrivateFF00", Record("hi") + Record("") + std::string("\xff\0", 2), "hi", "",
                  true, 255},
-        InfoCase{"Public", Record("") + Record("") + std::string("\0\0", 2), "", "", true, 0}),
+        InfoCase{"Public", Record("") + Record("") + std::string("\0\0", 2), "", "", true, 0},
+        InfoCase{"OnlyTheFirstFlagByte", Record("hi") + Record("") + "\xff", "hi", "", true, 255},
+        InfoCase{"CutInsideTheTopic",
+                 "\x05"
+                 "ab",
+                 "", "", false, 0},
+        InfoCase{"CutAtTheTopicLength", "\x05", "", "", false, 0},
+        InfoCase{"CutInsideThePassword", Record("hi") + "\x04" + "ab", "hi", "", false, 0},
+        InfoCase{"CutAtThePasswordLength", Record("hi") + "\x04", "hi", "", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadChannelInfoTest, MissingFilesAreCreatedEmpty) {
