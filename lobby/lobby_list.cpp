@@ -38,11 +38,16 @@ std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
         if (LobbyCount() >= kMaxLobbyEntries) continue;
         LobbyEntry entry;
         entry.MailboxName = name;
+        // Never created by opening it: a mailbox deleted since the listing
+        // would otherwise come back as an empty file, a hidden ghost that
+        // every later scan lists. One that cannot be opened now (it is
+        // gone, or held without sharing for a moment) waits for the next tick.
         FileHandle file;
-        if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedReadWrite, file) == kOk) {
-            entry.UserName = ReadRecord(file);
-            entry.Nick = ReadRecord(file);
+        if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedReadWriteNoCreate, file) != kOk) {
+            continue;
         }
+        entry.UserName = ReadRecord(file);
+        entry.Nick = ReadRecord(file);
         // A hidden entry that is not shown takes none of the places.
         if (entry.Nick.empty() && !seesHidden) continue;
         sum = AddToChangeSum(sum, entry.MailboxName);

@@ -192,6 +192,32 @@ TEST_F(LobbyListTest, UnchangedSumLeavesTheListAndItsSelectionAlone) {
     EXPECT_TRUE(Refresh(1).redraw);
 }
 
+TEST_F(LobbyListTest, MailboxGoneSinceTheListingIsNeitherListedNorMadeAgain) {
+    Mailbox("BOB.CMM", "Bob");
+    // Cid signed off between the listing and the reading of his header.
+    lobby.ReadLobbyEntries(chat.dataDir(), {"BOB.CMM", "CID.CMM"}, true);
+    EXPECT_EQ(Mailboxes(), (Names{"BOB.CMM"}));
+    EXPECT_FALSE(std::filesystem::exists(chat.data("CID.CMM")));
+    Refresh(-1, true);
+    EXPECT_EQ(lobby.Items(), (Names{"Bob"}));
+}
+
+TEST_F(LobbyListTest, MailboxThatCannotBeOpenedIsSkippedThisTick) {
+    Mailbox("BOB.CMM", "Bob");
+    Mailbox("CID.CMM", "Cid");
+    {
+        // Held without sharing, as for the moment of claiming a nickname.
+        FileHandle claim;
+        ASSERT_EQ(
+            OpenFile(DataPath{chat.dataDir(), "CID.CMM"}, OpenMode::ReadWriteExclusive, claim),
+            kOk);
+        Refresh(-1, true);
+        EXPECT_EQ(lobby.Items(), (Names{"Bob"}));
+    }
+    Refresh(0, true);
+    EXPECT_EQ(lobby.Items(), (Names{"Bob", "Cid"}));
+}
+
 TEST_F(LobbyListTest, HeaderControlCharactersShowInCaretForm) {
     Mailbox("EVE.CMM", std::string("Ev\ne\x1b", 5));
     Refresh(-1);
