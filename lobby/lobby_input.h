@@ -28,7 +28,7 @@ enum class LobbyEnter { JoinSelectedChannel, RunLobbyLine };
 
 // "<Nick>'s realname is <UserName>", the names in caret form: a header comes
 // from another copy and may carry anything.
-std::string WhoisText(const LobbyEntry& entry);
+[[nodiscard]] std::string WhoisText(const LobbyEntry& entry);
 
 // The Whois message box for one entry.
 void ShowWhois(const LobbyEntry& entry, UserPort& port);

@@ -23,7 +23,7 @@ struct LobbyEntry {
 // What the list box shows for an entry. A header is written by another copy,
 // so control characters in it are shown in caret form rather than breaking
 // the list apart.
-std::string LobbyItemText(const LobbyEntry& entry);
+[[nodiscard]] std::string LobbyItemText(const LobbyEntry& entry);
 
 class LobbyList {
   public:
@@ -41,7 +41,7 @@ class LobbyList {
                                   bool seesHidden);
     void SortLobby();
     // First entry whose MailboxName equals mailboxName exactly; 0 when none does.
-    int FindLobbyEntry(const std::string& mailboxName) const;
+    [[nodiscard]] int FindLobbyEntry(const std::string& mailboxName) const;
 
     struct Refresh {
         bool redraw = false;  // the list box must be refilled from Items()
@@ -49,13 +49,14 @@ class LobbyList {
     };
     // One timer tick. selectedItem is the list's selected item before the
     // tick, -1 when none is.
-    Refresh RefreshLobby(const std::string& dataDir, bool seesHidden, int selectedItem);
+    [[nodiscard]] Refresh RefreshLobby(const std::string& dataDir, bool seesHidden,
+                                       int selectedItem);
 
     // The texts of the list box, in table order.
-    std::vector<std::string> Items() const;
+    [[nodiscard]] std::vector<std::string> Items() const;
 
     // The entry that list item item stands for; nullptr when there is none.
-    const LobbyEntry* EntryOfItem(int item) const;
+    [[nodiscard]] const LobbyEntry* EntryOfItem(int item) const;
 
   private:
     std::vector<LobbyEntry> m_lobby;

@@ -125,7 +125,7 @@ TEST(LobbyWhoisTest, MenuShowsTheSelectedEntryOnly) {
     test::TempChatRoot chat;
     test::WriteBytes(chat.data("BOB.CMM"), test::Record("bob (Win32)") + test::Record("Bob"));
     test::WriteBytes(chat.data("AMY.CMM"), test::Record("amy (Win16)") + test::Record("Amy"));
-    lobby.RefreshLobby(chat.dataDir(), false, -1);
+    ASSERT_TRUE(lobby.RefreshLobby(chat.dataDir(), false, -1).redraw);
     WhoisSelected(lobby, -1, rights, port);
     EXPECT_TRUE(port.messages.empty());
     WhoisSelected(lobby, 1, rights, port);
