@@ -111,7 +111,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
 
     ChatMDIForm main(state, port);
     ChannelWindows channelWindows(main);
-    auto* channelList = new ChanForm(main);
+    auto* channelList = new ChanForm(main, channelWindows);
     main.AddChild(channelList);
     main.SetChannelList(channelList);
     // A signal that came while the windows were being built waits in the

@@ -18,6 +18,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/twips.h"
+#include "lobby/lobby_input.h"
 #include "lobby/ui/key_cell_delegate.h"
 
 namespace quorvel {
@@ -40,7 +41,8 @@ constexpr int kControlGap = 30;
 
 }  // namespace
 
-ChanForm::ChanForm(ChatMDIForm& main, QWidget* parent) : QMdiSubWindow(parent), m_main(main) {
+ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
+    : QMdiSubWindow(parent), m_main(main), m_host(host) {
     setObjectName("ChanForm");
     setWindowTitle("Channel List");
     // Closed only at sign-off, and then for good.
@@ -48,6 +50,7 @@ ChanForm::ChanForm(ChatMDIForm& main, QWidget* parent) : QMdiSubWindow(parent), 
 
     BuildWidgets();
     BuildActions();
+    BuildLobbyActions();
     resize(Pixels(kDesignWidth), Pixels(kDesignHeight));
     setMinimumWidth(Pixels(kMinimumWidth));
 
@@ -57,7 +60,14 @@ ChanForm::ChanForm(ChatMDIForm& main, QWidget* parent) : QMdiSubWindow(parent), 
     connect(m_tmrChanl, &QTimer::timeout, this, &ChanForm::RefreshChannelList);
     m_tmrChanl->start();
 
+    m_tmrNames = new QTimer(this);
+    m_tmrNames->setObjectName("TmrNames");
+    m_tmrNames->setInterval(kLobbyIntervalMs);
+    connect(m_tmrNames, &QTimer::timeout, this, &ChanForm::RefreshLobby);
+    m_tmrNames->start();
+
     RefreshChannelList();
+    RefreshLobby();
     m_txtSend->setFocus(Qt::OtherFocusReason);
 }
 
@@ -110,9 +120,7 @@ void ChanForm::BuildWidgets() {
     connect(m_grdChanls, &QTableWidget::cellDoubleClicked, this,
             [this](int, int) { JoinSelectedChannel(); });
 
-    m_lstNames = new QListWidget(m_content);
-    m_lstNames->setObjectName("LstNames");
-    m_lstNames->setFocusPolicy(Qt::NoFocus);
+    BuildLobbyList();
 
     m_txtSend = new QLineEdit(m_content);
     m_txtSend->setObjectName("TxtSend");
@@ -142,6 +150,7 @@ void ChanForm::FillMenus(const MenuSet& menus) {
     menus.file->addAction(m_listChannels);
     menus.file->addAction(m_fileSeparator);
     menus.file->addAction(m_exit);
+    menus.user->addAction(m_whois);
     // This window has no channel of its own to act on.
     menus.channel->menuAction()->setEnabled(false);
 }
@@ -212,26 +221,28 @@ void ChanForm::JoinSelectedChannel() {
     if (askRow && !dirName.empty()) m_list.SetDirName(row, dirName);
 }
 
-void ChanForm::RunLobbyLine(const std::string&) {}
-
 bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Up:
+        case Qt::Key_Down: {
             // The key moves the grid's selection and never reaches the line.
-            if (SelectedRow() >= 2) SelectRow(SelectedRow() - 1);
+            const LobbyArrow arrow = event->key() == Qt::Key_Up ? LobbyArrow::Up : LobbyArrow::Down;
+            const int row = RowAfterArrow(arrow, SelectedRow(), m_grdChanls->rowCount());
+            if (row != SelectedRow()) SelectRow(row);
             return true;
-        case Qt::Key_Down:
-            if (SelectedRow() < m_grdChanls->rowCount()) SelectRow(SelectedRow() + 1);
-            return true;
+        }
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            QString line = m_txtSend->text();
-            if (line.isEmpty()) {
+            const std::string line = ToBytes(m_txtSend->text());
+            if (ActionOfEnter(line) == LobbyEnter::JoinSelectedChannel) {
                 JoinSelectedChannel();
-            } else {
-                RunLobbyLine(ToBytes(line));
-                m_txtSend->clear();
+                return true;
             }
+            // A command's prompts and message boxes run a nested event loop
+            // in which the program may be ended and this window deleted.
+            QPointer<ChanForm> stillThere(this);
+            RunLobbyLine(line);
+            if (!stillThere.isNull()) m_txtSend->clear();
             return true;
         }
         default:
@@ -285,6 +296,9 @@ bool ChanForm::eventFilter(QObject* watched, QEvent* event) {
         event->type() == QEvent::MouseButtonPress) {
         m_txtSend->setFocus(Qt::MouseFocusReason);
         return false;
+    }
+    if (m_lstNames != nullptr && watched == m_lstNames->viewport()) {
+        return HandleLobbyListEvent(event);
     }
     if (watched == m_content && event->type() == QEvent::Resize) {
         LayoutListWindow();

@@ -10,6 +10,7 @@
 
 #include "core/ui/mdi_child.h"
 #include "lobby/channel_list.h"
+#include "lobby/lobby_list.h"
 
 class QAction;
 class QFrame;
@@ -20,13 +21,16 @@ class QTimer;
 
 namespace quorvel {
 
+class ChannelHost;
 class ChatMDIForm;
 
 class ChanForm : public QMdiSubWindow, public MdiChild {
     Q_OBJECT
 
   public:
-    explicit ChanForm(ChatMDIForm& main, QWidget* parent = nullptr);
+    // host opens channels by name and changes the nickname for the lobby
+    // line's commands, as it does for the channel windows.
+    ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent = nullptr);
 
     // One tick of TmrChanl: rescan, and rewrite the grid only when what was
     // read changed.
@@ -39,6 +43,17 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     // Ask row when nothing is selected.
     int SelectedRow() const;
 
+    // One tick of TmrNames: rescan the personal mailboxes, and refill the
+    // lobby list only when what was read changed.
+    void RefreshLobby();
+
+    // The lobby list's selected item, counted from 0; -1 when none is.
+    int SelectedLobbyItem() const;
+
+    // Pops the main window's User menu up at the mouse pointer; a chosen
+    // item works as if it had been chosen from the menu bar.
+    void ShowUserMenu();
+
     void FillMenus(const MenuSet& menus) override;
     bool QueryUnload(bool systemEnding) override;
 
@@ -46,14 +61,14 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // A non-empty lobby line on Enter. Lines typed here are commands for this
-    // copy alone; nothing is sent to anybody, and a line that is no command
-    // is simply dropped.
-    virtual void RunLobbyLine(const std::string& line);
-
   private:
     void BuildWidgets();
+    void BuildLobbyList();
     void BuildActions();
+    void BuildLobbyActions();
+    bool HandleLobbyListEvent(QEvent* event);
+    void FitLobbyColumns();
+    void RunLobbyLine(const std::string& line);
     void FillGrid();
     void SelectRow(int row);
     bool HandleLobbyKey(QKeyEvent* event);
@@ -61,7 +76,9 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     void LayoutListWindow();
 
     ChatMDIForm& m_main;
+    ChannelHost& m_host;
     ChannelList m_list;
+    LobbyList m_lobby;
 
     QWidget* m_content = nullptr;
     QFrame* m_picGrid = nullptr;
@@ -69,10 +86,12 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     QListWidget* m_lstNames = nullptr;
     QLineEdit* m_txtSend = nullptr;
     QTimer* m_tmrChanl = nullptr;
+    QTimer* m_tmrNames = nullptr;
 
     QAction* m_listChannels = nullptr;
     QAction* m_fileSeparator = nullptr;
     QAction* m_exit = nullptr;
+    QAction* m_whois = nullptr;
 
     int m_gridBoxHeight = 0;  // the grid box height of the last rewrite
     bool m_layoutBusy = false;

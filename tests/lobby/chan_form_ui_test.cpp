@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel/ui/channel_windows.h"
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
@@ -47,12 +48,13 @@ class ChanFormTest : public ::testing::Test {
         Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
         ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
         main = std::make_unique<ChatMDIForm>(state, port);
+        host = std::make_unique<ChannelWindows>(*main);
         main->SetChannelWindowFactory([this](const std::string& dir) { opened.push_back(dir); });
     }
 
     // The window as sign-on opens it, on whatever the data directory holds now.
     void OpenChannelList() {
-        form = new ChanForm(*main);
+        form = new ChanForm(*main, *host);
         main->AddChild(form);
         main->SetChannelList(form);
         main->show();
@@ -89,6 +91,9 @@ class ChanFormTest : public ::testing::Test {
     FakePort port;
     SignOnState state;
     std::unique_ptr<ChatMDIForm> main;
+    // The program's own answer to the lobby line's commands; its channel
+    // windows are replaced by a record of what was opened.
+    std::unique_ptr<ChannelWindows> host;
     std::vector<std::string> opened;
     ChanForm* form = nullptr;
     QTableWidget* grid = nullptr;
@@ -361,7 +366,8 @@ TEST(ChanFormLifetimeTest, ProgramEndedDuringTheAskRowPromptLeavesNothingToTouch
     Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
     ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
     ChatMDIForm main(state, port);
-    QPointer<ChanForm> form = new ChanForm(main);
+    ChannelWindows host(main);
+    QPointer<ChanForm> form = new ChanForm(main, host);
     main.AddChild(form);
     main.SetChannelList(form);
     port.textAnswers = {std::string("New Place")};

@@ -1,0 +1,59 @@
+#include "lobby/lobby_input.h"
+
+#include "channel/control_message.h"
+#include "core/nickname.h"
+
+namespace quorvel {
+
+int RowAfterArrow(LobbyArrow key, int selectedRow, int channelCount) {
+    if (key == LobbyArrow::Up) return selectedRow < 2 ? selectedRow : selectedRow - 1;
+    return selectedRow >= channelCount ? selectedRow : selectedRow + 1;
+}
+
+LobbyEnter ActionOfEnter(const std::string& line) {
+    return line.empty() ? LobbyEnter::JoinSelectedChannel : LobbyEnter::RunLobbyLine;
+}
+
+std::string WhoisText(const LobbyEntry& entry) {
+    return VisibleText(entry.Nick) + "'s realname is " + VisibleText(entry.UserName);
+}
+
+void ShowWhois(const LobbyEntry& entry, UserPort& port) {
+    port.ShowMessage(WhoisText(entry), "Quorvel - RealName", MessageIcon::Information,
+                     MessageButtons::Ok);
+}
+
+void WhoisSelected(const LobbyList& lobby, int selectedItem, const UserRights& rights,
+                   UserPort& port) {
+    if (rights.checkUsername <= 0) return;
+    const LobbyEntry* entry = lobby.EntryOfItem(selectedItem);
+    if (entry == nullptr) return;
+    // The message box is modal and the lobby timer rescans meanwhile.
+    const LobbyEntry shown = *entry;
+    ShowWhois(shown, port);
+}
+
+void RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
+                  const UserRights& rights, UserPort& port, ChannelHost& host) {
+    const std::size_t space = text.find(' ');
+    const std::string head =
+        space == std::string::npos ? "" : UpperAscii(text.substr(0, space + 1));
+    const std::string rest = space == std::string::npos ? text : text.substr(space + 1);
+
+    if (head == "/JOIN ") {
+        host.JoinChannelByName(rest);
+    } else if (head == "/NICK ") {
+        host.ChangeNickname(rest);
+    } else if (head == "/WHOIS ") {
+        if (rights.checkUsername <= 0) return;
+        // Every match is taken before the first modal message box: the lobby
+        // timer rebuilds the table while one is up.
+        std::vector<LobbyEntry> matches;
+        for (const LobbyEntry& entry : lobby) {
+            if (EqualsNoCase(entry.Nick, rest)) matches.push_back(entry);
+        }
+        for (const LobbyEntry& entry : matches) ShowWhois(entry, port);
+    }
+}
+
+}  // namespace quorvel

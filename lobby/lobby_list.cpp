@@ -1,0 +1,114 @@
+#include "lobby/lobby_list.h"
+
+#include <algorithm>
+
+#include "channel/control_message.h"
+#include "core/change_sum.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+// By character code: capitals before small letters, the hidden (empty) first.
+bool NickAfter(const LobbyEntry& a, const LobbyEntry& b) {
+    return std::lexicographical_compare(
+        b.Nick.begin(), b.Nick.end(), a.Nick.begin(), a.Nick.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+}
+
+}  // namespace
+
+std::string LobbyItemText(const LobbyEntry& entry) {
+    return entry.Nick.empty() ? "<hidden>" : VisibleText(entry.Nick);
+}
+
+std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden) {
+    // Only the data directory itself: member mailboxes live in the channel
+    // directories and are not listed here.
+    return ReadLobbyEntries(dataDir, ListNames(DataPath{dataDir, ""}, ".CMM", false), seesHidden);
+}
+
+std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
+                                         const std::vector<std::string>& names, bool seesHidden) {
+    m_lobby.clear();
+    std::int16_t sum = 0;
+    for (const std::string& name : names) {
+        if (LobbyCount() >= kMaxLobbyEntries) continue;
+        LobbyEntry entry;
+        entry.MailboxName = name;
+        // Never created by opening it: a mailbox deleted since the listing
+        // would otherwise come back as an empty file, a hidden ghost that
+        // every later scan lists. One that cannot be opened now (it is
+        // gone, or held without sharing for a moment) waits for the next tick.
+        FileHandle file;
+        if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedReadWriteNoCreate, file) != kOk) {
+            continue;
+        }
+        entry.UserName = ReadRecord(file);
+        entry.Nick = ReadRecord(file);
+        // A hidden entry that is not shown takes none of the places.
+        if (entry.Nick.empty() && !seesHidden) continue;
+        sum = AddToChangeSum(sum, entry.MailboxName);
+        sum = AddToChangeSum(sum, entry.Nick);
+        sum = AddToChangeSum(sum, entry.UserName);
+        m_lobby.push_back(std::move(entry));
+    }
+    return sum;
+}
+
+void LobbyList::SortLobby() {
+    // An exchange sort, so equal nicknames keep their listing order.
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (std::size_t i = 0; i + 1 < m_lobby.size(); ++i) {
+            if (NickAfter(m_lobby[i], m_lobby[i + 1])) {
+                std::swap(m_lobby[i], m_lobby[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+int LobbyList::FindLobbyEntry(const std::string& mailboxName) const {
+    for (int number = 1; number <= LobbyCount(); ++number) {
+        if (Entry(number).MailboxName == mailboxName) return number;
+    }
+    return 0;
+}
+
+LobbyList::Refresh LobbyList::RefreshLobby(const std::string& dataDir, bool seesHidden,
+                                           int selectedItem) {
+    // The selection is remembered by mailbox name from the table the last
+    // scan left, so a user stays selected across a rename and the sort.
+    const LobbyEntry* selected = EntryOfItem(selectedItem);
+    const std::string remembered = selected != nullptr ? selected->MailboxName : "";
+    const bool rememberedAny = selected != nullptr;
+
+    std::int16_t sum = ReadLobby(dataDir, seesHidden);
+    SortLobby();
+    Refresh refresh;
+    refresh.selectItem = selectedItem;
+    if (sum == m_lobbySum) return refresh;
+    m_lobbySum = sum;
+    refresh.redraw = true;
+    refresh.selectItem = rememberedAny ? FindLobbyEntry(remembered) - 1 : -1;
+    if (refresh.selectItem < 0 && !m_lobby.empty()) refresh.selectItem = 0;
+    return refresh;
+}
+
+std::vector<std::string> LobbyList::Items() const {
+    std::vector<std::string> items;
+    items.reserve(m_lobby.size());
+    for (const LobbyEntry& entry : m_lobby) items.push_back(LobbyItemText(entry));
+    return items;
+}
+
+const LobbyEntry* LobbyList::EntryOfItem(int item) const {
+    if (item < 0 || item >= LobbyCount()) return nullptr;
+    return &m_lobby[static_cast<std::size_t>(item)];
+}
+
+}  // namespace quorvel

@@ -1,0 +1,66 @@
+#pragma once
+
+// The lobby: one entry per personal mailbox in the data directory, that is
+// everybody signed on (this user too), every bot, and whatever a copy that
+// ended without signing off left behind. Rescanned on a timer and redrawn only
+// when the change sum of what was read differs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+inline constexpr int kMaxLobbyEntries = 100;
+inline constexpr int kLobbyIntervalMs = 1200;
+
+struct LobbyEntry {
+    std::string Nick;         // second header record; empty means hidden
+    std::string UserName;     // first header record
+    std::string MailboxName;  // as the listing returned it, e.g. BOB.CMM
+};
+
+// What the list box shows for an entry. A header is written by another copy,
+// so control characters in it are shown in caret form rather than breaking
+// the list apart.
+[[nodiscard]] std::string LobbyItemText(const LobbyEntry& entry);
+
+class LobbyList {
+  public:
+    // Entries are numbered from 1, list items from 0: item k shows entry k + 1.
+    const std::vector<LobbyEntry>& Lobby() const { return m_lobby; }
+    int LobbyCount() const { return static_cast<int>(m_lobby.size()); }
+    const LobbyEntry& Entry(int number) const { return m_lobby.at(number - 1); }
+    std::int16_t LobbySum() const { return m_lobbySum; }
+
+    // Lists the data directory's personal mailboxes and reads them; returns
+    // the change sum. Hidden entries are kept only when seesHidden.
+    std::int16_t ReadLobby(const std::string& dataDir, bool seesHidden);
+    // The reading half of ReadLobby, over names a listing gave.
+    std::int16_t ReadLobbyEntries(const std::string& dataDir, const std::vector<std::string>& names,
+                                  bool seesHidden);
+    void SortLobby();
+    // First entry whose MailboxName equals mailboxName exactly; 0 when none does.
+    [[nodiscard]] int FindLobbyEntry(const std::string& mailboxName) const;
+
+    struct Refresh {
+        bool redraw = false;  // the list box must be refilled from Items()
+        int selectItem = -1;  // item to select after the refill; -1 none
+    };
+    // One timer tick. selectedItem is the list's selected item before the
+    // tick, -1 when none is.
+    [[nodiscard]] Refresh RefreshLobby(const std::string& dataDir, bool seesHidden,
+                                       int selectedItem);
+
+    // The texts of the list box, in table order.
+    [[nodiscard]] std::vector<std::string> Items() const;
+
+    // The entry that list item item stands for; nullptr when there is none.
+    [[nodiscard]] const LobbyEntry* EntryOfItem(int item) const;
+
+  private:
+    std::vector<LobbyEntry> m_lobby;
+    std::int16_t m_lobbySum = -1;
+};
+
+}  // namespace quorvel
