@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/store_tail.h"
+
 namespace quorvel {
 
 using detail::Guarded;
@@ -314,23 +316,48 @@ void FileHandle::revalidate() {
     if (SetLock(m_fd, F_RDLCK, kAppendByte, true) == kOk) Unlock(m_fd, kAppendByte);
 }
 
-int FileHandle::appendAtEnd(std::string_view bytes) {
+int FileHandle::appendAtEnd(std::string_view bytes) { return appendLocked(bytes, false); }
+
+int FileHandle::appendRecord(std::string_view formedRecord) {
+    // What is remembered of the file's end is only right for one whole record.
+    if (formedRecord.empty() ||
+        static_cast<unsigned char>(formedRecord.front()) + 1u != formedRecord.size()) {
+        return EINVAL;
+    }
+    return appendLocked(formedRecord, true);
+}
+
+int FileHandle::appendLocked(std::string_view bytes, bool behindWholeRecords) {
     if (m_fd < 0) return EBADF;
     int error = SetLock(m_fd, F_WRLCK, kAppendByte, true);
     if (error != kOk) return error;
-    struct stat status {};
-    if (fstat(m_fd, &status) != 0) {
-        error = errno;
+    detail::RecordTail tail;
+    std::int64_t end = 0;
+    if (behindWholeRecords) {
+        tail = detail::FindRecordTail(m_fd);
+        error = tail.error;
+        end = tail.wholeEnd;
+        // Holding the append byte, nobody is in the middle of an append, so
+        // a record that runs past the end was cut short for good by a
+        // deliverer that died in its write.
+        if (error == kOk && end < tail.size && ftruncate(m_fd, end) != 0) error = errno;
     } else {
-        error = WriteAllAt(m_fd, bytes, status.st_size);
+        struct stat status {};
+        if (fstat(m_fd, &status) != 0) error = errno;
+        end = status.st_size;
+    }
+    if (error == kOk) {
+        error = WriteAllAt(m_fd, bytes, end);
         // Half a record left at the end would glue itself to the next one and
         // make every later record misread, so a failed write takes its bytes
         // back while the append byte is still ours.
         if (error != kOk) {
-            if (ftruncate(m_fd, status.st_size) != 0) {
+            if (ftruncate(m_fd, end) != 0) {
                 // Nothing more can be done; the error already goes back.
             }
+            if (behindWholeRecords) detail::ForgetRecordTail(tail);
         } else {
+            if (behindWholeRecords) detail::NoteRecordWritten(tail, end, bytes);
             error = FlushForOthers(m_fd);
         }
     }

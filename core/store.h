@@ -70,6 +70,12 @@ class FileHandle {
     // once, flush, unlock. Returns an error number.
     [[nodiscard]] int appendAtEnd(std::string_view bytes);
 
+    // Serialised append of one formed record (its length byte, then its
+    // text) to a file of records, behind the last whole record: the front of
+    // a record left by a deliverer that died in its write is cut off first.
+    // A formed record whose length byte does not match gives EINVAL.
+    [[nodiscard]] int appendRecord(std::string_view formedRecord);
+
     // Turns this handle's exclusive hold into a shared one in a single step, so
     // an owner moving from its claim to its presence hold never lets go of the
     // file in between. Returns an error number.
@@ -84,6 +90,7 @@ class FileHandle {
   private:
     // The store's own opens hand over the descriptor they made.
     friend class FileHandleMaker;
+    int appendLocked(std::string_view bytes, bool behindWholeRecords);
     int m_fd = -1;
     std::int64_t m_position = 0;
 };

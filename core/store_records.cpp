@@ -79,7 +79,7 @@ Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
             return result;
         }
         const std::string record = FormRecord(text);
-        result.error = box.appendAtEnd(record);
+        result.error = box.appendRecord(record);
     } catch (...) {
         result.error = ENOMEM;
     }
