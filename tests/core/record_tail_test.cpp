@@ -1,10 +1,16 @@
 // Deliveries behind a record that a deliverer killed in its write left torn.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +266,134 @@ TEST(TornTail, DeliverersAfterADeadOneAllArriveWhole) {
     for (int sender = 0; sender < kSenders; ++sender) {
         EXPECT_EQ(owner.lastOf(sender, 0), kRecords - 1) << "sender " << sender;
     }
+}
+
+// One append_probe process, killed and started again as a new life.
+class KilledWriter {
+  public:
+    KilledWriter(const std::string& dataDir, int index) : m_dataDir(dataDir), m_index(index) {
+        start();
+    }
+
+    // Lets the writer deliver tokens + 1 more records.
+    void give(int tokens) {
+        m_child->WriteLine(std::string(static_cast<std::size_t>(tokens), '.'));
+    }
+
+    // Waits until the writer said count more records came back.
+    bool awaitReports(int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!takeReport(m_child->ReadLine())) return false;
+        }
+        return true;
+    }
+
+    void kill() {
+        m_child->Kill(SIGKILL);
+        m_child->Wait();
+        ++m_life;
+        start();
+    }
+
+    // Lets the writer use up what it was given and end; false when it failed.
+    bool finish() {
+        m_child->CloseInput();
+        for (std::string line = m_child->ReadLine(); !line.empty(); line = m_child->ReadLine()) {
+            if (!takeReport(line)) return false;
+        }
+        return m_child->Wait() == 0;
+    }
+
+    // Life: the highest sequence number the writer said came back in it.
+    const std::map<int, int>& reported() const { return m_reported; }
+    int index() const { return m_index; }
+
+  private:
+    void start() {
+        m_child = std::make_unique<test::ChildProcess>(
+            test::BinDir() + "/append_probe",
+            std::vector<std::string>{m_dataDir, "BOB.CMM", std::to_string(m_index),
+                                     std::to_string(m_life)});
+    }
+
+    bool takeReport(const std::string& line) {
+        if (line.empty() || line.front() < '0' || line.front() > '9') {
+            ADD_FAILURE() << "writer " << m_index << " said \"" << line << "\"";
+            return false;
+        }
+        m_reported[m_life] = std::stoi(line);
+        return true;
+    }
+
+    std::string m_dataDir;
+    int m_index;
+    int m_life = 0;
+    std::unique_ptr<test::ChildProcess> m_child;
+    std::map<int, int> m_reported;
+};
+
+int KillsWanted() {
+    const char* wanted = std::getenv("QUORVEL_TORN_KILLS");
+    const int kills = wanted ? std::atoi(wanted) : 0;
+    return kills > 0 ? kills : 2000;
+}
+
+// Writers are killed at random moments while they deliver records that
+// often straddle a page boundary, and started again. The owner must read
+// every record whole and in each writer's order, and no record a writer saw
+// come back may be missing; only the one a writer was killed in may be.
+TEST(TornTail, WritersKilledAtRandomNeverCostAnyoneAWholeRecord) {
+    TempChatRoot root;
+    const std::string path = root.data("BOB.CMM");
+    WriteBytes(path, "");
+    ProbeReader owner(path);
+    constexpr int kWriters = 8;
+    std::vector<std::unique_ptr<KilledWriter>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        writers.push_back(std::make_unique<KilledWriter>(root.dataDir(), i));
+    }
+
+    const int kills = KillsWanted();
+    std::mt19937 random(20240611);
+    const auto began = std::chrono::steady_clock::now();
+    for (int kill = 0; kill < kills; ++kill) {
+        int victimTokens = 0;
+        const int victim = static_cast<int>(random() % kWriters);
+        for (auto& writer : writers) {
+            const int tokens = static_cast<int>(random() % 6);
+            writer->give(tokens);
+            if (writer->index() == victim) victimTokens = tokens;
+        }
+        KilledWriter& doomed = *writers[static_cast<std::size_t>(victim)];
+        ASSERT_TRUE(doomed.awaitReports(static_cast<int>(random()) % (victimTokens + 1)));
+        // A moment of random length, so that the kill finds the writer
+        // anywhere in its next delivery.
+        volatile unsigned spun = 0;
+        for (unsigned spin = random() % 20000; spin > 0; --spin) spun = spun + 1;
+        doomed.kill();
+        ASSERT_TRUE(owner.readArrived());
+    }
+    for (auto& writer : writers) EXPECT_TRUE(writer->finish());
+    ASSERT_TRUE(DeliverRecord(root.dataDir(), "BOB.CMM",
+                              test::AppendProbeText(kWriters, 0, 0, test::kProbeMinText))
+                    .delivered());
+    ASSERT_TRUE(owner.readArrived());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    EXPECT_EQ(owner.lastOf(kWriters, 0), 0);
+    EXPECT_EQ(owner.file().position(), owner.file().size());
+    for (const auto& writer : writers) {
+        for (const auto& [life, sequence] : writer->reported()) {
+            EXPECT_GE(owner.lastOf(writer->index(), life), sequence)
+                << "writer " << writer->index() << " life " << life;
+        }
+    }
+    std::printf(
+        "%d kills of %d writers, %d records read (%d across a page boundary), "
+        "%d found cut short and replaced, %lld bytes, %.1f s\n",
+        kills, kWriters, owner.count(), owner.crossing(), owner.mended(),
+        static_cast<long long>(owner.file().size()), seconds);
 }
 
 }  // namespace
