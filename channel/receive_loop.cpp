@@ -199,16 +199,27 @@ void ChannelWindow::HandleNick(const std::string& payload) {
         Answer(replyPath, AnswerRecord("NREP", m_signOn.nickname + " can't be renamed"));
         return;
     }
-    // The new name comes from another copy: it is put into nickname form and
-    // kept to what the header record can carry. Nothing sends an empty one,
-    // and an empty one would leave this user without a name everywhere.
-    std::string newNickname = SanitiseNick(payload.substr(sub + 1));
-    if (newNickname.size() > kMaxRecordText) newNickname.resize(kMaxRecordText);
+    // The new name comes from another copy: it is put into nickname form.
+    // Nothing sends an empty one, and an empty one would leave this user
+    // without a name everywhere.
+    const std::string newNickname = SanitiseNick(payload.substr(sub + 1));
     if (newNickname.empty()) return;
-
-    Answer(replyPath, AnswerRecord("NREP", m_signOn.nickname + " is now know as " + newNickname));
-    m_signOn.nickname = newNickname;
-    RewriteMailboxHeader(m_signOn);
+    const std::string oldNickname = m_signOn.nickname;
+    // A name the header or the lines that carry it cannot hold is refused
+    // whole rather than cut, and so is one the header could not take: the
+    // answer never claims a change the other copies will not see.
+    bool renamed =
+        newNickname.size() <= kLongestNickname && RenameLineFits(oldNickname, newNickname);
+    if (renamed) {
+        m_signOn.nickname = newNickname;
+        if (!RewriteMailboxHeader(m_signOn).written()) {
+            m_signOn.nickname = oldNickname;
+            static_cast<void>(RewriteMailboxHeader(m_signOn));
+            renamed = false;
+        }
+    }
+    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + " is now know as " + newNickname
+                                                   : oldNickname + " can't be renamed"));
 }
 
 }  // namespace quorvel
