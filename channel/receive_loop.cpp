@@ -67,8 +67,7 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     } else if (code == "KICK") {
         return HandleKick(payload, outcome);
     } else if (code == "KREP") {
-        m_port.ShowMessage(VisibleText(payload), "Quorvel - Kicked", MessageIcon::Information,
-                           MessageButtons::Ok);
+        HandleAnswer(AnswerKind::Kick, VisibleText(payload), payload, "Quorvel - Kicked");
     } else if (code == "HOLD") {
         HandleHold(payload);
     } else if (code == "HELD") {
@@ -76,8 +75,7 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     } else if (code == "NICK") {
         HandleNick(payload);
     } else if (code == "NREP") {
-        m_port.ShowMessage(VisibleText(payload), "Quorvel - Nick change", MessageIcon::Information,
-                           MessageButtons::Ok);
+        HandleAnswer(AnswerKind::Rename, VisibleText(payload), payload, "Quorvel - Nick change");
     }
     return true;
 }
@@ -183,8 +181,14 @@ void ChannelWindow::HandleHeld(const std::string& payload) {
         default:
             return;
     }
-    m_port.ShowMessage(VisibleText(payload.substr(1)) + " " + word + " withheld",
-                       "Quorvel - Withhold", MessageIcon::Information, MessageButtons::Ok);
+    HandleAnswer(AnswerKind::Withhold, VisibleText(payload.substr(1)) + " " + word + " withheld",
+                 payload, "Quorvel - Withhold");
+}
+
+void ChannelWindow::HandleAnswer(AnswerKind kind, const std::string& shown,
+                                 const std::string& payload, const std::string& title) {
+    if (!m_pending.Accept(kind, payload)) return;
+    m_port.ShowMessage(shown, title, MessageIcon::Information, MessageButtons::Ok);
 }
 
 void ChannelWindow::HandleNick(const std::string& payload) {

@@ -28,6 +28,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -72,6 +73,7 @@ void FlushDeletes() {
 struct UiCopy {
     NoticePort port;
     SignOnState state;
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<ChatMDIForm> main;
     std::unique_ptr<ChannelWindows> windows;
 
@@ -97,7 +99,7 @@ class ChatFormTest : public ::testing::Test {
         EXPECT_EQ(SignOn({chat.root(), nickname, platform}, copy.port, copy.state),
                   SignOnOutcome::SignedOn);
         copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
-        copy.windows = std::make_unique<ChannelWindows>(*copy.main);
+        copy.windows = std::make_unique<ChannelWindows>(*copy.main, copy.dialogs);
         copy.main->resize(900, 600);
         copy.main->show();
         return copy;
