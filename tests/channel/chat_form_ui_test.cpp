@@ -445,5 +445,56 @@ TEST_F(ChatFormTest, BeepOnPingStoresTheToggleAndShowsWhatIsStored) {
     EXPECT_FALSE(form->Engine().beepOnPing());
 }
 
+TEST_F(ChatFormTest, UserMenuKicksTheSelectedMemberAndPopsUpOverTheList) {
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    UiCopy& ann = SignOnAs("Ann", "ann", "0;3;");  // may kick, nothing else
+    ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QMenu* user = ann.main->Menus().user;
+    std::vector<QString> captions;
+    for (QAction* action : user->actions()) {
+        captions.push_back(action->text() + " " + action->shortcut().toString());
+    }
+    EXPECT_EQ(captions, (std::vector<QString>{"&Ping Ctrl+P", "&Whois... Ctrl+W", "&Kick... Ctrl+K",
+                                              "With&hold... Ctrl+H", "&Rename... Ctrl+R"}));
+    QAction* kick = form->findChild<QAction*>("mnuUser_2");
+    QAction* withhold = form->findChild<QAction*>("mnuUser_3");
+    ASSERT_NE(kick, nullptr);
+
+    // With "Everybody" selected the menu opens with Kick disabled.
+    emit user->aboutToShow();
+    EXPECT_FALSE(kick->isEnabled());
+    QListWidget* names = Names(form);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    // The right button's release over the list pops the same menu up.
+    QTest::mouseClick(names->viewport(), Qt::RightButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    EXPECT_TRUE(user->isVisible());
+    EXPECT_TRUE(kick->isEnabled());
+    EXPECT_FALSE(withhold->isEnabled());
+    user->hide();
+
+    ann.dialogs.kickAnswers.push_back(KickChoice{3, "enough"});
+    kick->trigger();
+    EXPECT_EQ(ann.dialogs.captions, std::vector<std::string>{"Kick - Bob"});
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("\x1bKICK3LOBBYTAL.CNL\\ANN.CMM\x1a"
+                                                    "Ann(3): enough"));
+}
+
+TEST_F(ChatFormTest, RightButtonOverTheMessageAreaPopsUpTheChannelMenu) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QTest::mouseClick(Recv(form)->viewport(), Qt::RightButton);
+    QMenu* channel = ann.main->Menus().channel;
+    EXPECT_TRUE(channel->isVisible());
+    EXPECT_TRUE(channel->actions().contains(form->findChild<QAction*>("mnuChan_11")));
+    channel->hide();
+}
+
 }  // namespace
 }  // namespace quorvel
