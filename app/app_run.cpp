@@ -22,6 +22,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/qt_user_port.h"
+#include "dialogs/ui/qt_member_dialogs.h"
 #include "lobby/ui/chan_form.h"
 
 namespace quorvel {
@@ -110,7 +111,8 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     }
 
     ChatMDIForm main(state, port);
-    ChannelWindows channelWindows(main);
+    QtMemberDialogs memberDialogs(main);
+    ChannelWindows channelWindows(main, memberDialogs);
     auto* channelList = new ChanForm(main, channelWindows);
     main.AddChild(channelList);
     main.SetChannelList(channelList);

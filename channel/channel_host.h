@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "channel/member_dialogs.h"
+
 namespace quorvel {
 
 class ChannelHost {
@@ -23,6 +25,9 @@ class ChannelHost {
     // runs ChangeNick and hands the old nickname to every open channel window
     // through SetPendingRenameFrom.
     virtual void ChangeNickname(const std::string& proposal) = 0;
+
+    // The kick and withhold dialogs the User menu opens.
+    virtual MemberDialogs& Dialogs() = 0;
 };
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
 #include "channel/message_area.h"
+#include "channel/pending_answers.h"
 #include "channel/sender_check.h"
 #include "core/signon_state.h"
 #include "core/user_port.h"
@@ -76,8 +77,8 @@ class ChannelWindow {
     int selectedIndex() const { return m_selected; }
     void SetSelectedIndex(int index);
     // The member the selected item stands for, as the current table has him;
-    // "Everybody" (or no selection) stands for the user himself. No value when
-    // the selected member is no longer in the table.
+    // "Everybody" stands for the user himself. No value when nothing is
+    // selected or the selected member is no longer in the table.
     std::optional<MemberEntry> SelectedMember() const;
     void SetPendingRenameFrom(const std::string& oldNickname) {
         m_state.PendingRenameFrom = oldNickname;
@@ -104,6 +105,13 @@ class ChannelWindow {
 
     void UserMenuPing();
     void UserMenuWhois();
+    // The member actions that order the selected member about. Each one
+    // beeps on "Everybody", asks through its dialog, and sends its record
+    // only to a member still in the channel when the dialog has closed.
+    void UserMenuKick();
+    void UserMenuWithhold();
+    void UserMenuRename();
+    const PendingAnswers& pendingAnswers() const { return m_pending; }
     // The User menu as it is when it opens.
     UserMenuState userMenu() const;
     bool beepOnPing() const { return m_beepOnPing; }
@@ -136,6 +144,8 @@ class ChannelWindow {
     void HandleHold(const std::string& payload);
     void HandleHeld(const std::string& payload);
     void HandleNick(const std::string& payload);
+    void HandleAnswer(AnswerKind kind, const std::string& shown, const std::string& payload,
+                      const std::string& title);
     void Answer(const std::string& replyPath, const std::string& record);
     // Where a control message for this window arrived, for the sender check.
     SenderCheckPlace SenderPlace() const;
@@ -144,6 +154,11 @@ class ChannelWindow {
     bool TooLongToSend(const std::string& record);
     void SendLines(const std::vector<std::string>& lines);
     bool RunCommand(const std::string& text);
+
+    // Member actions (member_actions.cpp).
+    std::optional<MemberEntry> ActionTarget();
+    bool StillInChannel(const MemberEntry& target) const;
+    void SendRequest(const MemberEntry& target, const std::string& record, AnswerKind kind);
 
     // Leaving (channel_window.cpp).
     int CountMailboxes() const;
@@ -154,6 +169,7 @@ class ChannelWindow {
     ChannelHost& m_host;
     ChannelState m_state;
     MessageArea m_messages;
+    PendingAnswers m_pending;
     std::string m_caption = "Channel Form";
     std::vector<MemberListItem> m_items;
     int m_selected = -1;

@@ -134,7 +134,11 @@ void ChannelWindow::SetSelectedIndex(int index) {
 }
 
 std::optional<MemberEntry> ChannelWindow::SelectedMember() const {
-    if (m_selected <= 0 || static_cast<std::size_t>(m_selected) >= m_items.size()) {
+    // With nothing selected an action has nobody to address, not the user.
+    if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_items.size()) {
+        return std::nullopt;
+    }
+    if (m_selected == 0) {
         return m_state.Members.empty() ? std::nullopt
                                        : std::optional<MemberEntry>(m_state.Members.front());
     }

@@ -67,8 +67,7 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     } else if (code == "KICK") {
         return HandleKick(payload, outcome);
     } else if (code == "KREP") {
-        m_port.ShowMessage(VisibleText(payload), "Quorvel - Kicked", MessageIcon::Information,
-                           MessageButtons::Ok);
+        HandleAnswer(AnswerKind::Kick, VisibleText(payload), payload, "Quorvel - Kicked");
     } else if (code == "HOLD") {
         HandleHold(payload);
     } else if (code == "HELD") {
@@ -76,8 +75,7 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     } else if (code == "NICK") {
         HandleNick(payload);
     } else if (code == "NREP") {
-        m_port.ShowMessage(VisibleText(payload), "Quorvel - Nick change", MessageIcon::Information,
-                           MessageButtons::Ok);
+        HandleAnswer(AnswerKind::Rename, VisibleText(payload), payload, "Quorvel - Nick change");
     }
     return true;
 }
@@ -183,8 +181,14 @@ void ChannelWindow::HandleHeld(const std::string& payload) {
         default:
             return;
     }
-    m_port.ShowMessage(VisibleText(payload.substr(1)) + " " + word + " withheld",
-                       "Quorvel - Withhold", MessageIcon::Information, MessageButtons::Ok);
+    HandleAnswer(AnswerKind::Withhold, VisibleText(payload.substr(1)) + " " + word + " withheld",
+                 payload, "Quorvel - Withhold");
+}
+
+void ChannelWindow::HandleAnswer(AnswerKind kind, const std::string& shown,
+                                 const std::string& payload, const std::string& title) {
+    if (!m_pending.Accept(kind, payload)) return;
+    m_port.ShowMessage(shown, title, MessageIcon::Information, MessageButtons::Ok);
 }
 
 void ChannelWindow::HandleNick(const std::string& payload) {
@@ -199,16 +203,27 @@ void ChannelWindow::HandleNick(const std::string& payload) {
         Answer(replyPath, AnswerRecord("NREP", m_signOn.nickname + " can't be renamed"));
         return;
     }
-    // The new name comes from another copy: it is put into nickname form and
-    // kept to what the header record can carry. Nothing sends an empty one,
-    // and an empty one would leave this user without a name everywhere.
-    std::string newNickname = SanitiseNick(payload.substr(sub + 1));
-    if (newNickname.size() > kMaxRecordText) newNickname.resize(kMaxRecordText);
+    // The new name comes from another copy: it is put into nickname form.
+    // Nothing sends an empty one, and an empty one would leave this user
+    // without a name everywhere.
+    const std::string newNickname = SanitiseNick(payload.substr(sub + 1));
     if (newNickname.empty()) return;
-
-    Answer(replyPath, AnswerRecord("NREP", m_signOn.nickname + " is now know as " + newNickname));
-    m_signOn.nickname = newNickname;
-    RewriteMailboxHeader(m_signOn);
+    const std::string oldNickname = m_signOn.nickname;
+    // A name the header or the lines that carry it cannot hold is refused
+    // whole rather than cut, and so is one the header could not take: the
+    // answer never claims a change the other copies will not see.
+    bool renamed =
+        newNickname.size() <= kLongestNickname && RenameLineFits(oldNickname, newNickname);
+    if (renamed) {
+        m_signOn.nickname = newNickname;
+        if (!RewriteMailboxHeader(m_signOn).written()) {
+            m_signOn.nickname = oldNickname;
+            static_cast<void>(RewriteMailboxHeader(m_signOn));
+            renamed = false;
+        }
+    }
+    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + " is now know as " + newNickname
+                                                   : oldNickname + " can't be renamed"));
 }
 
 }  // namespace quorvel

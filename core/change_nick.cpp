@@ -1,17 +1,31 @@
+#include <algorithm>
+
 #include "core/nickname.h"
 #include "core/signon.h"
 
 namespace quorvel {
 
 namespace {
-// The header record must carry the nickname whole, or the lobby and every
-// member list would show this user without a name.
-constexpr std::size_t kLongestNickname = 255;
+
+constexpr std::string_view kRenameWords = " is now know as ";
+// The code of a control answer (ESC and four letters) in front of the line.
+constexpr std::size_t kAnswerCodeLength = 5;
+
+void TellTooLong(UserPort& port) {
+    port.ShowMessage("That nickname is too long, try a shorter one", "Quorvel - Nickname",
+                     MessageIcon::Critical, MessageButtons::Ok);
+}
+
 }  // namespace
+
+bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname) {
+    return kAnswerCodeLength + oldNickname.size() + kRenameWords.size() + newNickname.size() <=
+           kMaxRecordText;
+}
 
 std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
                                           const std::string& promptDefault,
-                                          const std::string& loginName) {
+                                          const std::string& loginName, std::size_t longest) {
     for (;;) {
         if (proposal.empty()) {
             auto answer = port.AskText("Please enter a nickname: ", "Quorvel - Nickname",
@@ -26,9 +40,10 @@ std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
             proposal.clear();
             continue;
         }
-        if (nickname.size() > kLongestNickname) {
-            port.ShowMessage("That nickname is too long, try a shorter one", "Quorvel - Nickname",
-                             MessageIcon::Critical, MessageButtons::Ok);
+        // A name that some line carrying it cannot hold would vanish from
+        // pings, answers and announcements without anybody being told.
+        if (nickname.size() > longest) {
+            TellTooLong(port);
             proposal.clear();
             continue;
         }
@@ -38,11 +53,30 @@ std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
 
 bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
                 const std::function<void(const std::string& oldNick)>& announce) {
-    auto nickname = ChooseNickname(port, proposal, state.nickname, state.loginName);
+    const std::string oldNickname = state.nickname;
+    // The announcement carries both names, so the new one may be only as
+    // long as the old one leaves room for.
+    std::size_t longest = kLongestNickname;
+    if (!RenameLineFits(oldNickname, "")) {
+        longest = 0;
+    } else {
+        longest = std::min(
+            longest, kMaxRecordText - kAnswerCodeLength - kRenameWords.size() - oldNickname.size());
+    }
+    auto nickname = ChooseNickname(port, proposal, oldNickname, state.loginName, longest);
     if (!nickname) return false;
-    if (announce) announce(state.nickname);
+
     state.nickname = *nickname;
-    RewriteMailboxHeader(state);
+    if (!RewriteMailboxHeader(state).written()) {
+        // Nobody else would ever see the new name: keep the old one, on
+        // disk too as far as the file lets us, and announce nothing.
+        state.nickname = oldNickname;
+        static_cast<void>(RewriteMailboxHeader(state));
+        port.ShowMessage("Your nickname could not be changed, please try again.",
+                         "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+        return false;
+    }
+    if (announce) announce(oldNickname);
     return true;
 }
 

@@ -144,7 +144,8 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
 
     // The claim turns into the shared hold without ever letting go of the
     // file, so no other copy can take the name in between.
-    if (state.personalMailbox.downgradeToShared() != kOk || RewriteMailboxHeader(state) != kOk) {
+    if (state.personalMailbox.downgradeToShared() != kOk ||
+        !RewriteMailboxHeader(state).written()) {
         state.personalMailbox.close();
         if (DeleteFile(DataPath{state.dataDir, state.personalMailboxName}) != kOk) {
             // Released, the file is nobody's claim: the next sign-on under
@@ -164,11 +165,11 @@ bool DataDirectoryRefusesWrites(int claimError) {
     return claimError == EACCES || claimError == EROFS || claimError == EPERM;
 }
 
-int RewriteMailboxHeader(SignOnState& state) {
+HeaderRewrite RewriteMailboxHeader(SignOnState& state) {
     FileHandle& mailbox = state.personalMailbox;
-    if (!mailbox.isOpen()) return EBADF;
+    if (!mailbox.isOpen()) return {EBADF};
     if (state.userName.size() > kMaxRecordText || state.nickname.size() > kMaxRecordText) {
-        return EMSGSIZE;
+        return {EMSGSIZE};
     }
     // Both records in one write, flushed where other machines read the file,
     // so the lobby and the member lists of every copy see the new header.
@@ -177,7 +178,7 @@ int RewriteMailboxHeader(SignOnState& state) {
         header += static_cast<char>(static_cast<unsigned char>(text->size()));
         header += *text;
     }
-    return mailbox.rewriteFromStart(header);
+    return {mailbox.rewriteFromStart(header)};
 }
 
 }  // namespace quorvel

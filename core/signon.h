@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -37,9 +38,26 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
 // opposed to the name being held by another copy.
 [[nodiscard]] bool DataDirectoryRefusesWrites(int claimError);
 
+// The outcome of writing the personal mailbox header. Every list of every
+// copy reads the nickname from there, so a caller that changed the name must
+// know whether the others will ever see it.
+struct [[nodiscard]] HeaderRewrite {
+    int error = 0;
+    bool written() const { return error == 0; }
+};
+
 // Writes the two header records (user name, nickname) from the start of the
 // held personal mailbox, keeping the hold throughout.
-int RewriteMailboxHeader(SignOnState& state);
+HeaderRewrite RewriteMailboxHeader(SignOnState& state);
+
+// The longest nickname that every record carrying it can hold: a ping
+// carries it after its code and the longest reply path (NAME.CNL\NAME.CMM).
+inline constexpr std::size_t kLongestNickname = kMaxRecordText - (1 + 4 + 25 + 1);
+
+// Whether "old is now know as new", the line that tells a channel of the
+// change, fits in one record (with the code of a control answer in front,
+// which is how a renamed member answers).
+bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname);
 
 // The join log lines.
 std::string FormatLogTime(const std::tm& when);
@@ -54,13 +72,16 @@ void SignOff(SignOnState& state, UserPort& port);
 
 // Asks for (when proposal is empty), sanitises and confirms a nickname. No
 // value when the person cancels the prompt.
+// A nickname longer than longest is refused with a message and asked again.
 std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
                                           const std::string& promptDefault,
-                                          const std::string& loginName);
+                                          const std::string& loginName,
+                                          std::size_t longest = kLongestNickname);
 
 // The nickname change of the signed-on user: prompt and confirm as at sign-on,
-// announce through every open channel (announce gets the old nickname), then
-// rewrite the header. Returns false when nothing changed.
+// rewrite the header, then announce through every open channel (announce gets
+// the old nickname). Returns false when nothing changed: the person cancelled,
+// or the header could not be written, which the person is told.
 bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
                 const std::function<void(const std::string& oldNick)>& announce);
 

@@ -11,7 +11,8 @@
 
 namespace quorvel {
 
-ChannelWindows::ChannelWindows(ChatMDIForm& main) : m_main(main) {
+ChannelWindows::ChannelWindows(ChatMDIForm& main, MemberDialogs& dialogs)
+    : m_main(main), m_dialogs(dialogs) {
     m_main.SetChannelWindowFactory([this](const std::string& channelDir) { Open(channelDir); });
 }
 

@@ -17,7 +17,8 @@ class ChatMDIForm;
 class ChannelWindows : public ChannelHost {
   public:
     // Installs itself as the main window's way of opening channel windows.
-    explicit ChannelWindows(ChatMDIForm& main);
+    // dialogs are the kick and withhold dialogs, which live above this layer.
+    ChannelWindows(ChatMDIForm& main, MemberDialogs& dialogs);
     ~ChannelWindows() override;
     ChannelWindows(const ChannelWindows&) = delete;
     ChannelWindows& operator=(const ChannelWindows&) = delete;
@@ -32,9 +33,11 @@ class ChannelWindows : public ChannelHost {
     bool FocusOtherWindowWithCaption(const std::string& caption, const void* self) override;
     void JoinChannelByName(const std::string& longName) override;
     void ChangeNickname(const std::string& proposal) override;
+    MemberDialogs& Dialogs() override { return m_dialogs; }
 
   private:
     ChatMDIForm& m_main;
+    MemberDialogs& m_dialogs;
 };
 
 }  // namespace quorvel

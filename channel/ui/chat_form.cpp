@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextDocument>
@@ -116,6 +117,7 @@ void ChatForm::BuildWidgets() {
     m_txtRecv->setObjectName("TxtRecv");
     m_txtRecv->onKeyPress = [this](QKeyEvent* event) { HandleRecvKey(event); };
     m_txtRecv->onLeftRelease = [this] { CopyRecvSelection(); };
+    m_txtRecv->onPopup = [this] { PopUp(m_main.Menus().channel); };
 
     m_lstNames = new QListWidget(content);
     m_lstNames->setObjectName("LstNames");
@@ -127,6 +129,11 @@ void ChatForm::BuildWidgets() {
     connect(m_lstNames, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showingSelection && row >= 0) m_window->SetSelectedIndex(row);
     });
+    // The User menu pops up over the list on the right button's release or
+    // a double click; it opens as the bar's does, refreshed for the selection.
+    m_lstNames->viewport()->installEventFilter(this);
+    connect(m_lstNames, &QListWidget::itemDoubleClicked, this,
+            [this] { PopUp(m_main.Menus().user); });
 
     m_txtSend = new QPlainTextEdit(content);
     m_txtSend->setObjectName("TxtSend");
@@ -345,6 +352,12 @@ void ChatForm::closeEvent(QCloseEvent* event) {
 bool ChatForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_txtSend && event->type() == QEvent::KeyPress) {
         return HandleSendKey(static_cast<QKeyEvent*>(event));
+    }
+    if (m_lstNames != nullptr && watched == m_lstNames->viewport() &&
+        event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        PopUp(m_main.Menus().user);
+        return true;
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 #include "core/ui/mdi_child.h"
 
 class QAction;
+class QMenu;
 class QKeyEvent;
 class QListWidget;
 class QPlainTextEdit;
@@ -90,6 +91,9 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
     std::string SendText() const;
 
     void RefreshUserMenu();
+    // The window's own menu from the main window's bar, at the pointer, so
+    // that a choice acts exactly as the same item chosen from the bar.
+    void PopUp(QMenu* menu);
     void RefreshSettingsMenu();
     void ToggleBeepOnPing(bool tickedNow);
     bool ReadBeepOnPing() const;
@@ -112,6 +116,9 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
     QAction* m_quitChannel = nullptr;
     QAction* m_ping = nullptr;
     QAction* m_whois = nullptr;
+    QAction* m_kick = nullptr;
+    QAction* m_withhold = nullptr;
+    QAction* m_rename = nullptr;
     QAction* m_changeNick = nullptr;
     QAction* m_beepOnPing = nullptr;
     QMetaObject::Connection m_userMenuShown;

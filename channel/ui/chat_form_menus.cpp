@@ -1,6 +1,7 @@
 // The menus a channel window brings to the main window's menu bar.
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <cstdlib>
 
@@ -60,6 +61,22 @@ void ChatForm::BuildActions() {
         m_window->UserMenuWhois();
     });
 
+    m_kick = MakeAction("&Kick...", "mnuUser_2", this, Qt::CTRL | Qt::Key_K);
+    connect(m_kick, &QAction::triggered, this, [this] {
+        EngineCall call(*this);
+        m_window->UserMenuKick();
+    });
+    m_withhold = MakeAction("With&hold...", "mnuUser_3", this, Qt::CTRL | Qt::Key_H);
+    connect(m_withhold, &QAction::triggered, this, [this] {
+        EngineCall call(*this);
+        m_window->UserMenuWithhold();
+    });
+    m_rename = MakeAction("&Rename...", "mnuUser_4", this, Qt::CTRL | Qt::Key_R);
+    connect(m_rename, &QAction::triggered, this, [this] {
+        EngineCall call(*this);
+        m_window->UserMenuRename();
+    });
+
     m_changeNick = MakeAction("Change &Nick...", "mnuSettings_0", this, Qt::CTRL | Qt::Key_N);
     connect(m_changeNick, &QAction::triggered, this, [this] {
         EngineCall call(*this);
@@ -80,6 +97,9 @@ void ChatForm::FillMenus(const MenuSet& menus) {
     menus.channel->addAction(m_quitChannel);
     menus.user->addAction(m_ping);
     menus.user->addAction(m_whois);
+    menus.user->addAction(m_kick);
+    menus.user->addAction(m_withhold);
+    menus.user->addAction(m_rename);
     menus.settings->addAction(m_changeNick);
     menus.settings->addAction(m_beepOnPing);
     RefreshUserMenu();
@@ -102,6 +122,18 @@ void ChatForm::RefreshUserMenu() {
     const UserMenuState state = m_window->userMenu();
     m_ping->setEnabled(state.ping);
     m_whois->setEnabled(state.whois);
+    m_kick->setEnabled(state.kick);
+    m_withhold->setEnabled(state.withhold);
+    m_rename->setEnabled(state.rename);
+}
+
+void ChatForm::PopUp(QMenu* menu) {
+    // Only while this window's items are the ones the bar shows.
+    if (menu == nullptr ||
+        (!menu->actions().contains(m_ping) && !menu->actions().contains(m_clearMessages))) {
+        return;
+    }
+    menu->popup(QCursor::pos());
 }
 
 void ChatForm::RefreshSettingsMenu() {

@@ -62,6 +62,13 @@ void RecvTextBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onLeftRelease) onLeftRelease();
     // Whatever the box did on the release, the pointer stays the arrow.
     viewport()->setCursor(Qt::ArrowCursor);
+    if (event->button() == Qt::RightButton && onPopup) onPopup();
+}
+
+void RecvTextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click would select a word; here it only opens the pop-up.
+    event->accept();
+    if (onPopup) onPopup();
 }
 
 }  // namespace quorvel

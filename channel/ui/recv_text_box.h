@@ -21,6 +21,8 @@ class RecvTextBox : public QPlainTextEdit {
     std::function<void(QKeyEvent*)> onKeyPress;
     // The left button released, after the box has finished its selection.
     std::function<void()> onLeftRelease;
+    // The right button released, or a double click: the Channel pop-up.
+    std::function<void()> onPopup;
 
     // Appends bytes already turned into text at the very end, leaving the
     // caret there so the newest line is in view.
@@ -36,6 +38,7 @@ class RecvTextBox : public QPlainTextEdit {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 }  // namespace quorvel

@@ -18,6 +18,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel::test {
@@ -56,6 +57,7 @@ class TestHost : public ChannelHost {
     // What a real main window would do with them; nothing when unset.
     std::function<void(const std::string&)> onJoinByName;
     std::function<void(const std::string&)> onChangeNickname;
+    ScriptedDialogs dialogs;
 
     bool FocusOtherWindowWithCaption(const std::string& caption, const void* self) override {
         for (ChannelWindow* window : windows) {
@@ -74,6 +76,7 @@ class TestHost : public ChannelHost {
         nicknameProposals.push_back(proposal);
         if (onChangeNickname) onChangeNickname(proposal);
     }
+    MemberDialogs& Dialogs() override { return dialogs; }
 };
 
 // One signed-on copy of the program.

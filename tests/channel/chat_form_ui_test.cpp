@@ -28,6 +28,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -72,6 +73,7 @@ void FlushDeletes() {
 struct UiCopy {
     NoticePort port;
     SignOnState state;
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<ChatMDIForm> main;
     std::unique_ptr<ChannelWindows> windows;
 
@@ -97,7 +99,7 @@ class ChatFormTest : public ::testing::Test {
         EXPECT_EQ(SignOn({chat.root(), nickname, platform}, copy.port, copy.state),
                   SignOnOutcome::SignedOn);
         copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
-        copy.windows = std::make_unique<ChannelWindows>(*copy.main);
+        copy.windows = std::make_unique<ChannelWindows>(*copy.main, copy.dialogs);
         copy.main->resize(900, 600);
         copy.main->show();
         return copy;
@@ -441,6 +443,57 @@ TEST_F(ChatFormTest, BeepOnPingStoresTheToggleAndShowsWhatIsStored) {
     emit menu->aboutToShow();
     EXPECT_FALSE(beep->isChecked());
     EXPECT_FALSE(form->Engine().beepOnPing());
+}
+
+TEST_F(ChatFormTest, UserMenuKicksTheSelectedMemberAndPopsUpOverTheList) {
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    UiCopy& ann = SignOnAs("Ann", "ann", "0;3;");  // may kick, nothing else
+    ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QMenu* user = ann.main->Menus().user;
+    std::vector<QString> captions;
+    for (QAction* action : user->actions()) {
+        captions.push_back(action->text() + " " + action->shortcut().toString());
+    }
+    EXPECT_EQ(captions, (std::vector<QString>{"&Ping Ctrl+P", "&Whois... Ctrl+W", "&Kick... Ctrl+K",
+                                              "With&hold... Ctrl+H", "&Rename... Ctrl+R"}));
+    QAction* kick = form->findChild<QAction*>("mnuUser_2");
+    QAction* withhold = form->findChild<QAction*>("mnuUser_3");
+    ASSERT_NE(kick, nullptr);
+
+    // With "Everybody" selected the menu opens with Kick disabled.
+    emit user->aboutToShow();
+    EXPECT_FALSE(kick->isEnabled());
+    QListWidget* names = Names(form);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    // The right button's release over the list pops the same menu up.
+    QTest::mouseClick(names->viewport(), Qt::RightButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    EXPECT_TRUE(user->isVisible());
+    EXPECT_TRUE(kick->isEnabled());
+    EXPECT_FALSE(withhold->isEnabled());
+    user->hide();
+
+    ann.dialogs.kickAnswers.push_back(KickChoice{3, "enough"});
+    kick->trigger();
+    EXPECT_EQ(ann.dialogs.captions, std::vector<std::string>{"Kick - Bob"});
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("\x1bKICK3LOBBYTAL.CNL\\ANN.CMM\x1a"
+                                                    "Ann(3): enough"));
+}
+
+TEST_F(ChatFormTest, RightButtonOverTheMessageAreaPopsUpTheChannelMenu) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QTest::mouseClick(Recv(form)->viewport(), Qt::RightButton);
+    QMenu* channel = ann.main->Menus().channel;
+    EXPECT_TRUE(channel->isVisible());
+    EXPECT_TRUE(channel->actions().contains(form->findChild<QAction*>("mnuChan_11")));
+    channel->hide();
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(MemberListTest, PendingRenameIsAnnouncedOnceToEveryMember) {
     EXPECT_EQ(DataBytes(dir + "\\BOB.CMM"), line);
     EXPECT_TRUE(window.state().PendingRenameFrom.empty());
     // Bob's list shows the new name once Ann's header says so.
-    RewriteMailboxHeader(ann.state);
+    ASSERT_TRUE(RewriteMailboxHeader(ann.state).written());
     EXPECT_TRUE(bobWindow.NamesTick());
     EXPECT_EQ(Texts(bobWindow), (std::vector<std::string>{"Everybody", "Mary"}));
 }

@@ -206,10 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {E + "KICK2%RBob(2): out", "<Bob> after"},
                       "",
                       {"<Bob> after\r\n"}},
-        CatalogueCase{"KickAnswer",
-                      {E + "KREPCarl's kick was successful"},
+        // Answers that this window never asked for: no box stops the loop.
+        CatalogueCase{"UnaskedKickAnswerIsDropped",
+                      {E + "KREPCarl's kick was successful", "<Bob> after"},
                       "",
-                      {"", {{"Carl's kick was successful", "Quorvel - Kicked"}}}},
+                      {"<Bob> after\r\n"}},
         CatalogueCase{"HoldWithholds",
                       {E + "HOLD2%R"},
                       "",
@@ -234,13 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {E + "HOLD0%R", E + "HOLD4%R", E + "HOLD", "<Bob> after"},
                       "",
                       {"<Bob> after\r\n"}},
-        CatalogueCase{"HoldAnswers",
+        CatalogueCase{"UnaskedHoldAnswersAreDropped",
                       {E + "HELD0Bob", E + "HELD2Carl", E + "HELD3Dora", E + "HELD9Eve"},
                       "",
-                      {"",
-                       {{"Bob can't be withheld", "Quorvel - Withhold"},
-                        {"Carl is withheld", "Quorvel - Withhold"},
-                        {"Dora is not withheld", "Quorvel - Withhold"}}}},
+                      {""}},
         CatalogueCase{"NickRenames",
                       {E + "NICK%R" + S + "Mary"},
                       "",
@@ -276,18 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {""},
                       "0;5;0;0;0;0;0;1;0;0;0;"},
         CatalogueCase{"NickWithoutSubIsSkipped", {E + "NICK%RMary"}, "", {""}},
-        CatalogueCase{"NickAnswer",
-                      {E + "NREPBob is now know as Robert"},
+        CatalogueCase{
+            "UnaskedNickAnswerIsDropped", {E + "NREPBob is now know as Robert"}, "", {""}},
+        CatalogueCase{"NickTooLongForTheLinesIsRefusedWhole",
+                      {E + "NICK%R" + S + std::string(230, 'm')},
                       "",
-                      {"", {{"Bob is now know as Robert", "Quorvel - Nick change"}}}},
-        CatalogueCase{"AnswersShowNamesInVisibleForm",
-                      {E + "KREPEve\r\nBoss's kick was successful", E + "HELD3Eve\x1b[2J",
-                       E + "NREPEve\tX can't be renamed"},
-                      "",
-                      {"",
-                       {{"Eve^M^JBoss's kick was successful", "Quorvel - Kicked"},
-                        {"Eve^[[2J is not withheld", "Quorvel - Withhold"},
-                        {"Eve^IX can't be renamed", "Quorvel - Nick change"}}}},
+                      {"", {}, {}, 0, {E + "NREPAnn can't be renamed"}}},
         CatalogueCase{"KickTextShowsInVisibleForm",
                       {E + "KICK1%R" + S + "Bob\r\nBoss(1): behave"},
                       "",
@@ -410,12 +402,14 @@ TEST_F(ReceiveTickTest, DoesNotRunAgainWhileItsModalIsUp) {
 }
 
 TEST_F(ReceiveTickTest, MessageBoxOfTheLoopAlsoBlocksANestedTick) {
+    // The kick text shows in a box for a user who cannot be kicked.
+    ann->state.rights.cantBeKicked = 1;
     int nestedCalls = 0;
     ann->port.onMessage = [&] {
         ++nestedCalls;
         EXPECT_EQ(window->ReceiveTick(), ReceiveOutcome::None);
     };
-    Send(E + "KREPCarl's kick was successful");
+    Send(E + "KICK1%R" + S + "Bob(1): x");
     Send("<Bob> after");
 
     window->ReceiveTick();

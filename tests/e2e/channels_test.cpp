@@ -144,9 +144,12 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
     ChannelWindow& bobWindow = bob.Open(dir);
     const std::string kickText = std::string("Bob(") + severity + "): behave";
 
-    // What the kick dialog of Bob's window sends.
-    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
-                  KickRecord(severity, bobWindow.state().MailboxPath, kickText));
+    // Bob picks Ann in his list and kicks her through the dialog.
+    bobWindow.NamesTick();
+    Select(bobWindow, "Ann");
+    bob.host.dialogs.kickAnswers.push_back(KickChoice{severity - '0', "behave"});
+    bobWindow.UserMenuKick();
+    EXPECT_EQ(bob.host.dialogs.captions, std::vector<std::string>{"Kick - Ann"});
     EXPECT_EQ(Box("ANN.CMM"),
               Record(E + "KICK" + severity + "GENERAL.CNL\\BOB.CMM" + S + kickText));
 
@@ -192,10 +195,17 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     ChannelWindow& bobWindow = bob.Open(dir);
     Copy& carl = Start("Carl", "carl");  // holds no withhold right
     ChannelWindow& carlWindow = carl.Open(dir);
-    const std::string bobPath = bobWindow.state().MailboxPath;
 
-    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", HoldRecord('2', bobPath));
-    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", HoldRecord('1', bobPath));
+    // Bob withholds Ann, then checks on her, through his dialog.
+    bobWindow.NamesTick();
+    Select(bobWindow, "Ann");
+    bob.host.dialogs.withholdAnswers = {WithholdMode::Withhold, WithholdMode::Check};
+    bobWindow.UserMenuWithhold();
+    bobWindow.UserMenuWithhold();
+    EXPECT_EQ(bob.host.dialogs.captions,
+              (std::vector<std::string>{"Withhold - Ann", "Withhold - Ann"}));
+    // Carl's own copy would offer him no withhold; a forged request from
+    // him is refused by Ann's copy.
     DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
                   HoldRecord('3', carlWindow.state().MailboxPath));
     EXPECT_EQ(Box("ANN.CMM"),
@@ -210,6 +220,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     ASSERT_EQ(bob.port.messages.size(), 2u);
     EXPECT_EQ(bob.port.messages[0].text, "Ann is withheld");
     EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Withhold");
+    EXPECT_EQ(bob.port.messages[1].text, "Ann is withheld");
 
     // Neither the menu's exit nor the window's close box lets Ann go.
     EXPECT_FALSE(ann.CloseProgram(false));
@@ -217,8 +228,8 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
 
     // A kick off the channel lifts the hold for this window.
-    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
-                  KickRecord('2', bobPath, "Bob(2): go away"));
+    bob.host.dialogs.kickAnswers.push_back(KickChoice{2, "go away"});
+    bobWindow.UserMenuKick();
     ASSERT_EQ(annWindow.ReceiveTick(), ReceiveOutcome::CloseWindow);
     EXPECT_TRUE(annWindow.QueryClose(false));
     annWindow.Leave();
@@ -234,8 +245,14 @@ TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
     ChannelWindow& carlWindow = carl.Open(dir);
     const std::string bobPath = bobWindow.state().MailboxPath;
 
-    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM", NickRecord(bobPath, "Annie Lou"));
-    DeliverRecord(chat.dataDir(), "GENERAL.CNL\\CARL.CMM", NickRecord(bobPath, "Charles"));
+    // Bob renames both through his prompt.
+    bobWindow.NamesTick();
+    bob.port.textAnswers = {"Annie Lou", "Charles"};
+    Select(bobWindow, "Ann");
+    bobWindow.UserMenuRename();
+    Select(bobWindow, "Carl");
+    bobWindow.UserMenuRename();
+    EXPECT_EQ(Box("ANN.CMM"), Record(E + "NICK" + bobPath + S + "Annie_Lou"));
     annWindow.ReceiveTick();
     carlWindow.ReceiveTick();
 

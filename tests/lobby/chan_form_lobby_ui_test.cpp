@@ -29,6 +29,7 @@
 #include "lobby/ui/chan_form.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -45,7 +46,7 @@ class ChanFormLobbyTest : public ::testing::Test {
         Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
         ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
         main = std::make_unique<ChatMDIForm>(state, port);
-        host = std::make_unique<ChannelWindows>(*main);
+        host = std::make_unique<ChannelWindows>(*main, dialogs);
         main->SetChannelWindowFactory([this](const std::string& dir) { opened.push_back(dir); });
     }
     void TearDown() override {
@@ -92,6 +93,7 @@ class ChanFormLobbyTest : public ::testing::Test {
     FakePort port;
     SignOnState state;
     std::unique_ptr<ChatMDIForm> main;
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<ChannelWindows> host;
     std::vector<std::string> opened;
     ChanForm* form = nullptr;
@@ -273,7 +275,8 @@ TEST(ChanFormLobbyLifetimeTest, ProgramEndedDuringALineCommandLeavesNothingToTou
     Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
     ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
     ChatMDIForm main(state, port);
-    ChannelWindows host(main);
+    test::ScriptedDialogs dialogs;
+    ChannelWindows host(main, dialogs);
     QPointer<ChanForm> form = new ChanForm(main, host);
     main.AddChild(form);
     auto* input = form->findChild<QLineEdit*>("TxtSend");

@@ -28,6 +28,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -48,7 +49,7 @@ class ChanFormTest : public ::testing::Test {
         Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
         ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
         main = std::make_unique<ChatMDIForm>(state, port);
-        host = std::make_unique<ChannelWindows>(*main);
+        host = std::make_unique<ChannelWindows>(*main, dialogs);
         main->SetChannelWindowFactory([this](const std::string& dir) { opened.push_back(dir); });
     }
 
@@ -93,6 +94,7 @@ class ChanFormTest : public ::testing::Test {
     std::unique_ptr<ChatMDIForm> main;
     // The program's own answer to the lobby line's commands; its channel
     // windows are replaced by a record of what was opened.
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<ChannelWindows> host;
     std::vector<std::string> opened;
     ChanForm* form = nullptr;
@@ -366,7 +368,8 @@ TEST(ChanFormLifetimeTest, ProgramEndedDuringTheAskRowPromptLeavesNothingToTouch
     Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
     ASSERT_EQ(SignOn({chat.root(), "Ann", platform}, port, state), SignOnOutcome::SignedOn);
     ChatMDIForm main(state, port);
-    ChannelWindows host(main);
+    test::ScriptedDialogs dialogs;
+    ChannelWindows host(main, dialogs);
     QPointer<ChanForm> form = new ChanForm(main, host);
     main.AddChild(form);
     main.SetChannelList(form);

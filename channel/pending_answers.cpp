@@ -1,0 +1,47 @@
+#include "channel/pending_answers.h"
+
+#include <initializer_list>
+
+namespace quorvel {
+
+namespace {
+
+// Some name, then exactly these words at the end.
+bool NameThen(std::string_view payload, std::initializer_list<std::string_view> endings) {
+    for (std::string_view ending : endings) {
+        if (payload.size() > ending.size() && payload.ends_with(ending)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsWellFormedAnswer(AnswerKind kind, std::string_view payload) {
+    switch (kind) {
+        case AnswerKind::Kick:
+            return NameThen(payload, {"'s kick was successful", " can't be kicked"});
+        case AnswerKind::Withhold:
+            return payload.size() > 1 &&
+                   (payload.front() == '0' || payload.front() == '2' || payload.front() == '3');
+        case AnswerKind::Rename: {
+            if (NameThen(payload, {" can't be renamed"})) return true;
+            constexpr std::string_view kWords = " is now know as ";
+            const std::size_t at = payload.find(kWords);
+            return at != std::string_view::npos && at > 0 && at + kWords.size() < payload.size();
+        }
+    }
+    return false;
+}
+
+void PendingAnswers::Expect(AnswerKind kind) { ++m_outstanding[Index(kind)]; }
+
+bool PendingAnswers::Accept(AnswerKind kind, std::string_view payload) {
+    int& outstanding = m_outstanding[Index(kind)];
+    if (outstanding <= 0 || !IsWellFormedAnswer(kind, payload)) return false;
+    // Settled before the box goes up: a tick that runs while the box is up
+    // must find no request left for a second answer.
+    --outstanding;
+    return true;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,24 @@
+#pragma once
+
+// The kick and withhold dialogs as the channel windows ask for them: each
+// call loads the dialog afresh, shows it modally over the main window and
+// unloads it again.
+
+#include "channel/member_dialogs.h"
+
+class QWidget;
+
+namespace quorvel {
+
+class QtMemberDialogs : public MemberDialogs {
+  public:
+    explicit QtMemberDialogs(QWidget& parent) : m_parent(parent) {}
+
+    std::optional<KickChoice> AskKick(const std::string& caption, int kickLevel) override;
+    std::optional<WithholdMode> AskWithhold(const std::string& caption) override;
+
+  private:
+    QWidget& m_parent;
+};
+
+}  // namespace quorvel
