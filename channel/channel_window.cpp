@@ -8,6 +8,7 @@
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/ini.h"
+#include "core/letter_case.h"
 #include "core/nickname.h"
 #include "core/password.h"
 #include "core/retry.h"
@@ -73,7 +74,7 @@ JoinOutcome ChannelWindow::Join() {
             Leave();
             return JoinOutcome::PasswordCancelled;
         }
-        if (!PasswordMatches(m_state.ScrambledPassword, UpperAscii(*answer))) {
+        if (!PasswordMatches(m_state.ScrambledPassword, UpperCase1252(*answer))) {
             m_port.ShowMessage("The password you entered is incorrect",
                                "Quorvel - Incorrect Password", MessageIcon::Critical,
                                MessageButtons::Ok);

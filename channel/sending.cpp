@@ -3,6 +3,7 @@
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
+#include "core/letter_case.h"
 #include "core/nickname.h"
 
 namespace quorvel {
@@ -84,7 +85,7 @@ void ChannelWindow::SendLines(const std::vector<std::string>& lines) {
 bool ChannelWindow::RunCommand(const std::string& text) {
     const std::size_t space = text.find(' ');
     const std::string word =
-        space == std::string::npos ? "" : UpperAscii(text.substr(0, space + 1));
+        space == std::string::npos ? "" : UpperCase1252(text.substr(0, space + 1));
     const std::string argument = space == std::string::npos ? text : text.substr(space + 1);
     // A copy: a message box below runs a nested event loop in which the
     // member list pass rebuilds the table.

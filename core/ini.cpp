@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/letter_case.h"
 #include "core/store.h"
 
 namespace quorvel {
@@ -16,28 +17,6 @@ std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-// Names match the way the system's own profile reader matched them on a
-// Windows-1252 machine, so accented login names find their entries whatever
-// their case.
-unsigned char FoldName(char c) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 'a' && code <= 'z') return static_cast<unsigned char>(code - 0x20);
-    if (code >= 0xE0 && code <= 0xFE && code != 0xF7)
-        return static_cast<unsigned char>(code - 0x20);
-    if (code == 0x9A || code == 0x9C || code == 0x9E)
-        return static_cast<unsigned char>(code - 0x10);
-    if (code == 0xFF) return 0x9F;
-    return code;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldName(a[i]) != FoldName(b[i])) return false;
-    }
-    return true;
 }
 
 struct IniLine {
@@ -106,10 +85,14 @@ struct SectionSpan {
     std::size_t last = 0;
 };
 
+// Section and key names match as the system's own profile reader matched them
+// on a Windows-1252 machine, so accented login names find their entries
+// whatever their case.
 SectionSpan FindSection(const std::vector<IniLine>& lines, std::string_view section) {
     SectionSpan span;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != IniLine::Kind::Section || !SameName(lines[i].name, section)) continue;
+        if (lines[i].kind != IniLine::Kind::Section || !EqualsNoCase(lines[i].name, section))
+            continue;
         span.header = i;
         span.first = i + 1;
         span.last = span.first;
@@ -171,7 +154,7 @@ IniLookup FindIniValue(std::string_view content, std::string_view section, std::
     const SectionSpan span = FindSection(lines, TrimBlanks(section));
     const std::string_view wanted = TrimBlanks(key);
     for (std::size_t i = span.first; i < span.last; ++i) {
-        if (lines[i].kind == IniLine::Kind::Entry && SameName(lines[i].name, wanted)) {
+        if (lines[i].kind == IniLine::Kind::Entry && EqualsNoCase(lines[i].name, wanted)) {
             return IniLookup{true, std::string(StripQuotes(lines[i].value))};
         }
     }
@@ -199,7 +182,7 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
 
     for (std::size_t i = span.first; i < span.last; ++i) {
         const IniLine& line = lines[i];
-        if (line.kind == IniLine::Kind::Entry && SameName(line.name, key)) {
+        if (line.kind == IniLine::Kind::Entry && EqualsNoCase(line.name, key)) {
             updated.replace(line.valueBegin, line.end - line.valueBegin, value);
             return updated;
         }

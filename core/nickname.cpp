@@ -12,17 +12,15 @@ bool IsAsciiLetterOrDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-char UpperAsciiChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 std::string NickFileName(std::string_view name) {
     std::string kept;
     for (char c : name) {
         if (!IsAsciiLetterOrDigit(c)) continue;
-        kept += UpperAsciiChar(c);
+        // Only ASCII is kept, and no ASCII letter has a capital outside
+        // ASCII, so the name stays a plain 8.3 name.
+        kept += UpperCase1252(c);
         if (kept.size() == kNickFileNameLength) return kept;
     }
     if (!kept.empty()) return kept;
@@ -50,20 +48,6 @@ std::string TrimSpaces(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(' ');
     return std::string(text.substr(first, last - first + 1));
-}
-
-std::string UpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = UpperAsciiChar(c);
-    return upper;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/letter_case.h"
+
 namespace quorvel {
 
 // The file-name form of a nickname, bot name or channel long name: the first 8
@@ -16,11 +18,5 @@ std::string SanitiseNick(std::string_view proposal);
 
 // Text with the leading and trailing spaces removed.
 std::string TrimSpaces(std::string_view text);
-
-// Upper case of ASCII letters only; other bytes are kept.
-std::string UpperAscii(std::string_view text);
-
-// Equality ignoring the case of ASCII letters.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 }  // namespace quorvel

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/ini.h"
-#include "core/nickname.h"
+#include "core/letter_case.h"
 
 namespace quorvel {
 
@@ -98,14 +98,14 @@ RightsItem TakeRightsItem(std::string_view text) {
 RightsReading ParseRightsEntry(std::string_view entry) {
     RightsReading reading;
     std::string text(entry);
-    if (UpperAscii(text).find("BAN") != std::string::npos) {
+    if (UpperCase1252(text).find("BAN") != std::string::npos) {
         reading.banned = true;
         return reading;
     }
     // Disabling wins over the supervisor marker: the text is emptied before
     // the supervisor test looks at it.
-    if (UpperAscii(text).find("DIS") != std::string::npos) text.clear();
-    if (UpperAscii(text).find("SUP") != std::string::npos) {
+    if (UpperCase1252(text).find("DIS") != std::string::npos) text.clear();
+    if (UpperCase1252(text).find("SUP") != std::string::npos) {
         text.clear();
         for (int i = 0; i < kSupervisorItemCount; ++i) text += "9;";
         reading.rights.supervisor = true;

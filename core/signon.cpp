@@ -6,6 +6,7 @@
 
 #include "core/file_identity.h"
 #include "core/ini.h"
+#include "core/letter_case.h"
 #include "core/nickname.h"
 #include "core/rights.h"
 #include "core/store.h"
@@ -92,7 +93,7 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     state.loginName = LoginNameOf(state.userName);
     state.adminFile = NativePath(state.dataDir + "..\\QUORVEL.INI");
     state.personalSettingsFile =
-        state.dataDir + UpperAscii(state.loginName.substr(0, kLoginFilePrefix)) + ".INI";
+        state.dataDir + UpperCase1252(state.loginName.substr(0, kLoginFilePrefix)) + ".INI";
 
     RightsReading reading = ReadUserRights(state.loginName, state.adminFile);
     if (reading.banned) {

@@ -1,6 +1,7 @@
 #include "lobby/lobby_input.h"
 
 #include "channel/control_message.h"
+#include "core/letter_case.h"
 #include "core/nickname.h"
 
 namespace quorvel {
@@ -37,7 +38,7 @@ void RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
                   const UserRights& rights, UserPort& port, ChannelHost& host) {
     const std::size_t space = text.find(' ');
     const std::string head =
-        space == std::string::npos ? "" : UpperAscii(text.substr(0, space + 1));
+        space == std::string::npos ? "" : UpperCase1252(text.substr(0, space + 1));
     const std::string rest = space == std::string::npos ? text : text.substr(space + 1);
 
     if (head == "/JOIN ") {

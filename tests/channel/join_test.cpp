@@ -177,7 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"ShortFormStillClosesOnCancel", -1, "<none>", 0, std::nullopt,
                                    JoinOutcome::PasswordCancelled, true},
                       PasswordCase{"PublicChannelWithPasswordIsNotAsked", 0, "OPEN SESAME", 0,
-                                   std::nullopt, JoinOutcome::Joined, false}),
+                                   std::nullopt, JoinOutcome::Joined, false},
+                      // A copy on Windows-1252 stores the accented capitals.
+                      PasswordCase{"AccentedLowerCaseAnswerMatches", -1, "CAF\xC9", 0, "caf\xE9",
+                                   JoinOutcome::Joined, true},
+                      PasswordCase{"LettersOutsideLatin1Match", -1, "\x8A\x8C\x8E\x9F", 0,
+                                   "\x9A\x9C\x9E\xFF", JoinOutcome::Joined, true},
+                      PasswordCase{"SharpSHasNoCapital", -1, "STRASSE", 0,
+                                   "stra\xDF"
+                                   "e",
+                                   JoinOutcome::WrongPassword, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MenuCase {

@@ -62,22 +62,5 @@ TEST(TrimSpacesTest, RemovesOnlyOuterSpaces) {
     for (const TextCase& c : cases) EXPECT_EQ(TrimSpaces(c.input), c.expected) << c.input;
 }
 
-TEST(UpperAsciiTest, RaisesOnlyAsciiLetters) {
-    EXPECT_EQ(UpperAscii("abc xyz 09_"), "ABC XYZ 09_");
-    EXPECT_EQ(UpperAscii("\xE9t\xE9"), "\xE9T\xE9");
-    EXPECT_EQ(UpperAscii(std::string("a\0b", 3)), std::string("A\0B", 3));
-}
-
-TEST(EqualsNoCaseTest, IgnoresOnlyAsciiCase) {
-    EXPECT_TRUE(EqualsNoCase("Anna", "aNNA"));
-    EXPECT_TRUE(EqualsNoCase("", ""));
-    EXPECT_FALSE(EqualsNoCase("Anna", "Ann"));
-    EXPECT_FALSE(EqualsNoCase("ab", "abc"));
-    EXPECT_FALSE(EqualsNoCase("\xE9", "\xC9"));
-    // '@' and '`' sit next to the letters; a sloppy fold would equate them.
-    EXPECT_FALSE(EqualsNoCase("@", "`"));
-    EXPECT_FALSE(EqualsNoCase("[", "{"));
-}
-
 }  // namespace
 }  // namespace quorvel

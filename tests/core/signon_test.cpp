@@ -87,6 +87,17 @@ TEST_F(SignOnTest, EmptyAnswerOffersTheLoginNameAndAlwaysAsks) {
     EXPECT_EQ(state.personalSettingsFile, chat.data("ANNA.INI"));
 }
 
+// A copy on Windows-1252 names the settings file with the accented capital,
+// and the administration file may hold the login name in any case.
+TEST_F(SignOnTest, AccentedLoginNameKeepsItsFilesWhateverTheCase) {
+    chat.SetRights("\xC9LISE", "1;3;");
+    ASSERT_EQ(SignOnAs("Elise", "\xE9lise.martin"), SignOnOutcome::SignedOn);
+    EXPECT_EQ(state.loginName, "\xE9lise");
+    EXPECT_EQ(state.personalSettingsFile, chat.data("\xC9LISE.INI"));
+    EXPECT_EQ(state.rights.kickLevel, 3);
+    EXPECT_EQ(state.rightsText, "1;3;");
+}
+
 TEST_F(SignOnTest, CancelledNicknamePromptEndsWithoutWritingAnything) {
     EXPECT_EQ(SignOnAs(""), SignOnOutcome::Cancelled);
     EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());

@@ -50,6 +50,7 @@ const std::vector<LobbyEntry> kLobby{
     {"BOB", "robert (Win16)", "BOB1.CMM"},
     {"Bob", "bob (Win32)", "BOB.CMM"},
     {std::string("Ev\nil", 5), std::string("x\x1b[2J (Win32)", 13), "EVIL.CMM"},
+    {"\xC9va", "eva (Win32)", "VA.CMM"},
 };
 
 struct LineCase {
@@ -110,6 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                {},
                                {"Ev^Jil's realname is x^[[2J (Win32)"}},
+                      LineCase{"WhoisAccentedInSmallLetters",
+                               "/whois \xE9VA",
+                               1,
+                               {},
+                               {},
+                               {"\xC9va's realname is eva (Win32)"}},
                       LineCase{"PlainText", "hello everybody", 1, {}, {}, {}},
                       LineCase{"UnknownCommand", "/MSG Bob hi", 1, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
