@@ -1,0 +1,12 @@
+#pragma once
+
+// The program's own icon, drawn once as a vector picture and kept as
+// pictures of every size a window frame, task bar or desktop asks for.
+
+#include <QIcon>
+
+namespace quorvel {
+
+QIcon ProgramIcon();
+
+}  // namespace quorvel
