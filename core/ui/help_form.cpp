@@ -1,0 +1,94 @@
+#include "core/ui/help_form.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/help_file.h"
+#include "core/ui/program_icon.h"
+#include "core/ui/twips.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kWidth = 9600;
+constexpr int kHeight = 8400;
+
+}  // namespace
+
+HelpForm::HelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("HelpForm");
+    setWindowTitle("Quorvel Help");
+    setWindowIcon(ProgramIcon());
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(Pixels(kWidth), Pixels(kHeight));
+
+    m_contents = new QPushButton("&Contents", this);
+    m_contents->setObjectName("CmdContents");
+    m_back = new QPushButton("&Back", this);
+    m_back->setObjectName("CmdBack");
+    m_back->setEnabled(false);
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName("HelpText");
+    m_browser->setOpenExternalLinks(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_contents);
+    buttons->addWidget(m_back);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser);
+
+    connect(m_contents, &QPushButton::clicked, this, [this] { ShowContents(m_path); });
+    connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QPushButton::setEnabled);
+}
+
+void HelpForm::ShowContents(const QString& path) {
+    m_path = path;
+    if (!QFileInfo(path).isFile()) {
+        // The program says nothing else about it; the viewer is where the
+        // person looked for help, so that is where the reason shows.
+        m_shown = QUrl();
+        m_browser->clearHistory();
+        m_browser->setPlainText(QString("Cannot find the help file %1.").arg(path));
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (m_shown == url) {
+        // Already open: back to the top, where the contents are.
+        m_browser->moveCursor(QTextCursor::Start);
+        m_browser->ensureCursorVisible();
+        return;
+    }
+    // The file's name does not tell what it holds, so the type is given.
+    m_browser->clearHistory();
+    m_browser->setSource(url, QTextDocument::HtmlResource);
+    m_shown = url;
+}
+
+void ShowHelpFile(QWidget* parent, const QString& path) {
+    QWidget* owner = parent != nullptr ? parent->window() : nullptr;
+    HelpForm* form = owner != nullptr
+                         ? owner->findChild<HelpForm*>(QString(), Qt::FindDirectChildrenOnly)
+                         : nullptr;
+    if (form == nullptr) form = new HelpForm(owner);
+    form->ShowContents(path);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void ShowHelpContents(QWidget* parent) {
+    const std::string dir = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    ShowHelpFile(parent, QFile::decodeName(QByteArray::fromStdString(HelpFilePath(dir))));
+}
+
+}  // namespace quorvel

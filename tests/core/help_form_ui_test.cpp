@@ -1,0 +1,113 @@
+#include "core/ui/help_form.h"
+#include "tests/support/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTextBrowser>
+#include <string>
+
+#include "core/help_file.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+QList<HelpForm*> HelpWindows(QWidget& owner) {
+    return owner.findChildren<HelpForm*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString Shown(HelpForm* form) { return form->Browser()->toPlainText(); }
+
+TEST(HelpFilePathTest, IsBesideTheProgram) {
+    EXPECT_EQ(HelpFilePath("/opt/quorvel"), "/opt/quorvel/Quorvel.hlp");
+    EXPECT_EQ(HelpFilePath("/opt/quorvel/"), "/opt/quorvel/Quorvel.hlp");
+    EXPECT_EQ(HelpFilePath("/"), "/Quorvel.hlp");
+}
+
+class HelpFormTest : public ::testing::Test {
+  protected:
+    test::TempChatRoot dir;  // any fresh directory will do
+    QWidget owner;
+
+    void SetUp() override { owner.show(); }
+    void TearDown() override { qDeleteAll(HelpWindows(owner)); }
+};
+
+TEST_F(HelpFormTest, OneWindowBesideTheChatThatComesBackToTheContents) {
+    const std::string path = dir.root() + "Quorvel.hlp";
+    test::WriteBytes(path,
+                     "<html><body><h1>Topics</h1><p>Line one</p>"
+                     "<p><a href=\"#far\">down</a></p><h2><a name=\"far\"></a>Far</h2>"
+                     "</body></html>");
+    QWidget child(&owner);
+
+    ShowHelpFile(&child, QString::fromStdString(path));
+    ShowHelpFile(&owner, QString::fromStdString(path));
+
+    QList<HelpForm*> windows = HelpWindows(owner);
+    ASSERT_EQ(windows.size(), 1);
+    HelpForm* form = windows[0];
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_FALSE(form->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(form->windowIcon().isNull());
+    // Read as HTML although the name does not say so: no tags show.
+    EXPECT_TRUE(Shown(form).contains("Topics"));
+    EXPECT_TRUE(Shown(form).contains("Line one"));
+    EXPECT_FALSE(Shown(form).contains("<h1>"));
+
+    // Read on to the end; asking again starts from the top once more.
+    form->Browser()->moveCursor(QTextCursor::End);
+    ShowHelpFile(&owner, QString::fromStdString(path));
+    EXPECT_EQ(form->Browser()->textCursor().position(), 0);
+
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(HelpWindows(owner).isEmpty());
+    ShowHelpFile(&owner, QString::fromStdString(path));
+    EXPECT_EQ(HelpWindows(owner).size(), 1);
+}
+
+TEST_F(HelpFormTest, MissingFileIsSaidInTheViewer) {
+    const QString path = QString::fromStdString(dir.root() + "Quorvel.hlp");
+    ShowHelpFile(&owner, path);
+    ASSERT_EQ(HelpWindows(owner).size(), 1);
+    HelpForm* form = HelpWindows(owner)[0];
+    EXPECT_TRUE(Shown(form).contains("Cannot find the help file"));
+    EXPECT_TRUE(Shown(form).contains(path));
+
+    // Once it is there, asking again shows it.
+    test::WriteBytes(path.toStdString(), "<html><body><p>Now here</p></body></html>");
+    ShowHelpFile(&owner, path);
+    EXPECT_EQ(Shown(form).trimmed(), "Now here");
+}
+
+// The help that ships beside the program tells of every menu item and
+// command there is.
+class ShippedHelpTest : public HelpFormTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedHelpTest, TellsOf) {
+    ShowHelpContents(&owner);
+    ASSERT_EQ(HelpWindows(owner).size(), 1);
+    const QString text = Shown(HelpWindows(owner)[0]);
+    ASSERT_FALSE(text.contains("Cannot find the help file")) << text.toStdString();
+    EXPECT_TRUE(text.contains(GetParam())) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ShippedHelpTest,
+    ::testing::Values("List Channels", "Exit", "Topic...", "Private...", "Clear messages",
+                      "Quit Channel", "Ping", "Whois...", "Kick...", "Withhold...", "Rename...",
+                      "Add bot...", "Delete bot", "Change Nick...", "Beep on ping", "Change Fonts",
+                      "Edit user rights...", "Cascade", "Tile Horizontally", "Tile Vertically",
+                      "Arrange Icons", "Contents...", "About...", "/ME", "/MSG", "/NOTICE", "/PING",
+                      "/NICK", "/WHOIS", "/JOIN", "Channel List", "Change password",
+                      "Private channel", "Unprivate channel", "Check status", "Withhold person",
+                      "Un-withhold person", "Give a Warning", "Kick off this channel",
+                      "Over rulings", "Save", "Load", "Reset", "Undo"));
+
+}  // namespace
+}  // namespace quorvel
