@@ -21,6 +21,7 @@
 #include "core/signon.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "core/ui/program_icon.h"
 #include "core/ui/qt_user_port.h"
 #include "dialogs/ui/qt_member_dialogs.h"
 #include "lobby/ui/chan_form.h"
@@ -75,6 +76,8 @@ std::string CommandLine() {
 int RunQuorvel(int argc, char** argv, Platform platform) {
     QApplication application(argc, argv);
     application.setApplicationName("Quorvel");
+    // The sign-on prompts come before any window of the program's own.
+    application.setWindowIcon(ProgramIcon());
     // The program ends through sign-off alone, never because the last
     // sign-on dialog happened to close.
     application.setQuitOnLastWindowClosed(false);

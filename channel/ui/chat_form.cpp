@@ -14,6 +14,7 @@
 #include "channel/ui/recv_text_box.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "core/ui/program_icon.h"
 
 namespace quorvel {
 
@@ -49,6 +50,7 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     setObjectName("ChatForm");
     setWindowTitle("Channel Form");
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(ProgramIcon());
 
     BuildWidgets();
     BuildActions();

@@ -25,6 +25,7 @@ namespace quorvel {
 
 class ChannelHost;
 class ChatMDIForm;
+class HelpMenuItems;
 class RecvTextBox;
 
 class ChatForm : public QMdiSubWindow, public MdiChild {
@@ -121,6 +122,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
     QAction* m_rename = nullptr;
     QAction* m_changeNick = nullptr;
     QAction* m_beepOnPing = nullptr;
+    HelpMenuItems* m_helpItems = nullptr;
     QMetaObject::Connection m_userMenuShown;
     QMetaObject::Connection m_settingsMenuShown;
 

@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/nickname.h"
 #include "core/ui/chat_mdi_form.h"
+#include "core/ui/help_menu.h"
 
 namespace quorvel {
 
@@ -87,6 +88,8 @@ void ChatForm::BuildActions() {
     // The action has flipped its own mark by the time it reports the click.
     connect(m_beepOnPing, &QAction::triggered, this,
             [this](bool checkedNow) { ToggleBeepOnPing(!checkedNow); });
+
+    m_helpItems = new HelpMenuItems(this, m_main.State());
 }
 
 void ChatForm::FillMenus(const MenuSet& menus) {
@@ -102,6 +105,7 @@ void ChatForm::FillMenus(const MenuSet& menus) {
     menus.user->addAction(m_rename);
     menus.settings->addAction(m_changeNick);
     menus.settings->addAction(m_beepOnPing);
+    m_helpItems->AddTo(menus.help);
     RefreshUserMenu();
 
     // The menus are shared by every child window; only the one whose items

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "core/signon.h"
+#include "core/ui/program_icon.h"
 
 namespace quorvel {
 
@@ -35,6 +36,7 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_port(port) {
     setObjectName("ChatMDIForm");
     setWindowTitle("Quorvel");
+    setWindowIcon(ProgramIcon());
 
     // The frame's own background is the workspace colour the style gives
     // QMdiArea, which is what the person's desktop scheme asks for.

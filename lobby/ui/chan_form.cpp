@@ -17,6 +17,8 @@
 #include "core/channel_store.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "core/ui/help_menu.h"
+#include "core/ui/program_icon.h"
 #include "core/ui/twips.h"
 #include "lobby/lobby_input.h"
 #include "lobby/ui/key_cell_delegate.h"
@@ -48,9 +50,12 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     // Closed only at sign-off, and then for good.
     setAttribute(Qt::WA_DeleteOnClose);
 
+    setWindowIcon(ProgramIcon());
+
     BuildWidgets();
     BuildActions();
     BuildLobbyActions();
+    m_helpItems = new HelpMenuItems(this, m_main.State());
     resize(Pixels(kDesignWidth), Pixels(kDesignHeight));
     setMinimumWidth(Pixels(kMinimumWidth));
 
@@ -153,6 +158,7 @@ void ChanForm::FillMenus(const MenuSet& menus) {
     menus.user->addAction(m_whois);
     // This window has no channel of its own to act on.
     menus.channel->menuAction()->setEnabled(false);
+    m_helpItems->AddTo(menus.help);
 }
 
 bool ChanForm::QueryUnload(bool) { return true; }

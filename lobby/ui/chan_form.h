@@ -23,6 +23,7 @@ namespace quorvel {
 
 class ChannelHost;
 class ChatMDIForm;
+class HelpMenuItems;
 
 class ChanForm : public QMdiSubWindow, public MdiChild {
     Q_OBJECT
@@ -92,6 +93,7 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     QAction* m_fileSeparator = nullptr;
     QAction* m_exit = nullptr;
     QAction* m_whois = nullptr;
+    HelpMenuItems* m_helpItems = nullptr;
 
     int m_gridBoxHeight = 0;  // the grid box height of the last rewrite
     bool m_layoutBusy = false;
