@@ -25,7 +25,7 @@ AboutTexts MakeAboutTexts(const SignOnState& state) {
     texts.caption = "About Quorvel";
     texts.appName = "Quorvel";
     texts.version = std::string("Version ") + QUORVEL_VERSION + " (" + state.platformLabel + ")";
-    texts.description = "Chat for the local network, through one shared directory";
+    texts.description = "A chat for the local network";
     texts.lastUpdate = std::string("Last updated ") + QUORVEL_LAST_UPDATE;
 
     texts.infoCaptions = "Network type: ";

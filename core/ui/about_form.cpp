@@ -64,7 +64,15 @@ AboutForm::AboutForm(const AboutTexts& texts, QWidget* parent)
     m_picHorizontalLine->setPalette(rule);
 
     AddLabel("Lbl_Info", texts.infoCaptions, 1005, 1800, 1530, 600, kInfoSize);
-    AddLabel("Lbl_InfoValues", texts.infoValues, 2520, 1800, 3135, 600, kInfoSize);
+    QLabel* values = AddLabel("Lbl_InfoValues", texts.infoValues, 2520, 1800, 3135, 600, kInfoSize);
+    // A supervisor's rights line is long, and the fonts here may run wider
+    // than the ones the box was drawn for: the box widens rather than cut
+    // off the very line it is there to show.
+    const int wanted = values->sizeHint().width() - values->width();
+    if (wanted > 0) {
+        values->resize(values->width() + wanted, values->height());
+        setFixedSize(width() + wanted, height());
+    }
 
     m_cmdOk = new QPushButton("OK", this);
     m_cmdOk->setObjectName("Cmd_OK");

@@ -86,6 +86,25 @@ TEST(AboutFormTest, EnterPressesOk) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Twenty "9;" items run wider than the values column was drawn.
+TEST(AboutFormTest, SupervisorRightsLineIsShownWhole) {
+    SignOnState state = SupervisorOnNovell();
+    state.rightsText = std::string(40, ' ');
+    for (int i = 0; i < 20; ++i) state.rightsText.replace(2 * i, 2, "9;");
+    bool looked = false;
+    WhenAboutBoxIsUp([&](QWidget* box) {
+        looked = true;
+        auto* values = box->findChild<QLabel*>("Lbl_InfoValues");
+        ASSERT_NE(values, nullptr);
+        EXPECT_GE(values->width(), values->sizeHint().width());
+        EXPECT_LE(values->geometry().right(), box->width());
+        EXPECT_GE(box->width(), Pixels(5655));
+        EXPECT_EQ(box->height(), Pixels(2535));
+    });
+    ShowAboutBox(nullptr, state);
+    EXPECT_TRUE(looked);
+}
+
 TEST(ProgramIconTest, HasAPictureOfEverySize) {
     const QIcon icon = ProgramIcon();
     for (int size : {16, 32, 48, 64, 128, 256}) {
