@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -58,6 +59,9 @@ void HelpForm::ShowContents(const QString& path) {
         // person looked for help, so that is where the reason shows.
         m_shown = QUrl();
         m_browser->clearHistory();
+        // Plain text takes the format at the caret, which may be a link of
+        // the file that was shown before.
+        m_browser->setCurrentCharFormat(QTextCharFormat());
         m_browser->setPlainText(QString("Cannot find the help file %1.").arg(path));
         return;
     }

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <filesystem>
 #include <string>
 
 #include "core/help_file.h"
@@ -71,6 +74,16 @@ TEST_F(HelpFormTest, OneWindowBesideTheChatThatComesBackToTheContents) {
     EXPECT_EQ(HelpWindows(owner).size(), 1);
 }
 
+bool ShownAsLink(HelpForm* form) {
+    for (QTextBlock block = form->Browser()->document()->begin(); block.isValid();
+         block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isAnchor()) return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(HelpFormTest, MissingFileIsSaidInTheViewer) {
     const QString path = QString::fromStdString(dir.root() + "Quorvel.hlp");
     ShowHelpFile(&owner, path);
@@ -83,6 +96,23 @@ TEST_F(HelpFormTest, MissingFileIsSaidInTheViewer) {
     test::WriteBytes(path.toStdString(), "<html><body><p>Now here</p></body></html>");
     ShowHelpFile(&owner, path);
     EXPECT_EQ(Shown(form).trimmed(), "Now here");
+}
+
+// The file went while a link of it was where the reader had clicked.
+TEST_F(HelpFormTest, MissingFileMessageIsPlainTextAfterALink) {
+    const QString path = QString::fromStdString(dir.root() + "Quorvel.hlp");
+    test::WriteBytes(path.toStdString(), "<html><body><a href=\"#x\">x</a></body></html>");
+    ShowHelpFile(&owner, path);
+    ASSERT_EQ(HelpWindows(owner).size(), 1);
+    HelpForm* form = HelpWindows(owner)[0];
+    form->Browser()->moveCursor(QTextCursor::Start);
+    form->Browser()->moveCursor(QTextCursor::Right);
+    ASSERT_TRUE(ShownAsLink(form));
+
+    std::filesystem::remove(path.toStdString());
+    ShowHelpFile(&owner, path);
+    EXPECT_TRUE(Shown(form).contains("Cannot find the help file"));
+    EXPECT_FALSE(ShownAsLink(form));
 }
 
 // The help that ships beside the program tells of every menu item and
