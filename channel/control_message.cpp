@@ -1,5 +1,7 @@
 #include "channel/control_message.h"
 
+#include <algorithm>
+
 #include "channel/channel_state.h"
 
 namespace quorvel {
@@ -16,10 +18,7 @@ bool IsNameWithExtension(std::string_view text, std::string_view extension) {
     if (text.size() <= extension.size() || !text.ends_with(extension)) return false;
     std::string_view name = text.substr(0, text.size() - extension.size());
     if (name.empty() || name.size() > kLongestName) return false;
-    for (char c : name) {
-        if (!IsNameCharacter(c)) return false;
-    }
-    return true;
+    return std::ranges::all_of(name, IsNameCharacter);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "channel/pending_answers.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace quorvel {
@@ -8,10 +9,9 @@ namespace {
 
 // Some name, then exactly these words at the end.
 bool NameThen(std::string_view payload, std::initializer_list<std::string_view> endings) {
-    for (std::string_view ending : endings) {
-        if (payload.size() > ending.size() && payload.ends_with(ending)) return true;
-    }
-    return false;
+    return std::ranges::any_of(endings, [payload](std::string_view ending) {
+        return payload.size() > ending.size() && payload.ends_with(ending);
+    });
 }
 
 }  // namespace

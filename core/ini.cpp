@@ -226,9 +226,9 @@ std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int
     std::uint32_t magnitude = 0;
     for (char c : text) {
         if (c < '0' || c > '9') break;
-        magnitude = magnitude * 10u + static_cast<std::uint32_t>(c - '0');
+        magnitude = magnitude * 10U + static_cast<std::uint32_t>(c - '0');
     }
-    if (negative) magnitude = 0u - magnitude;
+    if (negative) magnitude = 0U - magnitude;
     return static_cast<std::int32_t>(magnitude);
 }
 

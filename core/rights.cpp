@@ -1,5 +1,6 @@
 #include "core/rights.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -114,7 +115,7 @@ RightsReading ParseRightsEntry(std::string_view entry) {
 
     // The padding lets a short entry read its missing items as 0.
     text.append(kSupervisorItemCount, ';');
-    std::int16_t* const items[kItemCount] = {
+    const std::array<std::int16_t*, kItemCount> items = {
         &reading.rights.checkUsername,  &reading.rights.kickLevel,
         &reading.rights.cantBeKicked,   &reading.rights.manageBots,
         &reading.rights.advancedBots,   &reading.rights.pingResponse,

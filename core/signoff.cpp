@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 
 #include "core/nickname.h"
@@ -18,11 +19,13 @@ std::string LogLine(const char* verb, const SignOnState& state, const std::tm& w
 
 std::string FormatLogTime(const std::tm& when) {
     int hour12 = when.tm_hour % 12 == 0 ? 12 : when.tm_hour % 12;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d %s", when.tm_mday,
-                  when.tm_mon + 1, (when.tm_year + 1900) % 100, hour12, when.tm_min, when.tm_sec,
-                  when.tm_hour < 12 ? "AM" : "PM");
-    return text;
+    std::array<char, 32> text{};
+    // The fields are bounded numbers, so the text always fits.
+    static_cast<void>(std::snprintf(text.data(), text.size(), "%02d/%02d/%02d %02d:%02d:%02d %s",
+                                    when.tm_mday, when.tm_mon + 1, (when.tm_year + 1900) % 100,
+                                    hour12, when.tm_min, when.tm_sec,
+                                    when.tm_hour < 12 ? "AM" : "PM"));
+    return text.data();
 }
 
 std::string JoinLogLine(const SignOnState& state, const std::tm& when) {

@@ -321,7 +321,7 @@ int FileHandle::appendAtEnd(std::string_view bytes) { return appendLocked(bytes,
 int FileHandle::appendRecord(std::string_view formedRecord) {
     // What is remembered of the file's end is only right for one whole record.
     if (formedRecord.empty() ||
-        static_cast<unsigned char>(formedRecord.front()) + 1u != formedRecord.size()) {
+        static_cast<unsigned char>(formedRecord.front()) + 1U != formedRecord.size()) {
         return EINVAL;
     }
     return appendLocked(formedRecord, true);

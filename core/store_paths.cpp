@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
 
 #include <algorithm>
 #include <cerrno>
@@ -140,10 +141,10 @@ unsigned char EntryType(int directory, const dirent& entry) {
 // The temporary name starts with ".~" and ends in six letters and digits, so
 // no listing of mailboxes or channel directories can ever pick it up.
 int CreateTemporary(int directory, std::string_view base, std::string& name) {
-    static constexpr char kAlphabet[] =
+    static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
     const std::string stem = std::string(kRewritePrefix) + std::string(base.substr(0, 64)) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem;
@@ -356,12 +357,12 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
         out.clear();
         FileHandle file;
         if (OpenFile(path, OpenMode::ReadText, file) != kOk) return false;
-        char buffer[8192];
+        std::array<char, 8192> buffer{};
         for (;;) {
-            long got = file.readBytes(buffer, sizeof buffer);
+            long got = file.readBytes(buffer.data(), static_cast<long>(buffer.size()));
             if (got < 0) return false;
             if (got == 0) return true;
-            out.append(buffer, static_cast<std::size_t>(got));
+            out.append(buffer.data(), static_cast<std::size_t>(got));
         }
     } catch (...) {
         out.clear();

@@ -17,7 +17,7 @@ namespace {
 
 // One read covers what a busy channel brings between two deliveries of one
 // copy, so the usual look at a mailbox is one fstat and one pread.
-constexpr std::int64_t kChunk = 64 * 1024;
+constexpr std::int64_t kChunk = std::int64_t{64} * 1024;
 
 // The mailboxes one copy delivers to are the members of its open channels
 // and the reply paths it answers. Past that many, the least recently used

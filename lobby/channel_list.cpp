@@ -19,7 +19,7 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
         ChannelInfoReading reading = ReadChannelInfo(dataDir, name);
         entry.LongName = reading.info.longName;
         entry.Topic = reading.info.topic;
-        entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : 0;
+        entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : std::int16_t{0};
         sum = AddToChangeSum(sum, entry.DirName);
         sum = AddToChangeSum(sum, entry.LongName);
         sum = AddToChangeSum(sum, entry.Topic);
