@@ -1,0 +1,248 @@
+#include "lobby/shared_menus.h"
+
+#include <algorithm>
+
+#include "channel/channel_window.h"
+#include "core/beep_setting.h"
+
+namespace quorvel {
+
+namespace {
+
+MenuItemState Item(std::string menu, int index, std::string caption, std::string shortcut = "",
+                   bool enabled = true) {
+    MenuItemState item;
+    item.menu = std::move(menu);
+    item.index = index;
+    item.caption = std::move(caption);
+    item.shortcut = std::move(shortcut);
+    item.enabled = enabled;
+    return item;
+}
+
+MenuItemState Separator(std::string menu, int index, bool visible = true) {
+    MenuItemState item = Item(std::move(menu), index, "-");
+    item.separator = true;
+    item.visible = visible;
+    return item;
+}
+
+MenuItemState BotsItem(const char* caption, const UserRights& rights) {
+    MenuItemState bots = Item("mnuUser", 10, caption, "", rights.manageBots > 0);
+    bots.submenu = {Item("mnuBot", 0, "&Add bot...", "Ctrl+A"),
+                    Item("mnuBot", 1, "&Delete bot", "Ctrl+D")};
+    return bots;
+}
+
+MenuTitleState FileTitle() {
+    return {kFileTitle,
+            "&File",
+            true,
+            {Item("mnuFile", 0, "List &Channels", "Ctrl+L"), Separator("mnuFile", 9),
+             Item("mnuFile", 10, "E&xit", "Ctrl+X")}};
+}
+
+MenuTitleState ChannelTitle(MenuWindowKind kind) {
+    // The channel list window has no channel of its own to act on.
+    if (kind == MenuWindowKind::ChannelList) return {kChannelTitle, "&Channel", false, {}};
+    MenuItemState privateItem = Item("mnuChan", 1, "&Private...", "Ctrl+I");
+    privateItem.checkable = true;
+    return {kChannelTitle,
+            "&Channel",
+            true,
+            {Item("mnuChan", 0, "&Topic...", "Ctrl+T"), privateItem, Separator("mnuChan", 9),
+             Item("mnuChan", 10, "&Clear messages", "Ctrl+C"),
+             Item("mnuChan", 11, "&Quit Channel", "Ctrl+Q")}};
+}
+
+MenuTitleState UserTitle(MenuWindowKind kind, const UserRights& rights) {
+    if (kind == MenuWindowKind::ChannelList) {
+        return {kUserTitle,
+                "&User",
+                true,
+                {Item("mnuUser", 0, "&Whois...", "Ctrl+W", rights.checkUsername > 0),
+                 Separator("mnuUser", 9), BotsItem("Bots", rights)}};
+    }
+    return {kUserTitle,
+            "&User",
+            true,
+            {Item("mnuUser", 0, "&Ping", "Ctrl+P"),
+             Item("mnuUser", 1, "&Whois...", "Ctrl+W", rights.checkUsername > 0),
+             Item("mnuUser", 2, "&Kick...", "Ctrl+K", rights.kickLevel > 0),
+             Item("mnuUser", 3, "With&hold...", "Ctrl+H", rights.canWithhold > 0),
+             Item("mnuUser", 4, "&Rename...", "Ctrl+R", rights.canRename > 0),
+             Separator("mnuUser", 9), BotsItem("&Bots", rights)}};
+}
+
+MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
+    MenuItemState beep = Item("mnuSettings", 1, "&Beep on ping");
+    beep.checkable = true;
+    beep.checked = beepOnPing;
+    MenuItemState editRights = Item("mnuSettings", 10, "&Edit user rights...");
+    editRights.visible = rights.supervisor;
+    return {kSettingsTitle,
+            "&Settings",
+            true,
+            {Item("mnuSettings", 0, "Change &Nick...", "Ctrl+N"), beep,
+             Item("mnuSettings", 2, "Change &Fonts"),
+             Separator("mnuSettings", 9, rights.supervisor), editRights}};
+}
+
+MenuTitleState WindowTitle() {
+    return {kWindowTitle,
+            "&Window",
+            true,
+            {Item("mnuWindow", 0, "&Cascade", "Shift+F5"),
+             Item("mnuWindow", 1, "&Tile Horizontally", "Shift+F4"),
+             Item("mnuWindow", 2, "Tile &Vertically", "Shift+F3"),
+             Item("mnuWindow", 3, "&Arrange Icons", "Shift+F2")}};
+}
+
+MenuTitleState HelpTitle() {
+    return {kHelpTitle,
+            "&Help",
+            true,
+            {Item("mnuHelp", 0, "&Contents..."), Separator("mnuHelp", 9),
+             Item("mnuHelp", 10, "&About...")}};
+}
+
+// A caption is shown as it is: an "&" in a channel's name marks no key.
+std::string Literal(const std::string& caption) {
+    std::string text;
+    for (char c : caption) {
+        if (c == '&') text += '&';
+        text += c;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<MenuTitleState> LoadMenuTree(MenuWindowKind kind, const UserRights& rights,
+                                         bool beepOnPing) {
+    return {FileTitle(),
+            ChannelTitle(kind),
+            UserTitle(kind, rights),
+            SettingsTitle(rights, beepOnPing),
+            WindowTitle(),
+            HelpTitle()};
+}
+
+std::vector<MenuItemState> WindowListItems(const std::vector<FrameChild>& children) {
+    std::vector<MenuItemState> items;
+    if (children.empty()) return items;
+    items.push_back(Separator(std::string(kWindowListMenu), 0));
+    int number = 1;
+    for (const FrameChild& child : children) {
+        MenuItemState entry = Item(std::string(kWindowListMenu), number,
+                                   "&" + std::to_string(number) + " " + Literal(child.caption));
+        entry.checkable = true;
+        entry.checked = child.active;
+        items.push_back(std::move(entry));
+        ++number;
+    }
+    return items;
+}
+
+SharedMenus::SharedMenus(const SignOnState& signOn, ChannelHost& host, WindowFrame& frame,
+                         ChannelWindow* channel)
+    : m_signOn(signOn),
+      m_host(host),
+      m_frame(frame),
+      m_channel(channel),
+      m_kind(channel != nullptr ? MenuWindowKind::Channel : MenuWindowKind::ChannelList) {
+    m_titles = LoadMenuTree(m_kind, signOn.rights, m_channel != nullptr && m_channel->beepOnPing());
+    ChannelInfoChanged();
+    OpenTitle(kWindowTitle);
+}
+
+const MenuItemState* SharedMenus::Item(std::string_view menu, int index) const {
+    for (const MenuTitleState& title : m_titles) {
+        for (const MenuItemState& item : title.items) {
+            if (item.menu == menu && item.index == index) return &item;
+            for (const MenuItemState& sub : item.submenu) {
+                if (sub.menu == menu && sub.index == index) return &sub;
+            }
+        }
+    }
+    return nullptr;
+}
+
+MenuItemState* SharedMenus::Find(std::string_view menu, int index) {
+    return const_cast<MenuItemState*>(std::as_const(*this).Item(menu, index));
+}
+
+MenuTitleState& SharedMenus::Title(int barIndex) { return m_titles.at(barIndex); }
+
+void SharedMenus::SetBeepTick(bool ticked) {
+    if (MenuItemState* beep = Find("mnuSettings", 1)) beep->checked = ticked;
+    // The receive loop beeps by this window's own tick.
+    if (m_channel != nullptr) m_channel->SetBeepOnPing(ticked);
+}
+
+void SharedMenus::ChannelInfoChanged() {
+    if (m_channel == nullptr) return;
+    if (MenuItemState* privateItem = Find("mnuChan", 1)) {
+        privateItem->checked = m_channel->privateTicked();
+    }
+}
+
+void SharedMenus::OpenTitle(int barIndex) {
+    switch (barIndex) {
+        case kSettingsTitle:
+            // Another window, or another copy of the same login name, may
+            // have changed the setting since this window last looked.
+            SetBeepTick(ReadBeepOnPing(m_signOn.personalSettingsFile));
+            break;
+        case kUserTitle:
+            if (m_channel != nullptr) {
+                const UserMenuState state = m_channel->userMenu();
+                Find("mnuUser", 2)->enabled = state.kick;
+                Find("mnuUser", 3)->enabled = state.withhold;
+                Find("mnuUser", 4)->enabled = state.rename;
+            }
+            break;
+        case kWindowTitle: {
+            std::vector<MenuItemState>& items = Title(kWindowTitle).items;
+            std::erase_if(items,
+                          [](const MenuItemState& item) { return item.menu == kWindowListMenu; });
+            for (MenuItemState& entry : WindowListItems(m_frame.Children())) {
+                items.push_back(std::move(entry));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+MenuClick SharedMenus::Click(std::string_view menu, int index) {
+    const MenuItemState* item = Item(menu, index);
+    if (item == nullptr || !item->enabled || !item->visible || item->separator) {
+        return MenuClick::Done;
+    }
+    if (menu == "mnuFile") {
+        if (index == 0) m_frame.ShowChannelList();
+        if (index == 10) m_frame.CloseMainWindow();
+    } else if (menu == "mnuSettings") {
+        if (index == 0) m_host.ChangeNickname("");
+        if (index == 1) {
+            SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
+        }
+    } else if (menu == "mnuWindow") {
+        // The item's index is the arrangement's code.
+        m_frame.Arrange(static_cast<ArrangeCode>(index));
+    } else if (menu == kWindowListMenu) {
+        m_frame.ActivateChild(index - 1);
+    } else if (m_channel != nullptr && menu == "mnuChan") {
+        if (index == 10) m_channel->ClearMessages();
+        if (index == 11) return MenuClick::CloseWindow;
+    } else if (m_channel != nullptr && menu == "mnuUser") {
+        if (index == 0) m_channel->UserMenuPing();
+        if (index == 1) m_channel->UserMenuWhois();
+    }
+    // The items whose dialogs are still to come do nothing yet.
+    return MenuClick::Done;
+}
+
+}  // namespace quorvel
