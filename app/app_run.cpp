@@ -116,7 +116,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main);
     ChannelWindows channelWindows(main, memberDialogs);
-    auto* channelList = new ChanForm(main, channelWindows);
+    auto* channelList = new ChanForm(main, channelWindows.Registry());
     main.AddChild(channelList);
     main.SetChannelList(channelList);
     // A signal that came while the windows were being built waits in the

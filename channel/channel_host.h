@@ -1,7 +1,7 @@
 #pragma once
 
-// What a channel window asks of the program around it. The main window
-// implements it; it knows every loaded window and owns the sign-on state.
+// What a channel window asks of the program around it: the registry of the
+// open channel windows, which the main window keeps.
 
 #include <string>
 
@@ -9,9 +9,16 @@
 
 namespace quorvel {
 
+class ChannelWindow;
+
 class ChannelHost {
   public:
     virtual ~ChannelHost() = default;
+
+    // Every window reports its loading and its unloading, so that the host
+    // knows the loaded windows in the order they were loaded.
+    virtual void WindowLoaded(ChannelWindow& window) = 0;
+    virtual void WindowUnloaded(ChannelWindow& window) = 0;
 
     // Goes through the loaded windows in the order they were loaded; the first
     // one other than self whose caption equals caption gets the focus.
@@ -21,13 +28,17 @@ class ChannelHost {
     // "/JOIN ": join or create the channel of that long name (empty: ask).
     virtual void JoinChannelByName(const std::string& longName) = 0;
 
-    // "/NICK ": the user's own nickname change (empty proposal: ask). The host
-    // runs ChangeNick and hands the old nickname to every open channel window
-    // through SetPendingRenameFrom.
+    // "/NICK " and "Change Nick...": the user's own nickname change (empty
+    // proposal: ask). The host runs ChangeNick and hands the old nickname to
+    // every open channel window through SetPendingRenameFrom.
     virtual void ChangeNickname(const std::string& proposal) = 0;
 
     // The kick and withhold dialogs the User menu opens.
     virtual MemberDialogs& Dialogs() = 0;
+
+    // True while the main window unloads its children for good; they have
+    // all been asked already.
+    virtual bool ProgramClosing() const = 0;
 };
 
 }  // namespace quorvel

@@ -3,11 +3,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 
 #include "channel/channel_window.h"
+#include "core/beep_setting.h"
 #include "core/channel_store.h"
-#include "core/ini.h"
 #include "core/letter_case.h"
 #include "core/nickname.h"
 #include "core/password.h"
@@ -16,16 +15,6 @@
 namespace quorvel {
 
 namespace {
-
-// The settings file stores the tick as "True" or "False"; a number stands
-// for the same truth value, as the profile format allows.
-bool ReadBoolean(const std::string& value) {
-    if (EqualsNoCase(value, "True")) return true;
-    if (value.empty() || EqualsNoCase(value, "False")) return false;
-    char* end = nullptr;
-    long number = std::strtol(value.c_str(), &end, 10);
-    return end != value.c_str() && number != 0;
-}
 
 // Rounds of delete and remove while other copies keep re-creating the
 // information files (a refresh or a channel list scan opens them creating).
@@ -49,6 +38,7 @@ ChannelWindow::ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& h
     if (!m_state.ChannelDir.empty() && m_state.ChannelDir.back() != '\\') {
         m_state.ChannelDir += '\\';
     }
+    m_host.WindowLoaded(*this);
 }
 
 ChannelWindow::~ChannelWindow() {
@@ -57,6 +47,7 @@ ChannelWindow::~ChannelWindow() {
     } catch (...) {
         // A destructor must not throw; the mailbox handle closes regardless.
     }
+    m_host.WindowUnloaded(*this);
 }
 
 JoinOutcome ChannelWindow::Join() {
@@ -102,8 +93,7 @@ JoinOutcome ChannelWindow::Join() {
         return JoinOutcome::MailboxFailed;
     }
 
-    m_beepOnPing =
-        ReadBoolean(ReadIni("Settings", "PingSnd", "False", m_signOn.personalSettingsFile));
+    m_beepOnPing = ReadBeepOnPing(m_signOn.personalSettingsFile);
     m_joined = true;
     m_state.ListSum = -1;
     NamesTick();
@@ -152,6 +142,19 @@ bool ChannelWindow::QueryClose(bool systemEnding) {
     }
     return true;
 }
+
+bool ChannelWindow::RequestClose() {
+    if (m_left) return true;
+    // When the main window unloads, every window has been asked already.
+    if (!m_host.ProgramClosing()) {
+        const bool mayClose = QueryClose(false);
+        if (!mayClose && !m_host.ProgramClosing() && m_state.KickSeverity < 2) return false;
+    }
+    Leave();
+    return true;
+}
+
+bool ChannelWindow::QueryUnload(bool systemEnding) { return m_left || QueryClose(systemEnding); }
 
 void ChannelWindow::Leave() {
     if (m_left) return;

@@ -14,6 +14,7 @@
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
 #include "channel/sender_check.h"
+#include "core/program_unload.h"
 #include "core/signon_state.h"
 #include "core/user_port.h"
 
@@ -51,13 +52,13 @@ struct UserMenuState {
     bool bots = false;
 };
 
-class ChannelWindow {
+class ChannelWindow : public UnloadableWindow {
   public:
     ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& host,
                   std::string nextChannelDir);
     // A window that is destroyed without having left leaves now, so its
     // mailbox never outlives it.
-    ~ChannelWindow();
+    ~ChannelWindow() override;
     ChannelWindow(const ChannelWindow&) = delete;
     ChannelWindow& operator=(const ChannelWindow&) = delete;
 
@@ -121,6 +122,15 @@ class ChannelWindow {
     // Asked before every way of closing. systemEnding: the system is ending
     // the program, which goes away whatever a window answers.
     bool QueryClose(bool systemEnding);
+    // Every close but the main window's unload: the close box, "Quit
+    // Channel", a kick. Asks, and leaves when the window may go; false when
+    // it stays. The refusal's message box runs an event loop, in which the
+    // whole program may start closing or a kick that lifts the withhold may
+    // arrive; then the window goes after all.
+    [[nodiscard]] bool RequestClose();
+    // The main window's unload: asked once, then unloaded without asking again.
+    [[nodiscard]] bool QueryUnload(bool systemEnding) override;
+    void Unload() override { Leave(); }
     // The leave steps; running them again does nothing.
     void Leave();
     bool left() const { return m_left; }

@@ -234,12 +234,18 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
         m_frame.Arrange(static_cast<ArrangeCode>(index));
     } else if (menu == kWindowListMenu) {
         m_frame.ActivateChild(index - 1);
+    } else if (menu == "mnuHelp") {
+        if (index == 0) return MenuClick::ShowHelpContents;
+        if (index == 10) return MenuClick::ShowAboutBox;
     } else if (m_channel != nullptr && menu == "mnuChan") {
         if (index == 10) m_channel->ClearMessages();
         if (index == 11) return MenuClick::CloseWindow;
     } else if (m_channel != nullptr && menu == "mnuUser") {
         if (index == 0) m_channel->UserMenuPing();
         if (index == 1) m_channel->UserMenuWhois();
+        if (index == 2) m_channel->UserMenuKick();
+        if (index == 3) m_channel->UserMenuWithhold();
+        if (index == 4) m_channel->UserMenuRename();
     }
     // The items whose dialogs are still to come do nothing yet.
     return MenuClick::Done;

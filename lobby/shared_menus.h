@@ -69,8 +69,9 @@ std::vector<MenuItemState> WindowListItems(const std::vector<FrameChild>& childr
 // and control menu are refused, the main window's unload goes through.
 [[nodiscard]] inline bool ChannelListAllowsClose(bool programUnloading) { return programUnloading; }
 
-// What the window itself still has to do after a click.
-enum class MenuClick { Done, CloseWindow };
+// What the window itself still has to do after a click: close, or open one
+// of the windows the engine knows nothing of.
+enum class MenuClick { Done, CloseWindow, ShowHelpContents, ShowAboutBox };
 
 class SharedMenus {
   public:

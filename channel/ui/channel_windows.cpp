@@ -4,22 +4,25 @@
 #include <QMdiSubWindow>
 
 #include "channel/ui/chat_form.h"
-#include "core/channel_store.h"
-#include "core/signon.h"
 #include "core/ui/chat_mdi_form.h"
-#include "core/ui/codec.h"
 
 namespace quorvel {
 
 ChannelWindows::ChannelWindows(ChatMDIForm& main, MemberDialogs& dialogs)
-    : m_main(main), m_dialogs(dialogs) {
+    : m_main(main), m_registry(main.State(), main.Port(), main, main.Program(), dialogs) {
     m_main.SetChannelWindowFactory([this](const std::string& channelDir) { Open(channelDir); });
+    m_registry.SetFocusWindow([this](ChannelWindow& window) { Focus(window); });
 }
 
-ChannelWindows::~ChannelWindows() { m_main.SetChannelWindowFactory(nullptr); }
+ChannelWindows::~ChannelWindows() {
+    m_main.SetChannelWindowFactory(nullptr);
+    // A window closed at the very end may still wait for its deletion; it
+    // reports its going to the registry, so it goes while that is here.
+    for (ChatForm* form : m_main.findChildren<ChatForm*>()) delete form;
+}
 
 ChatForm* ChannelWindows::Open(const std::string& channelDir) {
-    return ChatForm::Open(m_main, *this, channelDir);
+    return ChatForm::Open(m_main, m_registry, channelDir);
 }
 
 std::vector<ChatForm*> ChannelWindows::Forms() const {
@@ -32,29 +35,14 @@ std::vector<ChatForm*> ChannelWindows::Forms() const {
     return forms;
 }
 
-bool ChannelWindows::FocusOtherWindowWithCaption(const std::string& caption, const void* self) {
-    for (QMdiSubWindow* child : m_main.Area()->subWindowList(QMdiArea::CreationOrder)) {
-        auto* form = dynamic_cast<ChatForm*>(child);
-        if (form != nullptr && (&form->Engine() == self || form->Engine().left())) continue;
-        if (ToBytes(child->windowTitle()) != caption) continue;
-        if (child->isMinimized()) child->showNormal();
-        m_main.Area()->setActiveSubWindow(child);
-        child->raise();
-        return true;
+void ChannelWindows::Focus(const ChannelWindow& window) {
+    for (ChatForm* form : Forms()) {
+        if (&form->Engine() != &window) continue;
+        if (form->isMinimized()) form->showNormal();
+        m_main.Area()->setActiveSubWindow(form);
+        form->raise();
+        return;
     }
-    return false;
-}
-
-void ChannelWindows::JoinChannelByName(const std::string& longName) {
-    std::string dirName;
-    std::string name = longName;
-    JoinChannel(m_main.State().dataDir, dirName, name, m_main.Port(), m_main);
-}
-
-void ChannelWindows::ChangeNickname(const std::string& proposal) {
-    ChangeNick(m_main.State(), m_main.Port(), proposal, [this](const std::string& oldNick) {
-        for (ChatForm* form : Forms()) form->Engine().SetPendingRenameFrom(oldNick);
-    });
 }
 
 }  // namespace quorvel

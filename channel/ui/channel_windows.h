@@ -1,25 +1,24 @@
 #pragma once
 
-// The program around the channel windows: it opens them for the main window,
-// finds them by caption, and reaches all of them when the user's nickname
-// changes. It lives as long as the main window it serves.
+// The channel windows of the main window: it opens them for the main window
+// and draws for the engine's registry of them, which does the rest.
 
 #include <string>
 #include <vector>
 
-#include "channel/channel_host.h"
+#include "channel/channel_registry.h"
 
 namespace quorvel {
 
 class ChatForm;
 class ChatMDIForm;
 
-class ChannelWindows : public ChannelHost {
+class ChannelWindows {
   public:
     // Installs itself as the main window's way of opening channel windows.
     // dialogs are the kick and withhold dialogs, which live above this layer.
     ChannelWindows(ChatMDIForm& main, MemberDialogs& dialogs);
-    ~ChannelWindows() override;
+    ~ChannelWindows();
     ChannelWindows(const ChannelWindows&) = delete;
     ChannelWindows& operator=(const ChannelWindows&) = delete;
 
@@ -30,14 +29,13 @@ class ChannelWindows : public ChannelHost {
     // The channel windows still in their channel, in the order they were loaded.
     std::vector<ChatForm*> Forms() const;
 
-    bool FocusOtherWindowWithCaption(const std::string& caption, const void* self) override;
-    void JoinChannelByName(const std::string& longName) override;
-    void ChangeNickname(const std::string& proposal) override;
-    MemberDialogs& Dialogs() override { return m_dialogs; }
+    ChannelRegistry& Registry() { return m_registry; }
 
   private:
+    void Focus(const ChannelWindow& window);
+
     ChatMDIForm& m_main;
-    MemberDialogs& m_dialogs;
+    ChannelRegistry m_registry;
 };
 
 }  // namespace quorvel

@@ -12,9 +12,11 @@
 #include <QTimer>
 
 #include "channel/ui/recv_text_box.h"
+#include "channel/ui/shared_menu_view.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
+#include "lobby/shared_menus.h"
 
 namespace quorvel {
 
@@ -53,7 +55,6 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     setWindowIcon(ProgramIcon());
 
     BuildWidgets();
-    BuildActions();
     resize(kInitialWidth, kInitialHeight);
 
     m_tmrRecv = new QTimer(this);
@@ -104,8 +105,7 @@ JoinOutcome ChatForm::Join() {
     ShowCaption();
     RebuildNames();
     RenderMessages();
-    m_beepOnPing->setChecked(m_window->beepOnPing());
-    RefreshUserMenu();
+    BuildMenus();
     StartTimers();
     return outcome;
 }
@@ -193,7 +193,11 @@ void ChatForm::NamesTick() {
 
 void ChatForm::InfoTick() {
     EngineCall call(*this);
-    if (m_window->InfoTick()) ShowCaption();
+    if (!m_window->InfoTick()) return;
+    ShowCaption();
+    // "Private..." is ticked while the channel is private.
+    m_menus->ChannelInfoChanged();
+    m_menuView->Redraw();
 }
 
 void ChatForm::CloseWhenIdle() {
@@ -314,31 +318,24 @@ void ChatForm::CopyRecvSelection() {
 }
 
 bool ChatForm::QueryUnload(bool systemEnding) {
-    if (m_window->left()) return true;
     // The refusal's message box runs an event loop; a kick that closes this
     // window meanwhile is carried out once the question has returned.
     EngineCall call(*this);
-    return m_window->QueryClose(systemEnding);
+    return m_window->QueryUnload(systemEnding);
 }
 
 void ChatForm::closeEvent(QCloseEvent* event) {
     if (!m_window->left()) {
-        // When the main window unloads, it has asked already.
-        if (!m_main.IsUnloading()) {
-            ++m_engineCalls;
-            const bool mayClose = m_window->QueryClose(false);
-            --m_engineCalls;
-            // The refusal's message box runs an event loop in which the whole
-            // program may have been closed, or a kick that lifts the withhold
-            // may have arrived (its own close was swallowed by this one); then
-            // this window goes after all.
-            if (!mayClose && !m_main.IsUnloading() && m_window->state().KickSeverity < 2) {
-                event->ignore();
-                return;
-            }
+        // Counted by hand: a kick's close that arrives during the refusal
+        // is swallowed by this one and must not delete the window under it.
+        ++m_engineCalls;
+        const bool left = m_window->RequestClose();
+        --m_engineCalls;
+        if (!left) {
+            event->ignore();
+            return;
         }
         StopTimers();
-        m_window->Leave();
     }
     if (m_engineCalls > 0) {
         // An engine call further up the stack still uses the window: it has

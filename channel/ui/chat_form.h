@@ -6,15 +6,14 @@
 // ticks to it and draws what it holds.
 
 #include <QMdiSubWindow>
-#include <QMetaObject>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "channel/channel_window.h"
+#include "core/program_unload.h"
 #include "core/ui/mdi_child.h"
 
-class QAction;
 class QMenu;
 class QKeyEvent;
 class QListWidget;
@@ -25,10 +24,11 @@ namespace quorvel {
 
 class ChannelHost;
 class ChatMDIForm;
-class HelpMenuItems;
 class RecvTextBox;
+class SharedMenus;
+class SharedMenuView;
 
-class ChatForm : public QMdiSubWindow, public MdiChild {
+class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow {
     Q_OBJECT
 
   public:
@@ -54,6 +54,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
 
     void FillMenus(const MenuSet& menus) override;
     bool QueryUnload(bool systemEnding) override;
+    void Unload() override { close(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,7 +76,8 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
     };
 
     void BuildWidgets();
-    void BuildActions();
+    void BuildMenus();
+    void MenuClicked(const std::string& menu, int index);
     void StartTimers();
     void StopTimers();
     void CloseWhenIdle();
@@ -91,17 +93,16 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
     void SetSendText(const std::string& text);
     std::string SendText() const;
 
-    void RefreshUserMenu();
     // The window's own menu from the main window's bar, at the pointer, so
     // that a choice acts exactly as the same item chosen from the bar.
     void PopUp(QMenu* menu);
-    void RefreshSettingsMenu();
-    void ToggleBeepOnPing(bool tickedNow);
-    bool ReadBeepOnPing() const;
 
     ChatMDIForm& m_main;
     ChannelHost& m_host;
     std::unique_ptr<ChannelWindow> m_window;
+    // Made once the window has joined, from what joining read.
+    std::unique_ptr<SharedMenus> m_menus;
+    std::unique_ptr<SharedMenuView> m_menuView;
 
     RecvTextBox* m_txtRecv = nullptr;
     QPlainTextEdit* m_txtSend = nullptr;
@@ -109,22 +110,6 @@ class ChatForm : public QMdiSubWindow, public MdiChild {
     QTimer* m_tmrRecv = nullptr;
     QTimer* m_tmrNames = nullptr;
     QTimer* m_tmrInfo = nullptr;
-
-    QAction* m_listChannels = nullptr;
-    QAction* m_fileSeparator = nullptr;
-    QAction* m_exit = nullptr;
-    QAction* m_clearMessages = nullptr;
-    QAction* m_quitChannel = nullptr;
-    QAction* m_ping = nullptr;
-    QAction* m_whois = nullptr;
-    QAction* m_kick = nullptr;
-    QAction* m_withhold = nullptr;
-    QAction* m_rename = nullptr;
-    QAction* m_changeNick = nullptr;
-    QAction* m_beepOnPing = nullptr;
-    HelpMenuItems* m_helpItems = nullptr;
-    QMetaObject::Connection m_userMenuShown;
-    QMetaObject::Connection m_settingsMenuShown;
 
     std::uint64_t m_shownRevision = 0;
     int m_engineCalls = 0;

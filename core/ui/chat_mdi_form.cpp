@@ -33,7 +33,7 @@ bool MenuHoldsShortcut(const QMenu* menu, const QKeySequence& keys) {
 }  // namespace
 
 ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_port(port) {
+    : QMainWindow(parent), m_state(state), m_port(port), m_program(state, port) {
     setObjectName("ChatMDIForm");
     setWindowTitle("Quorvel");
     setWindowIcon(ProgramIcon());
@@ -67,6 +67,10 @@ ChatMDIForm::~ChatMDIForm() {
 }
 
 void ChatMDIForm::AddChild(QMdiSubWindow* child) {
+    if (auto* asked = dynamic_cast<UnloadableWindow*>(child)) {
+        m_program.Add(*asked);
+        connect(child, &QObject::destroyed, this, [this, asked] { m_program.Remove(*asked); });
+    }
     m_area->addSubWindow(child);
     child->show();
 }
@@ -107,27 +111,8 @@ void ChatMDIForm::RefillMenus() {
 }
 
 bool ChatMDIForm::UnloadMainWindow(bool systemEnding) {
-    if (m_signedOff) return true;
-    // A child closing during the unload must not start a second one.
-    if (m_unloading) return false;
-
-    // Asking a child may show a message box, and closing one may run the
-    // event loop: a child can go meanwhile, so each is looked at through a
-    // guard taken before any of that happens.
-    QList<QPointer<QMdiSubWindow>> children;
-    for (QMdiSubWindow* child : m_area->subWindowList()) children.append(child);
-    for (const auto& child : children) {
-        auto* asked = dynamic_cast<MdiChild*>(child.data());
-        if (asked != nullptr && !asked->QueryUnload(systemEnding)) return false;
-    }
-
-    m_unloading = true;
-    for (const auto& child : children) {
-        if (child) child->close();
-    }
-
-    SignOff(m_state, m_port);
-    m_signedOff = true;
+    if (m_program.signedOff()) return true;
+    if (!m_program.UnloadMainWindow(systemEnding)) return false;
     QCoreApplication::quit();
     return true;
 }

@@ -10,16 +10,18 @@
 #include <string>
 
 #include "core/channel_store.h"
+#include "core/program_unload.h"
 #include "core/signon_state.h"
 #include "core/ui/mdi_child.h"
 #include "core/user_port.h"
+#include "core/window_frame.h"
 
 class QMdiArea;
 class QMdiSubWindow;
 
 namespace quorvel {
 
-class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
+class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public WindowFrame {
     Q_OBJECT
 
   public:
@@ -31,7 +33,13 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
     QMdiArea* Area() const { return m_area; }
     const MenuSet& Menus() const { return m_menus; }
 
-    // Adds a child window to the frame and shows it.
+    // The unload of the main window, which every child that may refuse is
+    // registered with.
+    ProgramUnload& Program() { return m_program; }
+    const ProgramUnload& Program() const { return m_program; }
+
+    // Adds a child window to the frame and shows it; a child that is asked
+    // before the program closes is registered for that until it is gone.
     void AddChild(QMdiSubWindow* child);
 
     // Left 0, top 0, the screen's full width and four fifths of its height,
@@ -44,7 +52,13 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
     // The channel list window, which "List Channels" brings forward from
     // every child window.
     void SetChannelList(QMdiSubWindow* channelList);
-    void ShowChannelList();
+    void ShowChannelList() override;
+
+    // The Window menu's work on the child windows (chat_mdi_form_windows.cpp).
+    void CloseMainWindow() override;
+    void Arrange(ArrangeCode code) override;
+    std::vector<FrameChild> Children() const override;
+    void ActivateChild(int position) override;
 
     // Opening a channel window is the channel window's own business; it is
     // plugged in here so that the frame does not depend on it.
@@ -58,8 +72,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
 
     // True while the children are being closed for good: a child that refuses
     // its own close box lets this close through.
-    bool IsUnloading() const { return m_unloading; }
-    bool IsSignedOff() const { return m_signedOff; }
+    bool IsUnloading() const { return m_program.unloading(); }
+    bool IsSignedOff() const { return m_program.signedOff(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,6 +82,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
   private:
     void ActivateMenus(QMdiSubWindow* child);
     void ClearMenus();
+    // The child windows an arrangement moves, in the order of loading.
+    QList<QMdiSubWindow*> ShownChildren() const;
 
     SignOnState& m_state;
     UserPort& m_port;
@@ -76,8 +92,7 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener {
     QPointer<QMdiSubWindow> m_menuOwner;
     QPointer<QMdiSubWindow> m_channelList;
     ChannelWindowFactory m_channelWindowFactory;
-    bool m_unloading = false;
-    bool m_signedOff = false;
+    ProgramUnload m_program;
 };
 
 }  // namespace quorvel

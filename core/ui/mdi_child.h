@@ -1,8 +1,8 @@
 #pragma once
 
 // What the main window needs of each of its child windows: the child brings
-// the items of the six menus while it is active, and it is asked before the
-// main window goes whether it may close.
+// the items of the six menus while it is active. Whether it may close when
+// the main window goes is asked through UnloadableWindow.
 
 class QMenu;
 
@@ -25,11 +25,6 @@ class MdiChild {
     // Adds the child's items to the menus, which are empty and enabled when
     // this is called. The child owns its actions.
     virtual void FillMenus(const MenuSet& menus) = 0;
-
-    // Asked of every child before the main window closes any of them; one
-    // refusal keeps everything open. systemEnding tells the system is ending
-    // the program rather than the person.
-    virtual bool QueryUnload(bool systemEnding) = 0;
 };
 
 }  // namespace quorvel

@@ -14,13 +14,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "channel/ui/shared_menu_view.h"
 #include "core/channel_store.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
-#include "core/ui/help_menu.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twips.h"
 #include "lobby/lobby_input.h"
+#include "lobby/shared_menus.h"
 #include "lobby/ui/key_cell_delegate.h"
 
 namespace quorvel {
@@ -53,9 +54,7 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     setWindowIcon(ProgramIcon());
 
     BuildWidgets();
-    BuildActions();
-    BuildLobbyActions();
-    m_helpItems = new HelpMenuItems(this, m_main.State());
+    BuildMenus();
     resize(Pixels(kDesignWidth), Pixels(kDesignHeight));
     setMinimumWidth(Pixels(kMinimumWidth));
 
@@ -135,33 +134,31 @@ void ChanForm::BuildWidgets() {
     m_content->installEventFilter(this);
 }
 
-void ChanForm::BuildActions() {
-    m_listChannels = new QAction("List &Channels", this);
-    m_listChannels->setObjectName("mnuFile_0");
-    m_listChannels->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(m_listChannels, &QAction::triggered, this, [this] { m_main.ShowChannelList(); });
+ChanForm::~ChanForm() = default;
 
-    m_fileSeparator = new QAction(this);
-    m_fileSeparator->setObjectName("mnuFile_9");
-    m_fileSeparator->setSeparator(true);
-
-    m_exit = new QAction("E&xit", this);
-    m_exit->setObjectName("mnuFile_10");
-    m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(m_exit, &QAction::triggered, this, [this] { m_main.close(); });
+void ChanForm::BuildMenus() {
+    m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, nullptr);
+    m_menuView = std::make_unique<SharedMenuView>(
+        *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
 }
 
-void ChanForm::FillMenus(const MenuSet& menus) {
-    menus.file->addAction(m_listChannels);
-    menus.file->addAction(m_fileSeparator);
-    menus.file->addAction(m_exit);
-    menus.user->addAction(m_whois);
-    // This window has no channel of its own to act on.
-    menus.channel->menuAction()->setEnabled(false);
-    m_helpItems->AddTo(menus.help);
+void ChanForm::MenuClicked(const std::string& menu, int index) {
+    // A prompt a click opens runs a nested event loop, in which the program
+    // may be ended and this window deleted.
+    QPointer<ChanForm> stillThere(this);
+    const MenuItemState* item = m_menus->Item(menu, index);
+    if (menu == "mnuUser" && index == 0 && item != nullptr && item->enabled) {
+        // Whois looks at the lobby list, which only this window has.
+        WhoisSelected(m_lobby, SelectedLobbyItem(), m_main.State().rights, m_main.Port());
+    } else {
+        // This window has no channel that a click could close.
+        const MenuClick outcome = m_menus->Click(menu, index);
+        static_cast<void>(ShowWindowOfClick(outcome, *this, m_main.State()));
+    }
+    if (!stillThere.isNull()) m_menuView->Redraw();
 }
 
-bool ChanForm::QueryUnload(bool) { return true; }
+void ChanForm::FillMenus(const MenuSet& menus) { m_menuView->Fill(menus); }
 
 void ChanForm::RefreshChannelList() {
     // The grid is only rewritten when the change sum moves, so in rare cases
@@ -286,7 +283,7 @@ void ChanForm::LayoutListWindow() {
 void ChanForm::closeEvent(QCloseEvent* event) {
     // Its own close box and control menu cannot close it; only the main
     // window's unload can.
-    if (!m_main.IsUnloading()) {
+    if (!ChannelListAllowsClose(m_main.IsUnloading())) {
         event->ignore();
         return;
     }

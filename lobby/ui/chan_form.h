@@ -6,13 +6,14 @@
 // closed by itself.
 
 #include <QMdiSubWindow>
+#include <memory>
 #include <string>
 
+#include "core/program_unload.h"
 #include "core/ui/mdi_child.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
 
-class QAction;
 class QFrame;
 class QLineEdit;
 class QListWidget;
@@ -23,15 +24,18 @@ namespace quorvel {
 
 class ChannelHost;
 class ChatMDIForm;
-class HelpMenuItems;
+class SharedMenus;
+class SharedMenuView;
 
-class ChanForm : public QMdiSubWindow, public MdiChild {
+class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow {
     Q_OBJECT
 
   public:
     // host opens channels by name and changes the nickname for the lobby
-    // line's commands, as it does for the channel windows.
+    // line's commands and the Settings menu, as it does for the channel
+    // windows.
     ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent = nullptr);
+    ~ChanForm() override;
 
     // One tick of TmrChanl: rescan, and rewrite the grid only when what was
     // read changed.
@@ -56,7 +60,8 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     void ShowUserMenu();
 
     void FillMenus(const MenuSet& menus) override;
-    bool QueryUnload(bool systemEnding) override;
+    bool QueryUnload(bool) override { return true; }
+    void Unload() override { close(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,8 +70,8 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
   private:
     void BuildWidgets();
     void BuildLobbyList();
-    void BuildActions();
-    void BuildLobbyActions();
+    void BuildMenus();
+    void MenuClicked(const std::string& menu, int index);
     bool HandleLobbyListEvent(QEvent* event);
     void FitLobbyColumns();
     void RunLobbyLine(const std::string& line);
@@ -89,11 +94,8 @@ class ChanForm : public QMdiSubWindow, public MdiChild {
     QTimer* m_tmrChanl = nullptr;
     QTimer* m_tmrNames = nullptr;
 
-    QAction* m_listChannels = nullptr;
-    QAction* m_fileSeparator = nullptr;
-    QAction* m_exit = nullptr;
-    QAction* m_whois = nullptr;
-    HelpMenuItems* m_helpItems = nullptr;
+    std::unique_ptr<SharedMenus> m_menus;
+    std::unique_ptr<SharedMenuView> m_menuView;
 
     int m_gridBoxHeight = 0;  // the grid box height of the last rewrite
     bool m_layoutBusy = false;

@@ -35,16 +35,6 @@ void ChanForm::BuildLobbyList() {
     FitLobbyColumns();
 }
 
-void ChanForm::BuildLobbyActions() {
-    m_whois = new QAction("&Whois...", this);
-    m_whois->setObjectName("mnuUser_0");
-    m_whois->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    m_whois->setEnabled(m_main.State().rights.checkUsername > 0);
-    connect(m_whois, &QAction::triggered, this, [this] {
-        WhoisSelected(m_lobby, SelectedLobbyItem(), m_main.State().rights, m_main.Port());
-    });
-}
-
 void ChanForm::FitLobbyColumns() {
     const int width = std::max(1, m_lstNames->viewport()->width() / 3);
     const int height = m_lstNames->fontMetrics().height() + 2;

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_registry.h"
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/platform.h"
+#include "core/program_unload.h"
 #include "core/signon.h"
 #include "core/store.h"
 #include "tests/support/fake_port.h"
@@ -47,70 +49,49 @@ class ScriptedPort : public FakePort {
     }
 };
 
-// The windows of one copy, in the order they were loaded.
-class TestHost : public ChannelHost {
-  public:
-    std::vector<ChannelWindow*> windows;
-    std::vector<const ChannelWindow*> focused;
-    std::vector<std::string> joinedByName;
-    std::vector<std::string> nicknameProposals;
-    // What a real main window would do with them; nothing when unset.
-    std::function<void(const std::string&)> onJoinByName;
-    std::function<void(const std::string&)> onChangeNickname;
-    ScriptedDialogs dialogs;
-
-    bool FocusOtherWindowWithCaption(const std::string& caption, const void* self) override {
-        for (ChannelWindow* window : windows) {
-            if (window != self && !window->left() && window->caption() == caption) {
-                focused.push_back(window);
-                return true;
-            }
+// One signed-on copy of the program with the real registry of its channel
+// windows and the real unload of its main window; only the widgets are
+// missing.
+struct Copy : ChannelWindowOpener {
+    // A window that goes is no longer asked when the program closes.
+    struct Unloader {
+        ProgramUnload* program = nullptr;
+        void operator()(ChannelWindow* window) const {
+            program->Remove(*window);
+            delete window;
         }
-        return false;
-    }
-    void JoinChannelByName(const std::string& longName) override {
-        joinedByName.push_back(longName);
-        if (onJoinByName) onJoinByName(longName);
-    }
-    void ChangeNickname(const std::string& proposal) override {
-        nicknameProposals.push_back(proposal);
-        if (onChangeNickname) onChangeNickname(proposal);
-    }
-    MemberDialogs& Dialogs() override { return dialogs; }
-};
+    };
 
-// One signed-on copy of the program.
-struct Copy {
     ScriptedPort port;
     SignOnState state;
-    TestHost host;
-    std::vector<std::unique_ptr<ChannelWindow>> windows;
+    ProgramUnload program{state, port};
+    // The kick and withhold dialogs, scripted.
+    ScriptedDialogs dialogs;
+    ChannelRegistry host{state, port, *this, program, dialogs};
+    std::vector<std::unique_ptr<ChannelWindow, Unloader>> windows;
+    // The windows the registry brought to the front.
+    std::vector<const ChannelWindow*> focused;
 
+    Copy() {
+        host.SetFocusWindow([this](ChannelWindow& window) { focused.push_back(&window); });
+    }
     ~Copy() {
+        static_cast<void>(program.UnloadMainWindow(true));
         windows.clear();
-        SignOff(state, port);
     }
 
     // Loads a channel window on channelDir and runs its load step.
     ChannelWindow& Open(const std::string& channelDir, JoinOutcome* outcome = nullptr) {
-        windows.push_back(std::make_unique<ChannelWindow>(state, port, host, channelDir));
+        windows.emplace_back(new ChannelWindow(state, port, host, channelDir), Unloader{&program});
         ChannelWindow& window = *windows.back();
-        host.windows.push_back(&window);
+        program.Add(window);
         JoinOutcome result = window.Join();
         if (outcome != nullptr) *outcome = result;
         return window;
     }
 
-    // What the main window does when it closes: every window is asked, one
-    // refusal keeps everything; otherwise every window leaves, then sign-off.
-    bool CloseProgram(bool systemEnding) {
-        for (auto& window : windows) {
-            if (!window->left() && !window->QueryClose(systemEnding)) return false;
-        }
-        for (auto& window : windows) window->Leave();
-        SignOff(state, port);
-        return true;
-    }
+    // "/JOIN " and the channel list open their windows through here.
+    void OpenChannelWindow(const std::string& channelDir) override { Open(channelDir); }
 };
 
 // The account this test runs under. A copy whose control messages must be

@@ -457,8 +457,10 @@ TEST_F(ChatFormTest, UserMenuKicksTheSelectedMemberAndPopsUpOverTheList) {
     for (QAction* action : user->actions()) {
         captions.push_back(action->text() + " " + action->shortcut().toString());
     }
-    EXPECT_EQ(captions, (std::vector<QString>{"&Ping Ctrl+P", "&Whois... Ctrl+W", "&Kick... Ctrl+K",
-                                              "With&hold... Ctrl+H", "&Rename... Ctrl+R"}));
+    // The whole menu: the Bots submenu below its separator, without shortcut.
+    EXPECT_EQ(captions,
+              (std::vector<QString>{"&Ping Ctrl+P", "&Whois... Ctrl+W", "&Kick... Ctrl+K",
+                                    "With&hold... Ctrl+H", "&Rename... Ctrl+R", " ", "&Bots "}));
     QAction* kick = form->findChild<QAction*>("mnuUser_2");
     QAction* withhold = form->findChild<QAction*>("mnuUser_3");
     ASSERT_NE(kick, nullptr);

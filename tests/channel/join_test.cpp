@@ -94,8 +94,8 @@ TEST_F(ChannelTest, SecondWindowOfAChannelGivesWayToTheFirst) {
 
     EXPECT_EQ(outcome, JoinOutcome::Duplicate);
     EXPECT_TRUE(second.left());
-    ASSERT_EQ(ann.host.focused.size(), 1u);
-    EXPECT_EQ(ann.host.focused[0], &first);
+    ASSERT_EQ(ann.focused.size(), 1u);
+    EXPECT_EQ(ann.focused[0], &first);
     EXPECT_TRUE(ann.port.messages.empty());
     // The first window's mailbox and the channel are untouched.
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
@@ -251,8 +251,10 @@ TEST_F(ChannelTest, BeepOnPingComesFromThePersonalSettings) {
         const char* stored;  // nullptr: no such key
         bool expected;
     };
+    // Only "True" in any case is a tick; a number is none, whatever it would
+    // mean elsewhere in a profile.
     for (Setting setting : {Setting{nullptr, false}, Setting{"True", true}, Setting{"False", false},
-                            Setting{"true", true}}) {
+                            Setting{"true", true}, Setting{"-1", false}, Setting{"10", false}}) {
         const std::string dir = MakeChannel("General");
         Copy& ann = SignOnAs("Ann", "ann");
         if (setting.stored != nullptr) {

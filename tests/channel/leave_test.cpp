@@ -220,12 +220,12 @@ TEST_F(ChannelTest, OneWithheldWindowStopsTheWholeExit) {
     DeliverRecord(chat.dataDir(), withheld.state().MailboxPath, HoldRecord('2', replyPath));
     withheld.ReceiveTick();
 
-    EXPECT_FALSE(ann.CloseProgram(false));
+    EXPECT_FALSE(ann.program.UnloadMainWindow(false));
     EXPECT_TRUE(FileHeld(chat.data("OTHER.CNL/ANN.CMM")));
     EXPECT_TRUE(FileHeld(chat.data("GENERAL.CNL/ANN.CMM")));
     EXPECT_TRUE(FileHeld(chat.data("ANN.CMM")));
 
-    EXPECT_TRUE(ann.CloseProgram(true));
+    EXPECT_TRUE(ann.program.UnloadMainWindow(true));
     EXPECT_FALSE(DirectoryExists(chat.data(other)));
     EXPECT_FALSE(FileExists(chat.data("GENERAL.CNL/ANN.CMM")));
     EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));

@@ -58,12 +58,12 @@ class KickRecordTest : public MemberActionTest, public ::testing::WithParamInter
 TEST_P(KickRecordTest, DialogChoiceBecomesTheKickRecord) {
     const KickCase& c = GetParam();
     SelectBob();
-    ann->host.dialogs.kickAnswers.push_back(KickChoice{c.severity, c.reason});
+    ann->dialogs.kickAnswers.push_back(KickChoice{c.severity, c.reason});
 
     window->UserMenuKick();
 
-    EXPECT_EQ(ann->host.dialogs.captions, std::vector<std::string>{"Kick - Bob"});
-    EXPECT_EQ(ann->host.dialogs.kickLevels, std::vector<int>{3});
+    EXPECT_EQ(ann->dialogs.captions, std::vector<std::string>{"Kick - Bob"});
+    EXPECT_EQ(ann->dialogs.kickLevels, std::vector<int>{3});
     EXPECT_EQ(BobBox(), c.record.empty() ? "" : Record(c.record));
     EXPECT_EQ(window->pendingAnswers().outstanding(AnswerKind::Kick), c.record.empty() ? 0 : 1);
 }
@@ -92,11 +92,11 @@ class WithholdRecordTest : public MemberActionTest,
 
 TEST_P(WithholdRecordTest, DialogChoiceBecomesTheHoldRecord) {
     SelectBob();
-    ann->host.dialogs.withholdAnswers.push_back(GetParam().mode);
+    ann->dialogs.withholdAnswers.push_back(GetParam().mode);
 
     window->UserMenuWithhold();
 
-    EXPECT_EQ(ann->host.dialogs.captions, std::vector<std::string>{"Withhold - Bob"});
+    EXPECT_EQ(ann->dialogs.captions, std::vector<std::string>{"Withhold - Bob"});
     EXPECT_EQ(BobBox(), Record(E + "HOLD" + GetParam().digit + kAnnPath));
 }
 
@@ -180,12 +180,12 @@ class AddressesNobodyTest : public MemberActionTest,
 TEST_P(AddressesNobodyTest, SendsNothingAndClaimsNothing) {
     const NobodyCase& c = GetParam();
     ann->state.rights.checkUsername = 1;
-    ann->host.dialogs.kickAnswers.push_back(KickChoice{1, "go"});
-    ann->host.dialogs.withholdAnswers.push_back(WithholdMode::Withhold);
+    ann->dialogs.kickAnswers.push_back(KickChoice{1, "go"});
+    ann->dialogs.withholdAnswers.push_back(WithholdMode::Withhold);
     ann->port.textAnswers = {"Robert"};
     window->SetSelectedIndex(c.selected);
     if (c.bob == BobGoes::DuringTheDialog) {
-        ann->host.dialogs.onOpen = [&] {
+        ann->dialogs.onOpen = [&] {
             bobWindow->Leave();
             window->NamesTick();
         };
@@ -230,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemberActionTest, WindowKickedOffDuringTheDialogSendsNothing) {
     SelectBob();
-    ann->host.dialogs.kickAnswers.push_back(KickChoice{1, "late"});
-    ann->host.dialogs.onOpen = [&] { window->Leave(); };
+    ann->dialogs.kickAnswers.push_back(KickChoice{1, "late"});
+    ann->dialogs.onOpen = [&] { window->Leave(); };
 
     window->UserMenuKick();
 
@@ -251,9 +251,9 @@ TEST_P(AnswerTest, OnlyAnswersToOutstandingRequestsAreShown) {
     const AnswerCase& c = GetParam();
     SelectBob();
     for (Action request : c.requests) {
-        if (request == Action::Kick) ann->host.dialogs.kickAnswers.push_back(KickChoice{1, "x"});
+        if (request == Action::Kick) ann->dialogs.kickAnswers.push_back(KickChoice{1, "x"});
         if (request == Action::Withhold) {
-            ann->host.dialogs.withholdAnswers.push_back(WithholdMode::Check);
+            ann->dialogs.withholdAnswers.push_back(WithholdMode::Check);
         }
         if (request == Action::Rename) ann->port.textAnswers.push_back("Robert");
         if (request == Action::Kick) window->UserMenuKick();
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 // box and reads nothing, and every answer still shows once, in order.
 TEST_F(MemberActionTest, AnswerBoxHoldsBackTheNextAnswerUntilItCloses) {
     SelectBob();
-    ann->host.dialogs.withholdAnswers = {WithholdMode::Check, WithholdMode::Withhold};
+    ann->dialogs.withholdAnswers = {WithholdMode::Check, WithholdMode::Withhold};
     window->UserMenuWithhold();
     window->UserMenuWithhold();
     std::vector<std::size_t> boxesWhileUp;
@@ -348,7 +348,7 @@ TEST_F(MemberActionTest, AnswerInAnotherWindowOfTheSameCopyIsDropped) {
     const std::string lounge = MakeChannel("Lounge");
     ChannelWindow& other = ann->Open(lounge);
     SelectBob();
-    ann->host.dialogs.kickAnswers.push_back(KickChoice{1, "x"});
+    ann->dialogs.kickAnswers.push_back(KickChoice{1, "x"});
     window->UserMenuKick();
 
     ASSERT_TRUE(DeliverRecord(chat.dataDir(), other.state().MailboxPath,

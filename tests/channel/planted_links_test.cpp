@@ -97,8 +97,8 @@ TEST_P(PlantedLinks, NothingOutsideTheDataDirectoryIsTouched) {
     // Ann leaves first (dismissing a refusal leaves too), then Bob, the last
     // member, closes his program and takes the channel with him.
     window.Leave();
-    EXPECT_TRUE(ann.CloseProgram(false));
-    EXPECT_TRUE(bob.CloseProgram(false));
+    EXPECT_TRUE(ann.program.UnloadMainWindow(false));
+    EXPECT_TRUE(bob.program.UnloadMainWindow(false));
 
     ExpectVictimsUntouched(victims);
 }

@@ -99,7 +99,8 @@ TEST_F(SendingTest, CommandsThatReachNobodyOnlyEmptyTheInputLine) {
     EXPECT_EQ(Box("BOB.CMM"), "");
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(ann->port.messages.empty());
-    EXPECT_TRUE(ann->host.joinedByName.empty());
+    EXPECT_EQ(ann->windows.size(), 1u);
+    EXPECT_TRUE(ann->port.asked.empty());
 }
 
 TEST_F(SendingTest, PingByNameIncludingOneself) {
@@ -215,13 +216,22 @@ TEST_F(SendingTest, WhoisNeedsTheRight) {
     EXPECT_EQ(ann->port.beeps, 1);
 }
 
-TEST_F(SendingTest, JoinAndNickGoToTheHost) {
+TEST_F(SendingTest, JoinAndNickReachBeyondTheWindow) {
     window->PressEnter("/join General Chat");
-    window->PressEnter("/JOIN ");
-    window->PressEnter("/Nick Mary Ann");
+    ASSERT_EQ(ann->windows.size(), 2u);
+    EXPECT_EQ(ann->windows.back()->caption(), "General Chat: ");
+    EXPECT_TRUE(ann->windows.back()->joined());
 
-    EXPECT_EQ(ann->host.joinedByName, (std::vector<std::string>{"General Chat", ""}));
-    EXPECT_EQ(ann->host.nicknameProposals, std::vector<std::string>{"Mary Ann"});
+    // Without a name the channel is asked for; cancelling opens nothing.
+    window->PressEnter("/JOIN ");
+    ASSERT_EQ(ann->port.asked.size(), 1u);
+    EXPECT_EQ(ann->port.asked[0].prompt, "Enter the name of the channel to join: ");
+    EXPECT_EQ(ann->windows.size(), 2u);
+
+    window->PressEnter("/Nick Mary Ann");
+    EXPECT_EQ(ann->state.nickname, "Mary_Ann");
+    // Both open windows announce the change at their next member list pass.
+    for (const auto& each : ann->windows) EXPECT_EQ(each->state().PendingRenameFrom, "Ann");
 }
 
 TEST_F(SendingTest, ArrowKeysMoveTheSelectionAndRecallTheLastText) {

@@ -29,7 +29,7 @@ using test::TempChatRoot;
 
 // A child window that brings one File item, may refuse to unload and notes
 // what the chat root looked like when it was closed.
-class ProbeChild : public QMdiSubWindow, public MdiChild {
+class ProbeChild : public QMdiSubWindow, public MdiChild, public UnloadableWindow {
   public:
     ProbeChild(const QString& item, std::string watchedFile)
         : m_watchedFile(std::move(watchedFile)) {
@@ -45,6 +45,7 @@ class ProbeChild : public QMdiSubWindow, public MdiChild {
         askedWithSystemEnding.push_back(systemEnding);
         return mayUnload;
     }
+    void Unload() override { close(); }
 
     QAction* action = nullptr;
     bool mayUnload = true;

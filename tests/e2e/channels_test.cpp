@@ -29,30 +29,9 @@ class ChannelsTest : public ChannelTest {
         dir = MakeChannel("General", "Welcome");
     }
 
-    // A copy whose host does what the main window does with "/JOIN " and "/NICK ".
     Copy& Start(const std::string& nickname, const std::string& login,
                 const std::string& rights = "") {
-        Copy& copy = SignOnAs(nickname, login, rights);
-        copy.host.onJoinByName = [this, &copy](const std::string& longName) {
-            struct Opener : ChannelWindowOpener {
-                Copy& copy;
-                explicit Opener(Copy& c) : copy(c) {}
-                void OpenChannelWindow(const std::string& channelDir) override {
-                    copy.Open(channelDir);
-                }
-            } opener(copy);
-            std::string dirName;
-            std::string name = longName;
-            JoinChannel(copy.state.dataDir, dirName, name, copy.port, opener);
-        };
-        copy.host.onChangeNickname = [&copy](const std::string& proposal) {
-            ChangeNick(copy.state, copy.port, proposal, [&copy](const std::string& oldNick) {
-                for (auto& window : copy.windows) {
-                    if (!window->left()) window->SetPendingRenameFrom(oldNick);
-                }
-            });
-        };
-        return copy;
+        return SignOnAs(nickname, login, rights);
     }
 
     std::string Box(const std::string& file) const { return DataBytes(dir + "\\" + file); }
@@ -147,9 +126,9 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
     // Bob picks Ann in his list and kicks her through the dialog.
     bobWindow.NamesTick();
     Select(bobWindow, "Ann");
-    bob.host.dialogs.kickAnswers.push_back(KickChoice{severity - '0', "behave"});
+    bob.dialogs.kickAnswers.push_back(KickChoice{severity - '0', "behave"});
     bobWindow.UserMenuKick();
-    EXPECT_EQ(bob.host.dialogs.captions, std::vector<std::string>{"Kick - Ann"});
+    EXPECT_EQ(bob.dialogs.captions, std::vector<std::string>{"Kick - Ann"});
     EXPECT_EQ(Box("ANN.CMM"),
               Record(E + "KICK" + severity + "GENERAL.CNL\\BOB.CMM" + S + kickText));
 
@@ -176,7 +155,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
             break;
         default:
             ASSERT_EQ(outcome, ReceiveOutcome::CloseProgram);
-            ASSERT_TRUE(ann.CloseProgram(false));
+            ASSERT_TRUE(ann.program.UnloadMainWindow(false));
             EXPECT_FALSE(FileExists(chat.data(dir + "/ANN.CMM")));
             EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
             break;
@@ -199,11 +178,10 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     // Bob withholds Ann, then checks on her, through his dialog.
     bobWindow.NamesTick();
     Select(bobWindow, "Ann");
-    bob.host.dialogs.withholdAnswers = {WithholdMode::Withhold, WithholdMode::Check};
+    bob.dialogs.withholdAnswers = {WithholdMode::Withhold, WithholdMode::Check};
     bobWindow.UserMenuWithhold();
     bobWindow.UserMenuWithhold();
-    EXPECT_EQ(bob.host.dialogs.captions,
-              (std::vector<std::string>{"Withhold - Ann", "Withhold - Ann"}));
+    EXPECT_EQ(bob.dialogs.captions, (std::vector<std::string>{"Withhold - Ann", "Withhold - Ann"}));
     // Carl's own copy would offer him no withhold; a forged request from
     // him is refused by Ann's copy.
     DeliverRecord(chat.dataDir(), "GENERAL.CNL\\ANN.CMM",
@@ -223,12 +201,12 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     EXPECT_EQ(bob.port.messages[1].text, "Ann is withheld");
 
     // Neither the menu's exit nor the window's close box lets Ann go.
-    EXPECT_FALSE(ann.CloseProgram(false));
+    EXPECT_FALSE(ann.program.UnloadMainWindow(false));
     EXPECT_FALSE(annWindow.QueryClose(false));
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
 
     // A kick off the channel lifts the hold for this window.
-    bob.host.dialogs.kickAnswers.push_back(KickChoice{2, "go away"});
+    bob.dialogs.kickAnswers.push_back(KickChoice{2, "go away"});
     bobWindow.UserMenuKick();
     ASSERT_EQ(annWindow.ReceiveTick(), ReceiveOutcome::CloseWindow);
     EXPECT_TRUE(annWindow.QueryClose(false));
@@ -312,7 +290,7 @@ TEST_F(ChannelsTest, JoinCommandOpensAnotherChannelWindow) {
     general.PressEnter("/join coffee corner");
     ASSERT_EQ(ann.windows.size(), 3u);
     EXPECT_TRUE(ann.windows.back()->left());
-    EXPECT_EQ(ann.host.focused, std::vector<const ChannelWindow*>{&coffee});
+    EXPECT_EQ(ann.focused, std::vector<const ChannelWindow*>{&coffee});
 }
 
 }  // namespace

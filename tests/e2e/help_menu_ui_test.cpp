@@ -63,7 +63,7 @@ class HelpMenuTest : public ::testing::TestWithParam<HelpCase> {
         ASSERT_EQ(SignOn({chat.root(), "Anna", platform}, port, state), SignOnOutcome::SignedOn);
         main = std::make_unique<ChatMDIForm>(state, port);
         channelWindows = std::make_unique<ChannelWindows>(*main, dialogs);
-        channelList = new ChanForm(*main, *channelWindows);
+        channelList = new ChanForm(*main, channelWindows->Registry());
         main->AddChild(channelList);
         main->SetChannelList(channelList);
         main->resize(900, 600);

@@ -52,9 +52,6 @@ TEST_F(LobbyTest, RenameIsSeenAndSignOffSelectsTheFirstName) {
     ASSERT_EQ(annLobby.Items(), (Names{"Ann", "Bob", "Cid"}));
 
     // Bob, selected in Ann's lobby, renames himself from his own lobby line.
-    bob.host.onChangeNickname = [&bob](const std::string& proposal) {
-        ChangeNick(bob.state, bob.port, proposal, nullptr);
-    };
     RunLobbyLine("/NICK Zed", {}, bob.state.rights, bob.port, bob.host);
     LobbyList::Refresh refresh = Tick(annLobby, ann, 1);
     EXPECT_TRUE(refresh.redraw);

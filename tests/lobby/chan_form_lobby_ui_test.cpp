@@ -54,7 +54,7 @@ class ChanFormLobbyTest : public ::testing::Test {
     }
 
     void OpenChannelList() {
-        form = new ChanForm(*main, *host);
+        form = new ChanForm(*main, host->Registry());
         main->AddChild(form);
         main->SetChannelList(form);
         main->show();
@@ -277,7 +277,7 @@ TEST(ChanFormLobbyLifetimeTest, ProgramEndedDuringALineCommandLeavesNothingToTou
     ChatMDIForm main(state, port);
     test::ScriptedDialogs dialogs;
     ChannelWindows host(main, dialogs);
-    QPointer<ChanForm> form = new ChanForm(main, host);
+    QPointer<ChanForm> form = new ChanForm(main, host.Registry());
     main.AddChild(form);
     auto* input = form->findChild<QLineEdit*>("TxtSend");
     ASSERT_NE(input, nullptr);

@@ -55,7 +55,7 @@ class ChanFormTest : public ::testing::Test {
 
     // The window as sign-on opens it, on whatever the data directory holds now.
     void OpenChannelList() {
-        form = new ChanForm(*main, *host);
+        form = new ChanForm(*main, host->Registry());
         main->AddChild(form);
         main->SetChannelList(form);
         main->show();
@@ -370,7 +370,7 @@ TEST(ChanFormLifetimeTest, ProgramEndedDuringTheAskRowPromptLeavesNothingToTouch
     ChatMDIForm main(state, port);
     test::ScriptedDialogs dialogs;
     ChannelWindows host(main, dialogs);
-    QPointer<ChanForm> form = new ChanForm(main, host);
+    QPointer<ChanForm> form = new ChanForm(main, host.Registry());
     main.AddChild(form);
     main.SetChannelList(form);
     port.textAnswers = {std::string("New Place")};

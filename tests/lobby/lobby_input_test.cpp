@@ -11,8 +11,28 @@ namespace quorvel {
 namespace {
 
 using test::ScriptedPort;
-using test::TestHost;
 using Texts = std::vector<std::string>;
+
+// Notes what the lobby line asks of the program around it; what the program
+// then does with it is the registry's, tested with the channel windows.
+class RecordingHost : public ChannelHost {
+  public:
+    Texts joinedByName;
+    Texts nicknameProposals;
+    test::ScriptedDialogs dialogs;
+
+    void WindowLoaded(ChannelWindow&) override {}
+    void WindowUnloaded(ChannelWindow&) override {}
+    bool FocusOtherWindowWithCaption(const std::string&, const void*) override { return false; }
+    void JoinChannelByName(const std::string& longName) override {
+        joinedByName.push_back(longName);
+    }
+    void ChangeNickname(const std::string& proposal) override {
+        nicknameProposals.push_back(proposal);
+    }
+    MemberDialogs& Dialogs() override { return dialogs; }
+    bool ProgramClosing() const override { return false; }
+};
 
 struct ArrowCase {
     const char* name;
@@ -65,7 +85,7 @@ struct LineCase {
 class LobbyLineTest : public ::testing::TestWithParam<LineCase> {
   protected:
     ScriptedPort port;
-    TestHost host;
+    RecordingHost host;
 };
 
 TEST_P(LobbyLineTest, RunsTheCommandsAndDropsEverythingElse) {
@@ -148,7 +168,7 @@ TEST(LobbyWhoisTest, MenuShowsTheSelectedEntryOnly) {
 TEST(LobbyWhoisTest, TableRebuiltWhileAMessageIsUpChangesNoMessage) {
     std::vector<LobbyEntry> lobby = kLobby;
     ScriptedPort port;
-    TestHost host;
+    RecordingHost host;
     UserRights rights;
     rights.checkUsername = 1;
     // The lobby timer runs in the message box's own event loop.

@@ -1,0 +1,179 @@
+#include "channel/ui/shared_menu_view.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QWidget>
+
+#include "core/ui/about_form.h"
+#include "core/ui/codec.h"
+#include "core/ui/help_form.h"
+
+namespace quorvel {
+
+namespace {
+
+QString ActionName(const std::string& menu, int index) {
+    return QString::fromStdString(menu) + "_" + QString::number(index);
+}
+
+}  // namespace
+
+bool ShowWindowOfClick(MenuClick click, QWidget& owner, const SignOnState& state) {
+    switch (click) {
+        case MenuClick::ShowHelpContents:
+            ShowHelpContents(&owner);
+            return true;
+        case MenuClick::ShowAboutBox:
+            ShowAboutBox(&owner, state);
+            return true;
+        case MenuClick::Done:
+        case MenuClick::CloseWindow:
+            return false;
+    }
+    return false;
+}
+
+SharedMenuView::SharedMenuView(SharedMenus& menus, QWidget& owner, ClickHandler onClick)
+    : m_menus(menus),
+      m_owner(owner),
+      m_onClick(std::move(onClick)),
+      m_windowListOwner(new QObject(&owner)) {
+    for (const MenuTitleState& title : m_menus.titles()) {
+        for (const MenuItemState& item : title.items) {
+            if (item.menu == kWindowListMenu) continue;
+            QAction* action = MakeAction(item);
+            if (item.submenu.empty()) continue;
+            auto* submenu = new QMenu(&m_owner);
+            submenu->setObjectName(ActionName(item.menu, item.index) + "_items");
+            for (const MenuItemState& sub : item.submenu) submenu->addAction(MakeAction(sub));
+            action->setMenu(submenu);
+        }
+    }
+    Redraw();
+}
+
+SharedMenuView::~SharedMenuView() {
+    for (const QMetaObject::Connection& connection : m_shown) QObject::disconnect(connection);
+}
+
+QAction* SharedMenuView::MakeAction(const MenuItemState& item) {
+    auto* action = new QAction(&m_owner);
+    action->setObjectName(ActionName(item.menu, item.index));
+    action->setSeparator(item.separator);
+    if (!item.separator && item.submenu.empty()) {
+        const std::string menu = item.menu;
+        const int index = item.index;
+        QObject::connect(action, &QAction::triggered, &m_owner,
+                         [this, menu, index] { m_onClick(menu, index); });
+    }
+    m_actions[{item.menu, item.index}] = action;
+    return action;
+}
+
+void SharedMenuView::Apply(QAction& action, const MenuItemState& item) {
+    if (!item.separator) action.setText(FromBytes(item.caption));
+    action.setShortcut(QKeySequence::fromString(QString::fromStdString(item.shortcut),
+                                                QKeySequence::PortableText));
+    action.setCheckable(item.checkable);
+    action.setChecked(item.checked);
+    action.setEnabled(item.enabled);
+    action.setVisible(item.visible);
+}
+
+QAction* SharedMenuView::Action(const std::string& menu, int index) const {
+    auto found = m_actions.find({menu, index});
+    if (found != m_actions.end()) return found->second;
+    for (QAction* entry : m_windowList) {
+        if (entry->objectName() == ActionName(menu, index)) return entry;
+    }
+    return nullptr;
+}
+
+void SharedMenuView::Redraw() {
+    for (const MenuTitleState& title : m_menus.titles()) {
+        for (const MenuItemState& item : title.items) {
+            if (QAction* action = Action(item.menu, item.index); action != nullptr) {
+                if (item.menu != kWindowListMenu) Apply(*action, item);
+            }
+            for (const MenuItemState& sub : item.submenu) {
+                if (QAction* action = Action(sub.menu, sub.index)) Apply(*action, sub);
+            }
+        }
+        if (QMenu* menu = BarMenu(title.barIndex); menu != nullptr && Holds(menu)) {
+            menu->menuAction()->setEnabled(title.enabled);
+        }
+    }
+    RedrawWindowList();
+}
+
+void SharedMenuView::RedrawWindowList() {
+    // The list changes with every window that comes or goes, so its entries
+    // are made anew each time.
+    for (QAction* entry : m_windowList) delete entry;
+    m_windowList.clear();
+    QMenu* window = BarMenu(kWindowTitle);
+    const bool shown = window != nullptr && Holds(window);
+    for (const MenuItemState& item : m_menus.titles().at(kWindowTitle).items) {
+        if (item.menu != kWindowListMenu) continue;
+        auto* entry = new QAction(m_windowListOwner);
+        entry->setObjectName(ActionName(item.menu, item.index));
+        entry->setSeparator(item.separator);
+        Apply(*entry, item);
+        if (!item.separator) {
+            const int index = item.index;
+            QObject::connect(entry, &QAction::triggered, &m_owner,
+                             [this, index] { m_onClick(std::string(kWindowListMenu), index); });
+        }
+        m_windowList.push_back(entry);
+        if (shown) window->addAction(entry);
+    }
+}
+
+QMenu* SharedMenuView::BarMenu(int barIndex) const {
+    switch (barIndex) {
+        case kFileTitle:
+            return m_bar.file;
+        case kChannelTitle:
+            return m_bar.channel;
+        case kUserTitle:
+            return m_bar.user;
+        case kSettingsTitle:
+            return m_bar.settings;
+        case kWindowTitle:
+            return m_bar.window;
+        case kHelpTitle:
+            return m_bar.help;
+        default:
+            return nullptr;
+    }
+}
+
+bool SharedMenuView::Holds(const QMenu* menu) const {
+    // The menus are shared by every child window; only the one whose items
+    // they hold at the moment draws into them.
+    const QAction* first = Action("mnuFile", 0);
+    return menu != nullptr && m_bar.file != nullptr && m_bar.file->actions().contains(first);
+}
+
+void SharedMenuView::Fill(const MenuSet& bar) {
+    for (const QMetaObject::Connection& connection : m_shown) QObject::disconnect(connection);
+    m_shown.clear();
+    m_bar = bar;
+    for (const MenuTitleState& title : m_menus.titles()) {
+        QMenu* menu = BarMenu(title.barIndex);
+        for (const MenuItemState& item : title.items) {
+            if (item.menu == kWindowListMenu) continue;
+            menu->addAction(Action(item.menu, item.index));
+        }
+        m_shown.push_back(QObject::connect(menu, &QMenu::aboutToShow, &m_owner,
+                                           [this, menu, barIndex = title.barIndex] {
+                                               if (!Holds(menu)) return;
+                                               m_menus.OpenTitle(barIndex);
+                                               Redraw();
+                                           }));
+    }
+    Redraw();
+}
+
+}  // namespace quorvel
