@@ -1,0 +1,280 @@
+// The shared menus driven through the real windows: the channel list window
+// and channel windows in one main window, as sign-on leaves them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/control_message.h"
+#include "channel/ui/channel_windows.h"
+#include "channel/ui/chat_form.h"
+#include "core/channel_store.h"
+#include "core/ini.h"
+#include "core/platform.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "core/ui/chat_mdi_form.h"
+#include "lobby/ui/chan_form.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::FakePort;
+using test::TempChatRoot;
+
+void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One signed-on copy with its main window, its channel windows and its
+// channel list window.
+struct Program {
+    FakePort port;
+    SignOnState state;
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<ChatMDIForm> main;
+    std::unique_ptr<ChannelWindows> windows;
+    QPointer<ChanForm> list;
+
+    ~Program() {
+        if (main && !main->IsSignedOff()) static_cast<void>(main->UnloadMainWindow(true));
+        FlushDeletes();
+        windows.reset();
+        main.reset();
+    }
+
+    // Opens a title of the menu bar as a click on it would, and closes it again.
+    void OpenTitle(QMenu* menu) const {
+        menu->popup(main->mapToGlobal(QPoint(0, 0)));
+        menu->hide();
+    }
+    QAction* Item(QMenu* menu, const QString& name) const {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == name) return action;
+        }
+        return nullptr;
+    }
+};
+
+class SharedMenusUiTest : public ::testing::Test {
+  protected:
+    TempChatRoot chat;
+    std::vector<std::unique_ptr<Program>> programs;
+
+    Program& Start(const std::string& nickname, const std::string& login,
+                   const std::string& rights = "") {
+        if (!rights.empty()) chat.SetRights(login, rights);
+        programs.push_back(std::make_unique<Program>());
+        Program& program = *programs.back();
+        Platform platform{"Win32", [login] { return NetUser{login, "Default"}; }};
+        EXPECT_EQ(SignOn({chat.root(), nickname, platform}, program.port, program.state),
+                  SignOnOutcome::SignedOn);
+        program.main = std::make_unique<ChatMDIForm>(program.state, program.port);
+        program.windows = std::make_unique<ChannelWindows>(*program.main, program.dialogs);
+        program.list = new ChanForm(*program.main, program.windows->Registry());
+        program.main->AddChild(program.list);
+        program.main->SetChannelList(program.list);
+        program.main->resize(900, 600);
+        program.main->show();
+        return program;
+    }
+
+    static ChatForm* Join(Program& program, const std::string& longName) {
+        std::string dirName;
+        std::string name = longName;
+        JoinChannel(program.state.dataDir, dirName, name, program.port, *program.main);
+        std::vector<ChatForm*> forms = program.windows->Forms();
+        return forms.empty() ? nullptr : forms.back();
+    }
+};
+
+TEST_F(SharedMenusUiTest, TheChannelListWindowsOwnCloseIsRefused) {
+    Program& ann = Start("Ann", "ann");
+
+    EXPECT_FALSE(ann.list->close());
+    FlushDeletes();
+
+    ASSERT_FALSE(ann.list.isNull());
+    EXPECT_TRUE(ann.list->isVisible());
+    EXPECT_FALSE(ann.main->IsSignedOff());
+}
+
+TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
+    // A withhold is obeyed only from an account that owns its mailbox.
+    Program& bob = Start("Bob", ProcessLoginName(), "SUP;");
+    Program& ann = Start("Ann", "ann");
+    ChatForm* bobWindow = Join(bob, "Lobby Talk");
+    QPointer<ChatForm> withheld = Join(ann, "Lobby Talk");
+    QPointer<ChatForm> free = Join(ann, "Other");
+    ASSERT_NE(bobWindow, nullptr);
+    ASSERT_FALSE(withheld.isNull());
+    ASSERT_FALSE(free.isNull());
+    DeliverRecord(chat.dataDir(), withheld->Engine().state().MailboxPath,
+                  HoldRecord('2', bobWindow->Engine().state().MailboxPath));
+    withheld->ReceiveTick();
+    ASSERT_TRUE(withheld->Engine().state().Withheld);
+
+    // Exit chosen in the channel list window's File menu.
+    ann.main->Area()->setActiveSubWindow(ann.list);
+    QAction* exit = ann.Item(ann.main->Menus().file, "mnuFile_10");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), "E&xit");
+    exit->trigger();
+    FlushDeletes();
+
+    ASSERT_EQ(ann.port.messages.size(), 1u);
+    EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
+    EXPECT_FALSE(ann.main->IsSignedOff());
+    EXPECT_TRUE(ann.main->isVisible());
+    EXPECT_FALSE(ann.list.isNull());
+    EXPECT_FALSE(withheld.isNull());
+    EXPECT_FALSE(free.isNull());
+    EXPECT_TRUE(FileHeld(chat.data("OTHER.CNL/ANN.CMM")));
+    EXPECT_TRUE(FileHeld(chat.data("ANN.CMM")));
+
+    // Without the withhold the same item ends the program.
+    DeliverRecord(chat.dataDir(), withheld->Engine().state().MailboxPath,
+                  HoldRecord('3', bobWindow->Engine().state().MailboxPath));
+    withheld->ReceiveTick();
+    exit->trigger();
+    FlushDeletes();
+    EXPECT_TRUE(ann.main->IsSignedOff());
+    EXPECT_TRUE(ann.list.isNull());
+    EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+}
+
+TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelListOnOpening) {
+    Program& ann = Start("Ann", "ann");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    QMenu* settings = ann.main->Menus().settings;
+
+    ann.main->Area()->setActiveSubWindow(form);
+    QAction* channelBeep = ann.Item(settings, "mnuSettings_1");
+    ASSERT_NE(channelBeep, nullptr);
+    EXPECT_FALSE(channelBeep->isChecked());
+    channelBeep->trigger();
+    EXPECT_TRUE(channelBeep->isChecked());
+    EXPECT_EQ(ReadIni("Settings", "PingSnd", "", ann.state.personalSettingsFile), "True");
+
+    ann.main->Area()->setActiveSubWindow(ann.list);
+    QAction* listBeep = ann.Item(settings, "mnuSettings_1");
+    ASSERT_NE(listBeep, nullptr);
+    ASSERT_NE(listBeep, channelBeep);
+    // The channel list window reads the tick only when its menu opens.
+    EXPECT_FALSE(listBeep->isChecked());
+    ann.OpenTitle(settings);
+    EXPECT_TRUE(listBeep->isChecked());
+
+    listBeep->trigger();
+    EXPECT_FALSE(listBeep->isChecked());
+    ann.main->Area()->setActiveSubWindow(form);
+    ann.OpenTitle(settings);
+    EXPECT_FALSE(channelBeep->isChecked());
+    EXPECT_FALSE(form->Engine().beepOnPing());
+}
+
+TEST_F(SharedMenusUiTest, WindowMenuListsTheWindowsAndActivatesTheChosenOne) {
+    Program& ann = Start("Ann", "ann");
+    ChatForm* lobby = Join(ann, "Lobby Talk");
+    ChatForm* other = Join(ann, "Other");
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_NE(other, nullptr);
+    ann.main->Area()->setActiveSubWindow(other);
+    QMenu* window = ann.main->Menus().window;
+
+    ann.OpenTitle(window);
+
+    QStringList texts;
+    for (const QAction* action : window->actions()) {
+        texts << (action->isSeparator() ? QString("-") : action->text()) +
+                     (action->isChecked() ? " *" : "");
+    }
+    EXPECT_EQ(texts,
+              (QStringList{"&Cascade", "&Tile Horizontally", "Tile &Vertically", "&Arrange Icons",
+                           "-", "&1 Channel List", "&2 Lobby Talk: ", "&3 Other:  *"}));
+
+    ann.Item(window, "WindowList_2")->trigger();
+    EXPECT_EQ(ann.main->Area()->currentSubWindow(), lobby);
+}
+
+TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide) {
+    Program& ann = Start("Ann", "ann");
+    ASSERT_NE(Join(ann, "Lobby Talk"), nullptr);
+    ASSERT_NE(Join(ann, "Other"), nullptr);
+    QList<QMdiSubWindow*> children = ann.main->Area()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 3);
+    const QRect area = ann.main->Area()->viewport()->rect();
+    QMenu* window = ann.main->Menus().window;
+
+    ann.Item(window, "mnuWindow_1")->trigger();
+    for (int i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect place = children[i]->geometry();
+        EXPECT_EQ(place.left(), 0);
+        EXPECT_EQ(place.width(), area.width());
+        EXPECT_EQ(place.top(), i * (area.height() / 3));
+    }
+
+    ann.Item(window, "mnuWindow_2")->trigger();
+    for (int i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect place = children[i]->geometry();
+        EXPECT_EQ(place.top(), 0);
+        EXPECT_EQ(place.height(), area.height());
+        EXPECT_EQ(place.left(), i * (area.width() / 3));
+    }
+
+    // Arrange Icons lines the minimized windows up along the bottom and
+    // leaves the others where they are.
+    children[1]->showMinimized();
+    children[2]->showMinimized();
+    const QRect listPlace = children[0]->geometry();
+    ann.Item(window, "mnuWindow_3")->trigger();
+    EXPECT_EQ(children[0]->geometry(), listPlace);
+    EXPECT_EQ(children[1]->geometry().bottom(), area.bottom());
+    EXPECT_EQ(children[2]->geometry().bottom(), area.bottom());
+    EXPECT_EQ(children[1]->geometry().left(), 0);
+    EXPECT_EQ(children[2]->geometry().left(), children[1]->geometry().right() + 1);
+}
+
+TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens) {
+    Program& bob = Start("Bob", "bob");
+    Program& ann = Start("Ann", "ann", "0;3;");
+    ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Engine().items().size(), 2u);
+    ann.main->Area()->setActiveSubWindow(form);
+    QMenu* user = ann.main->Menus().user;
+    QAction* kick = ann.Item(user, "mnuUser_2");
+    ASSERT_NE(kick, nullptr);
+
+    form->Engine().SetSelectedIndex(0);
+    ann.OpenTitle(user);
+    EXPECT_FALSE(kick->isEnabled());
+    EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
+
+    form->Engine().SetSelectedIndex(1);
+    ann.OpenTitle(user);
+    EXPECT_TRUE(kick->isEnabled());
+    EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
+    EXPECT_FALSE(ann.Item(user, "mnuUser_4")->isEnabled());
+}
+
+}  // namespace
+}  // namespace quorvel
