@@ -136,7 +136,8 @@ std::vector<MenuItemState> WindowListItems(const std::vector<FrameChild>& childr
     for (const FrameChild& child : children) {
         MenuItemState entry = Item(std::string(kWindowListMenu), number,
                                    "&" + std::to_string(number) + " " + Literal(child.caption));
-        entry.checkable = true;
+        // Only the active window carries a mark; the others show none at all.
+        entry.checkable = child.active;
         entry.checked = child.active;
         items.push_back(std::move(entry));
         ++number;

@@ -357,7 +357,7 @@ TEST_F(SharedMenusTest, WindowMenuListsTheOpenWindowsWithTheActiveOneTicked) {
     const std::vector<std::string> lines = Lines(menus.titles());
     EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end() - 4),
               (std::vector<std::string>{"  mnuWindow 3 &Arrange Icons Shift+F2 EV",
-                                        "  WindowList 0 - EV", "  WindowList 1 &1 Channel List EVK",
+                                        "  WindowList 0 - EV", "  WindowList 1 &1 Channel List EV",
                                         "  WindowList 2 &2 Fish && Chips:  EVCK"}));
 }
 
