@@ -69,7 +69,8 @@ ChatMDIForm::~ChatMDIForm() {
 void ChatMDIForm::AddChild(QMdiSubWindow* child) {
     if (auto* asked = dynamic_cast<UnloadableWindow*>(child)) {
         m_program.Add(*asked);
-        connect(child, &QObject::destroyed, this, [this, asked] { m_program.Remove(*asked); });
+        connect(child, &QObject::destroyed, &m_childWatch,
+                [this, asked] { m_program.Remove(*asked); });
     }
     m_area->addSubWindow(child);
     child->show();

@@ -93,6 +93,9 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QPointer<QMdiSubWindow> m_channelList;
     ChannelWindowFactory m_channelWindowFactory;
     ProgramUnload m_program;
+    // The context of the children's goodbyes to m_program: it goes before
+    // the children are deleted, and so do their connections with it.
+    QObject m_childWatch;
 };
 
 }  // namespace quorvel
