@@ -100,7 +100,7 @@ void SharedMenuView::Redraw() {
                 if (QAction* action = Action(sub.menu, sub.index)) Apply(*action, sub);
             }
         }
-        if (QMenu* menu = BarMenu(title.barIndex); menu != nullptr && Holds(menu)) {
+        if (QMenu* menu = BarMenu(title.barIndex); menu != nullptr && InBar()) {
             menu->menuAction()->setEnabled(title.enabled);
         }
     }
@@ -113,7 +113,7 @@ void SharedMenuView::RedrawWindowList() {
     for (QAction* entry : m_windowList) delete entry;
     m_windowList.clear();
     QMenu* window = BarMenu(kWindowTitle);
-    const bool shown = window != nullptr && Holds(window);
+    const bool shown = window != nullptr && InBar();
     for (const MenuItemState& item : m_menus.titles().at(kWindowTitle).items) {
         if (item.menu != kWindowListMenu) continue;
         auto* entry = new QAction(m_windowListOwner);
@@ -149,11 +149,10 @@ QMenu* SharedMenuView::BarMenu(int barIndex) const {
     }
 }
 
-bool SharedMenuView::Holds(const QMenu* menu) const {
+bool SharedMenuView::InBar() const {
     // The menus are shared by every child window; only the one whose items
     // they hold at the moment draws into them.
-    const QAction* first = Action("mnuFile", 0);
-    return menu != nullptr && m_bar.file != nullptr && m_bar.file->actions().contains(first);
+    return m_bar.file != nullptr && m_bar.file->actions().contains(Action("mnuFile", 0));
 }
 
 void SharedMenuView::Fill(const MenuSet& bar) {
@@ -167,8 +166,8 @@ void SharedMenuView::Fill(const MenuSet& bar) {
             menu->addAction(Action(item.menu, item.index));
         }
         m_shown.push_back(QObject::connect(menu, &QMenu::aboutToShow, &m_owner,
-                                           [this, menu, barIndex = title.barIndex] {
-                                               if (!Holds(menu)) return;
+                                           [this, barIndex = title.barIndex] {
+                                               if (!InBar()) return;
                                                m_menus.OpenTitle(barIndex);
                                                Redraw();
                                            }));

@@ -50,7 +50,7 @@ class SharedMenuView {
     QAction* MakeAction(const MenuItemState& item);
     void Apply(QAction& action, const MenuItemState& item);
     void RedrawWindowList();
-    bool Holds(const QMenu* menu) const;
+    bool InBar() const;
     QMenu* BarMenu(int barIndex) const;
 
     SharedMenus& m_menus;
