@@ -413,6 +413,20 @@ TEST_F(SharedMenusTest, HelpItemsAskForTheHelpViewerAndTheAboutBoxOnBothWindows)
     EXPECT_TRUE(frame.calls.empty());
 }
 
+TEST_F(SharedMenusTest, KickAndWithholdOpenTheirDialogsOnTheSelectedMember) {
+    Copy& ann = SignOnAs("Ann", "ann", "SUP;");
+    ChannelWindow& window = OpenWithBob(ann);
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    window.SetSelectedIndex(1);
+    menus.OpenTitle(kUserTitle);
+
+    static_cast<void>(menus.Click("mnuUser", 2));
+    static_cast<void>(menus.Click("mnuUser", 3));
+
+    // Both dialogs were cancelled; what they send is the member actions' own.
+    EXPECT_EQ(ann.dialogs.captions, (std::vector<std::string>{"Kick - Bob", "Withhold - Bob"}));
+}
+
 TEST(ChannelListCloseTest, OnlyTheMainWindowsUnloadClosesIt) {
     EXPECT_FALSE(ChannelListAllowsClose(false));
     EXPECT_TRUE(ChannelListAllowsClose(true));
