@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -250,6 +251,24 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
     EXPECT_EQ(children[2]->geometry().bottom(), area.bottom());
     EXPECT_EQ(children[1]->geometry().left(), 0);
     EXPECT_EQ(children[2]->geometry().left(), children[1]->geometry().right() + 1);
+}
+
+TEST_F(SharedMenusUiTest, BotsItemsAnswerTheirKeysWhileTheSubmenuIsClosed) {
+    Program& ann = Start("Ann", "ann", "0;0;0;1;");  // may manage bots
+    QApplication::setActiveWindow(ann.main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ann.main.get()));
+    ann.main->Area()->setActiveSubWindow(ann.list);
+    auto* input = ann.list->findChild<QLineEdit*>("TxtSend");
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    QAction* deleteBot = ann.list->findChild<QAction*>("mnuBot_1");
+    ASSERT_NE(deleteBot, nullptr);
+    int chosen = 0;
+    QObject::connect(deleteBot, &QAction::triggered, [&chosen] { ++chosen; });
+
+    QTest::keyClick(input, Qt::Key_D, Qt::ControlModifier);
+
+    EXPECT_EQ(chosen, 1);
 }
 
 TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens) {
