@@ -24,12 +24,13 @@ void ChannelRegistry::WindowLoaded(ChannelWindow& window) { m_windows.push_back(
 void ChannelRegistry::WindowUnloaded(ChannelWindow& window) { std::erase(m_windows, &window); }
 
 bool ChannelRegistry::FocusOtherWindowWithCaption(const std::string& caption, const void* self) {
-    for (ChannelWindow* window : Windows()) {
-        if (window == self || window->caption() != caption) continue;
-        if (m_focusWindow) m_focusWindow(*window);
-        return true;
-    }
-    return false;
+    const std::vector<ChannelWindow*> windows = Windows();
+    const auto found = std::ranges::find_if(windows, [&](const ChannelWindow* window) {
+        return window != self && window->caption() == caption;
+    });
+    if (found == windows.end()) return false;
+    if (m_focusWindow) m_focusWindow(**found);
+    return true;
 }
 
 void ChannelRegistry::JoinChannelByName(const std::string& longName) {

@@ -1,7 +1,7 @@
 #include "core/beep_setting.h"
 
 #include "core/ini.h"
-#include "core/nickname.h"
+#include "core/letter_case.h"
 
 namespace quorvel {
 
