@@ -33,6 +33,8 @@ class WindowFrame {
     virtual std::vector<FrameChild> Children() const = 0;
     // Activates the child at that place of Children().
     virtual void ActivateChild(int position) = 0;
+    // Shows the font window modally; it stays loaded when closed.
+    virtual void ShowFontSettings() = 0;
 };
 
 }  // namespace quorvel

@@ -230,6 +230,7 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
         if (index == 1) {
             SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
         }
+        if (index == 2) m_frame.ShowFontSettings();
     } else if (menu == "mnuWindow") {
         // The item's index is the arrangement's code.
         m_frame.Arrange(static_cast<ArrangeCode>(index));

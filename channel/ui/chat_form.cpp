@@ -15,6 +15,7 @@
 #include "channel/ui/shared_menu_view.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
 #include "lobby/shared_menus.h"
 
@@ -102,6 +103,8 @@ JoinOutcome ChatForm::Join() {
         outcome = m_window->Join();
     }
     if (outcome != JoinOutcome::Joined) return outcome;
+    ApplyFonts(m_main.PanelFont(FontPanel::Mess), m_main.PanelFont(FontPanel::Name),
+               m_main.PanelFont(FontPanel::Text));
     ShowCaption();
     RebuildNames();
     RenderMessages();
@@ -142,10 +145,7 @@ void ChatForm::BuildWidgets() {
     m_txtSend->setTabChangesFocus(true);
     m_txtSend->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_txtSend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int lineHeight = m_txtSend->fontMetrics().lineSpacing();
-    const int margins =
-        2 * (m_txtSend->frameWidth() + static_cast<int>(m_txtSend->document()->documentMargin()));
-    m_txtSend->setFixedHeight(lineHeight + margins + 2);
+    FitSendHeight();
     m_txtSend->installEventFilter(this);
     setFocusProxy(m_txtSend);
 
@@ -157,6 +157,23 @@ void ChatForm::BuildWidgets() {
     layout->addWidget(m_txtSend, 1, 0, 1, 2);
     layout->setRowStretch(0, 1);
     layout->setColumnStretch(0, 1);
+}
+
+void ChatForm::FitSendHeight() {
+    // One line of the input line's own font.
+    const int lineHeight = m_txtSend->fontMetrics().lineSpacing();
+    const int margins =
+        2 * (m_txtSend->frameWidth() + static_cast<int>(m_txtSend->document()->documentMargin()));
+    m_txtSend->setFixedHeight(lineHeight + margins + 2);
+}
+
+void ChatForm::ApplyFonts(const FontAttributes& messages, const FontAttributes& names,
+                          const FontAttributes& input) {
+    CopyFontAttributes(messages, *m_txtRecv);
+    CopyFontAttributes(names, *m_lstNames);
+    CopyFontAttributes(input, *m_txtSend);
+    // The grid layout fits the rest around the new input line's height.
+    FitSendHeight();
 }
 
 void ChatForm::StartTimers() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "channel/channel_window.h"
+#include "core/font_attributes.h"
 #include "core/program_unload.h"
 #include "core/ui/mdi_child.h"
 
@@ -52,6 +53,11 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void NamesTick();
     void InfoTick();
 
+    // The fonts of the message area, the member list and the input line;
+    // the window lays itself out again for them and keeps its size.
+    void ApplyFonts(const FontAttributes& messages, const FontAttributes& names,
+                    const FontAttributes& input);
+
     void FillMenus(const MenuSet& menus) override;
     bool QueryUnload(bool systemEnding) override;
     void Unload() override { close(); }
@@ -76,6 +82,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     };
 
     void BuildWidgets();
+    void FitSendHeight();
     void BuildMenus();
     void MenuClicked(const std::string& menu, int index);
     void StartTimers();

@@ -78,6 +78,8 @@ void ChatMDIForm::AddChild(QMdiSubWindow* child) {
 
 void ChatMDIForm::SetChannelList(QMdiSubWindow* channelList) { m_channelList = channelList; }
 
+QMdiSubWindow* ChatMDIForm::ChannelList() const { return m_channelList; }
+
 void ChatMDIForm::ShowChannelList() {
     if (!m_channelList) return;
     if (m_channelList->isMinimized()) {
@@ -87,6 +89,15 @@ void ChatMDIForm::ShowChannelList() {
     }
     m_area->setActiveSubWindow(m_channelList);
     m_channelList->raise();
+}
+
+const FontAttributes& ChatMDIForm::PanelFont(FontPanel panel) const {
+    static const FontAttributes starting{};
+    return m_fontWindow != nullptr ? m_fontWindow->PanelFont(panel) : starting;
+}
+
+void ChatMDIForm::ShowFontSettings() {
+    if (m_fontWindow != nullptr) m_fontWindow->ShowModal();
 }
 
 void ChatMDIForm::SetChannelWindowFactory(ChannelWindowFactory factory) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/channel_store.h"
+#include "core/font_attributes.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
 #include "core/ui/mdi_child.h"
@@ -52,7 +53,14 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     // The channel list window, which "List Channels" brings forward from
     // every child window.
     void SetChannelList(QMdiSubWindow* channelList);
+    QMdiSubWindow* ChannelList() const;
     void ShowChannelList() override;
+
+    // The font window, loaded hidden at sign-on; windows take their fonts
+    // from its panels, the starting font while there is none.
+    void SetFontWindow(FontWindow* fonts) { m_fontWindow = fonts; }
+    const FontAttributes& PanelFont(FontPanel panel) const;
+    void ShowFontSettings() override;
 
     // The Window menu's work on the child windows (chat_mdi_form_windows.cpp).
     void CloseMainWindow() override;
@@ -92,6 +100,7 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QPointer<QMdiSubWindow> m_menuOwner;
     QPointer<QMdiSubWindow> m_channelList;
     ChannelWindowFactory m_channelWindowFactory;
+    FontWindow* m_fontWindow = nullptr;
     ProgramUnload m_program;
     // The context of the children's goodbyes to m_program: it goes before
     // the children are deleted, and so do their connections with it.

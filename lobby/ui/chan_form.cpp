@@ -18,6 +18,7 @@
 #include "core/channel_store.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twips.h"
 #include "lobby/lobby_input.h"
@@ -54,6 +55,8 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     setWindowIcon(ProgramIcon());
 
     BuildWidgets();
+    ApplyFonts(m_main.PanelFont(FontPanel::Chan), m_main.PanelFont(FontPanel::Text),
+               m_main.PanelFont(FontPanel::Name));
     BuildMenus();
     resize(Pixels(kDesignWidth), Pixels(kDesignHeight));
     setMinimumWidth(Pixels(kMinimumWidth));
@@ -112,13 +115,10 @@ void ChanForm::BuildWidgets() {
     m_grdChanls->setColumnWidth(kNameColumn, Pixels(kNameColumnWidth));
     m_grdChanls->setColumnWidth(kKeyColumn, Pixels(kKeyColumnWidth));
 
-    // Rows follow the font, but never so low that the key is cut.
     QHeaderView* rows = m_grdChanls->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    int rowHeight = std::max(m_grdChanls->fontMetrics().height() + 4,
-                             KeyCellDelegate::KeyPicture().height() + 2);
-    rows->setDefaultSectionSize(rowHeight);
+    FitRowHeights();
 
     m_grdChanls->viewport()->installEventFilter(this);
     connect(m_grdChanls, &QTableWidget::cellDoubleClicked, this,
@@ -167,7 +167,30 @@ void ChanForm::RefreshChannelList() {
     ChannelList::Refresh refresh = m_list.RefreshChannelList(m_main.State().dataDir, selected);
     if (!refresh.redraw) return;
     FillGrid();
+    FitGridBox();
+    SelectRow(refresh.selectRow);
+}
 
+void ChanForm::ApplyFonts(const FontAttributes& grid, const FontAttributes& input,
+                          const FontAttributes& names) {
+    CopyFontAttributes(grid, *m_grdChanls);
+    CopyFontAttributes(input, *m_txtSend);
+    CopyFontAttributes(names, *m_lstNames);
+    FitRowHeights();
+    FitLobbyColumns();
+    FitGridBox();
+}
+
+void ChanForm::FitRowHeights() {
+    // Rows follow the font, but never so low that the key is cut.
+    const int rowHeight = std::max(m_grdChanls->fontMetrics().height() + 4,
+                                   KeyCellDelegate::KeyPicture().height() + 2);
+    m_grdChanls->verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int row = 0; row < m_grdChanls->rowCount(); ++row)
+        m_grdChanls->setRowHeight(row, rowHeight);
+}
+
+void ChanForm::FitGridBox() {
     // Every row shows: in its normal state the window grows or shrinks with
     // the grid, and the lobby list below keeps its height.
     int gridBoxHeight = GridBoxHeight();
@@ -177,8 +200,6 @@ void ChanForm::RefreshChannelList() {
     }
     m_gridBoxHeight = gridBoxHeight;
     LayoutListWindow();
-
-    SelectRow(refresh.selectRow);
 }
 
 void ChanForm::FillGrid() {

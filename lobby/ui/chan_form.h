@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/font_attributes.h"
 #include "core/program_unload.h"
 #include "core/ui/mdi_child.h"
 #include "lobby/channel_list.h"
@@ -59,6 +60,11 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     // item works as if it had been chosen from the menu bar.
     void ShowUserMenu();
 
+    // The fonts of the grid, the input line and the lobby list; the grid box
+    // fits the new rows and the window lays itself out again.
+    void ApplyFonts(const FontAttributes& grid, const FontAttributes& input,
+                    const FontAttributes& names);
+
     void FillMenus(const MenuSet& menus) override;
     bool QueryUnload(bool) override { return true; }
     void Unload() override { close(); }
@@ -79,6 +85,8 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void SelectRow(int row);
     bool HandleLobbyKey(QKeyEvent* event);
     int GridBoxHeight() const;
+    void FitRowHeights();
+    void FitGridBox();
     void LayoutListWindow();
 
     ChatMDIForm& m_main;

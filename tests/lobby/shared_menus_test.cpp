@@ -33,6 +33,7 @@ class FakeFrame : public WindowFrame {
     void ActivateChild(int position) override {
         calls.push_back("activate " + std::to_string(position));
     }
+    void ShowFontSettings() override { calls.push_back("show fonts"); }
 };
 
 // Every item of a tree as one line: array, index, caption, shortcut and the
@@ -339,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                           FrameClickCase{"TileVertically", "mnuWindow", 2, "arrange 2"},
                           FrameClickCase{"ArrangeIcons", "mnuWindow", 3, "arrange 3"},
                           FrameClickCase{"FirstListedWindow", "WindowList", 1, "activate 0"},
-                          FrameClickCase{"SecondListedWindow", "WindowList", 2, "activate 1"}),
+                          FrameClickCase{"SecondListedWindow", "WindowList", 2, "activate 1"},
+                          FrameClickCase{"ChangeFonts", "mnuSettings", 2, "show fonts"}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
@@ -392,8 +394,8 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
     ASSERT_FALSE(Enabled(menus, "mnuUser", 1));
     EXPECT_EQ(menus.Click("mnuUser", 1), MenuClick::Done);
     // Items whose dialogs are still to come do nothing yet.
-    for (auto [menu, index] : std::vector<std::pair<const char*, int>>{
-             {"mnuChan", 0}, {"mnuChan", 1}, {"mnuSettings", 2}}) {
+    for (auto [menu, index] :
+         std::vector<std::pair<const char*, int>>{{"mnuChan", 0}, {"mnuChan", 1}}) {
         EXPECT_EQ(menus.Click(menu, index), MenuClick::Done) << menu << index;
     }
     EXPECT_TRUE(ann.port.messages.empty());
