@@ -23,6 +23,7 @@
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/qt_user_port.h"
+#include "dialogs/ui/fonts_form.h"
 #include "dialogs/ui/qt_member_dialogs.h"
 #include "lobby/ui/chan_form.h"
 
@@ -116,6 +117,9 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main);
     ChannelWindows channelWindows(main, memberDialogs);
+    // Loaded hidden before any window opens, which all copy their fonts
+    // from it; the main window owns it until sign-off.
+    main.SetFontWindow(new FontsForm(main, channelWindows));
     auto* channelList = new ChanForm(main, channelWindows.Registry());
     main.AddChild(channelList);
     main.SetChannelList(channelList);

@@ -1,0 +1,110 @@
+#include "dialogs/ui/fonts_form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "channel/ui/channel_windows.h"
+#include "core/ui/chat_mdi_form.h"
+#include "core/ui/codec.h"
+#include "core/ui/copy_font_attributes.h"
+#include "core/ui/twips.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kPanelWidth = 2895;
+constexpr int kPanelHeight = 1095;
+constexpr int kGap = 120;
+
+constexpr std::array<const char*, 3> kButtonCaptions = {"&Save", "&Load", "&Reset"};
+
+}  // namespace
+
+FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
+    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_targets(main, windows),
+      m_chooser(*this),
+      m_settings(main.State().personalSettingsFile, windows.Registry(), m_targets) {
+    setObjectName("FontsForm");
+    setWindowTitle("Change fonts");
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Pixels(kGap), Pixels(kGap), Pixels(kGap), Pixels(kGap));
+    layout->setSpacing(Pixels(kGap));
+    auto* panels = new QGridLayout;
+    panels->setSpacing(Pixels(kGap));
+    layout->addLayout(panels);
+    for (int index = 0; index < kFontPanelCount; ++index) {
+        auto* panel = new QLabel(FromBytes(PanelCaption(static_cast<FontPanel>(index))), this);
+        panel->setObjectName(QString("PnlFonts_%1").arg(index));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(2);
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFixedSize(Pixels(kPanelWidth), Pixels(kPanelHeight));
+        panel->setCursor(Qt::PointingHandCursor);
+        panel->installEventFilter(this);
+        panels->addWidget(panel, index / 2, index % 2);
+        m_pnlFonts.at(index) = panel;
+    }
+
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    for (std::size_t index = 0; index < m_cmdButton.size(); ++index) {
+        auto* button = new QPushButton(kButtonCaptions.at(index), this);
+        button->setObjectName(QString("CmdButton_%1").arg(index));
+        buttons->addWidget(button);
+        m_cmdButton.at(index) = button;
+    }
+    m_cmdButton[0]->setDefault(true);
+    connect(m_cmdButton[0], &QPushButton::clicked, this, [this] {
+        // As with every profile write, a file that cannot be written keeps
+        // its old content and nobody is told.
+        static_cast<void>(m_settings.Save());
+        ShowPanels();
+    });
+    connect(m_cmdButton[1], &QPushButton::clicked, this, [this] {
+        m_settings.Load();
+        ShowPanels();
+    });
+    connect(m_cmdButton[2], &QPushButton::clicked, this, [this] {
+        m_settings.Reset();
+        ShowPanels();
+    });
+
+    ShowPanels();
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+const FontAttributes& FontsForm::PanelFont(FontPanel panel) const {
+    return m_settings.Panel(panel);
+}
+
+void FontsForm::ShowModal() { exec(); }
+
+void FontsForm::ShowPanels() {
+    for (int index = 0; index < kFontPanelCount; ++index) {
+        CopyFontAttributes(m_settings.Panel(static_cast<FontPanel>(index)), *m_pnlFonts.at(index));
+    }
+}
+
+bool FontsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int index = 0; index < kFontPanelCount; ++index) {
+            if (watched != m_pnlFonts.at(index)) continue;
+            m_settings.Choose(static_cast<FontPanel>(index), m_chooser);
+            ShowPanels();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace quorvel
