@@ -2,6 +2,7 @@
 
 #include "core/ui/codec.h"
 #include "dialogs/ui/kick_form.h"
+#include "dialogs/ui/private_form.h"
 #include "dialogs/ui/withhold_form.h"
 
 namespace quorvel {
@@ -14,6 +15,12 @@ std::optional<KickChoice> QtMemberDialogs::AskKick(const std::string& caption, i
 
 std::optional<WithholdMode> QtMemberDialogs::AskWithhold(const std::string& caption) {
     WithholdForm form(FromBytes(caption), &m_parent);
+    form.exec();
+    return form.choice();
+}
+
+std::optional<PrivateChoice> QtMemberDialogs::AskPrivate(UserPort& port) {
+    PrivateForm form(port, &m_parent);
     form.exec();
     return form.choice();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The kick and withhold dialogs as the channel windows ask for them: each
-// call loads the dialog afresh, shows it modally over the main window and
-// unloads it again.
+// The kick, withhold and private channel dialogs as the channel windows ask
+// for them: each call loads the dialog afresh, shows it modally over the
+// main window and unloads it again.
 
 #include "channel/member_dialogs.h"
 
@@ -16,6 +16,7 @@ class QtMemberDialogs : public MemberDialogs {
 
     std::optional<KickChoice> AskKick(const std::string& caption, int kickLevel) override;
     std::optional<WithholdMode> AskWithhold(const std::string& caption) override;
+    std::optional<PrivateChoice> AskPrivate(UserPort& port) override;
 
   private:
     QWidget& m_parent;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Scripted stand-ins for the kick and withhold dialogs of a channel window.
+// Scripted stand-ins for the dialogs a channel window opens.
 
 #include <deque>
 #include <functional>
@@ -12,13 +12,15 @@
 
 namespace quorvel::test {
 
-// The kick and withhold dialogs, answered from a script. Each call is
+// The kick, withhold and private channel dialogs, answered from a script. Each call is
 // recorded with its caption; when the answers run out, the dialog is
 // cancelled. onOpen runs while the dialog is up, as a timer would.
 class ScriptedDialogs : public MemberDialogs {
   public:
     std::deque<std::optional<KickChoice>> kickAnswers;
     std::deque<std::optional<WithholdMode>> withholdAnswers;
+    std::deque<std::optional<PrivateChoice>> privateAnswers;
+    int privateOpened = 0;
     std::vector<std::string> captions;
     std::vector<int> kickLevels;
     std::function<void()> onOpen;
@@ -38,6 +40,14 @@ class ScriptedDialogs : public MemberDialogs {
         if (withholdAnswers.empty()) return std::nullopt;
         std::optional<WithholdMode> answer = withholdAnswers.front();
         withholdAnswers.pop_front();
+        return answer;
+    }
+    std::optional<PrivateChoice> AskPrivate(UserPort&) override {
+        ++privateOpened;
+        if (onOpen) onOpen();
+        if (privateAnswers.empty()) return std::nullopt;
+        std::optional<PrivateChoice> answer = privateAnswers.front();
+        privateAnswers.pop_front();
         return answer;
     }
 };
