@@ -113,6 +113,11 @@ class ChannelWindow : public UnloadableWindow {
     void UserMenuWithhold();
     void UserMenuRename();
     const PendingAnswers& pendingAnswers() const { return m_pending; }
+
+    // The Channel menu's changes to the channel for every member: its topic,
+    // and its privacy and password through the private channel dialog.
+    void ChannelMenuTopic();
+    void ChannelMenuPrivate();
     // The User menu as it is when it opens.
     UserMenuState userMenu() const;
     bool beepOnPing() const { return m_beepOnPing; }

@@ -240,6 +240,8 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
         if (index == 0) return MenuClick::ShowHelpContents;
         if (index == 10) return MenuClick::ShowAboutBox;
     } else if (m_channel != nullptr && menu == "mnuChan") {
+        if (index == 0) m_channel->ChannelMenuTopic();
+        if (index == 1) m_channel->ChannelMenuPrivate();
         if (index == 10) m_channel->ClearMessages();
         if (index == 11) return MenuClick::CloseWindow;
     } else if (m_channel != nullptr && menu == "mnuUser") {

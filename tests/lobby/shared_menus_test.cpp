@@ -393,13 +393,21 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
     menus.OpenTitle(kUserTitle);
     ASSERT_FALSE(Enabled(menus, "mnuUser", 1));
     EXPECT_EQ(menus.Click("mnuUser", 1), MenuClick::Done);
-    // Items whose dialogs are still to come do nothing yet.
-    for (auto [menu, index] :
-         std::vector<std::pair<const char*, int>>{{"mnuChan", 0}, {"mnuChan", 1}}) {
-        EXPECT_EQ(menus.Click(menu, index), MenuClick::Done) << menu << index;
-    }
     EXPECT_TRUE(ann.port.messages.empty());
     EXPECT_TRUE(ann.port.asked.empty());
+    EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(SharedMenusTest, TopicAndPrivateAskForTheTopicAndOpenThePrivateDialog) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+
+    EXPECT_EQ(menus.Click("mnuChan", 0), MenuClick::Done);
+    ASSERT_EQ(ann.port.asked.size(), 1U);
+    EXPECT_EQ(ann.port.asked[0].title, "Quorvel - Change Topic");
+    EXPECT_EQ(menus.Click("mnuChan", 1), MenuClick::Done);
+    EXPECT_EQ(ann.dialogs.privateOpened, 1);
     EXPECT_TRUE(frame.calls.empty());
 }
 
