@@ -1,23 +1,53 @@
 // The Channel menu's changes to the channel: its topic, and its privacy and
-// password. They go straight into the channel's information files, and
+// password. They go straight into the channel's information file, and
 // every member's window shows them at its next information refresh.
+
+#include <cerrno>
 
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/letter_case.h"
 #include "core/password.h"
+#include "core/retry.h"
 
 namespace quorvel {
 
+bool ChannelWindow::SaveChannelChange(const ChannelInfoChange& change, const std::string& title,
+                                      const std::string& whatStays) {
+    // Another copy may hold the file for a moment (a member leaving last
+    // takes it to delete it); the person is told only when that lasts.
+    const int error = RetryWhileInUse(m_port, [&] {
+        // The retry lets the program run, and the window may leave meanwhile:
+        // a channel it left must not get its information files back.
+        return m_left ? ECANCELED : SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir, change);
+    });
+    if (error == kOk) return true;
+    if (error == ECANCELED) return false;
+    m_port.ShowMessage(
+        (error == kSharingViolation ? "The channel information is in use by another user, "
+                                    : "The channel information could not be written, ") +
+            whatStays,
+        title, MessageIcon::Critical, MessageButtons::Ok);
+    return false;
+}
+
 void ChannelWindow::ChannelMenuTopic() {
     if (!m_joined) return;
-    std::optional<std::string> answer = m_port.AskText(
-        "Enter a new topic: ", "Quorvel - Change Topic", m_state.Topic, std::nullopt);
+    const std::string title = "Quorvel - Change Topic";
+    std::optional<std::string> answer =
+        m_port.AskText("Enter a new topic: ", title, m_state.Topic, std::nullopt);
     if (!answer || !m_joined) return;
-    m_state.Topic = *answer;
-    static_cast<void>(SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
-                                      ChannelInfo{m_state.LongName, m_state.Topic,
-                                                  m_state.ScrambledPassword, m_state.PrivateFlag}));
+    if (answer->size() > kMaxRecordText) {
+        m_port.ShowMessage("That topic is too long, try a shorter one", title,
+                           MessageIcon::Critical, MessageButtons::Ok);
+        return;
+    }
+    // Only the topic is written: a password or privacy change another member
+    // made since this window's last refresh stays.
+    if (SaveChannelChange(ChannelInfoChange{*answer, std::nullopt, std::nullopt}, title,
+                          "topic not changed")) {
+        m_state.Topic = *answer;
+    }
 }
 
 void ChannelWindow::ChannelMenuPrivate() {
@@ -35,23 +65,24 @@ void ChannelWindow::ChannelMenuPrivate() {
         }
     }
     std::optional<PrivateChoice> choice = m_host.Dialogs().AskPrivate(m_port);
-    if (!m_joined) return;
-    if (choice) {
-        switch (choice->kind) {
-            case PrivateChoice::Kind::NewPassword:
-                m_state.ScrambledPassword = choice->scrambledPassword;
-                break;
-            case PrivateChoice::Kind::MakePrivate:
-                m_state.PrivateFlag = -1;
-                break;
-            case PrivateChoice::Kind::MakePublic:
-                m_state.PrivateFlag = 0;
-                break;
-        }
+    // A cancel writes nothing: writing this window's copy back would undo
+    // what others changed since its last refresh.
+    if (!choice || !m_joined) return;
+    ChannelInfoChange change;
+    switch (choice->kind) {
+        case PrivateChoice::Kind::NewPassword:
+            change.scrambledPassword = choice->scrambledPassword;
+            break;
+        case PrivateChoice::Kind::MakePrivate:
+            change.privateFlag = -1;
+            break;
+        case PrivateChoice::Kind::MakePublic:
+            change.privateFlag = 0;
+            break;
     }
-    static_cast<void>(SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
-                                      ChannelInfo{m_state.LongName, m_state.Topic,
-                                                  m_state.ScrambledPassword, m_state.PrivateFlag}));
+    if (!SaveChannelChange(change, "Quorvel - Private", "channel not changed")) return;
+    if (change.scrambledPassword) m_state.ScrambledPassword = *change.scrambledPassword;
+    if (change.privateFlag) m_state.PrivateFlag = *change.privateFlag;
 }
 
 }  // namespace quorvel

@@ -105,10 +105,14 @@ bool ChannelWindow::InfoTick() {
     // information files of a channel that has just been removed.
     if (m_left) return false;
     ChannelInfoReading reading = ReadChannelInfo(m_signOn.dataDir, m_state.ChannelDir);
-    m_state.LongName = reading.info.longName;
-    m_state.Topic = reading.info.topic;
-    m_state.ScrambledPassword = reading.info.scrambledPassword;
-    if (reading.privateFlagRead) m_state.PrivateFlag = reading.info.privateFlag;
+    // A file another copy holds at this moment says nothing; the next tick
+    // reads it again.
+    if (!reading.longNameHeld) m_state.LongName = reading.info.longName;
+    if (!reading.infoHeld) {
+        m_state.Topic = reading.info.topic;
+        m_state.ScrambledPassword = reading.info.scrambledPassword;
+        if (reading.privateFlagRead) m_state.PrivateFlag = reading.info.privateFlag;
+    }
 
     std::string caption = m_state.LongName + ": " + m_state.Topic;
     if (m_state.PrivateFlag != 0) caption += " (private)";

@@ -14,6 +14,7 @@
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
 #include "channel/sender_check.h"
+#include "core/channel_store.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
 #include "core/user_port.h"
@@ -174,6 +175,11 @@ class ChannelWindow : public UnloadableWindow {
     std::optional<MemberEntry> ActionTarget();
     bool StillInChannel(const MemberEntry& target) const;
     void SendRequest(const MemberEntry& target, const std::string& record, AnswerKind kind);
+
+    // Channel menu (channel_menu.cpp). False, the person told why, when the
+    // change could not be written.
+    bool SaveChannelChange(const ChannelInfoChange& change, const std::string& title,
+                           const std::string& whatStays);
 
     // Leaving (channel_window.cpp).
     int CountMailboxes() const;

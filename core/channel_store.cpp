@@ -1,5 +1,6 @@
 #include "core/channel_store.h"
 
+#include <array>
 #include <cerrno>
 #include <optional>
 
@@ -29,32 +30,66 @@ std::string Record(const std::string& text) {
     return std::string(1, static_cast<char>(static_cast<unsigned char>(text.size()))) + text;
 }
 
+// INFO.ID as it stands: its two records and the bytes after them, of which
+// the first is the private flag.
+struct InfoFileContent {
+    std::string topic;
+    std::string password;
+    std::string flagBytes;  // up to the flag's two bytes, as stored
+    bool recordsRead = false;
+};
+
+// In a file cut off inside a record the reader stands before that record's
+// length byte; taken as the flag, it would make the channel private. The
+// flag is only where both records end.
+InfoFileContent ReadInfoFile(FileHandle& file) {
+    InfoFileContent content;
+    std::optional<std::string> topic = ReadNextRecord(file);
+    std::optional<std::string> password = topic ? ReadNextRecord(file) : std::nullopt;
+    content.topic = topic.value_or(std::string());
+    content.password = password.value_or(std::string());
+    content.recordsRead = password.has_value();
+    if (content.recordsRead) {
+        std::array<char, 2> flag{};
+        const long count = file.readBytes(flag.data(), flag.size());
+        if (count > 0) content.flagBytes.assign(flag.data(), static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
 // Reads the information files as any reader does: opening them shared for
 // reading and writing creates a missing one, empty.
 ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& channelDir) {
     ChannelInfoReading reading;
     FileHandle file;
-    if (OpenFile(ChannelPath(dataDir, channelDir, kLongNameFile), OpenMode::SharedReadWrite,
-                 file) == kOk) {
+    int error =
+        OpenFile(ChannelPath(dataDir, channelDir, kLongNameFile), OpenMode::SharedReadWrite, file);
+    if (error == kOk) {
         reading.info.longName = ReadRecord(file);
         file.close();
     }
-    if (OpenFile(ChannelPath(dataDir, channelDir, kInfoFile), OpenMode::SharedReadWrite, file) ==
-        kOk) {
-        std::optional<std::string> topic = ReadNextRecord(file);
-        std::optional<std::string> password = topic ? ReadNextRecord(file) : std::nullopt;
-        reading.info.topic = topic.value_or(std::string());
-        reading.info.scrambledPassword = password.value_or(std::string());
-        // In a file cut off inside a record the reader stands before that
-        // record's length byte; taken as the flag, it would make the channel
-        // private. The flag is only where both records end.
-        char flag = 0;
-        if (password && file.readBytes(&flag, 1) == 1) {
-            reading.info.privateFlag = static_cast<std::int16_t>(static_cast<unsigned char>(flag));
-            reading.privateFlagRead = true;
-        }
+    reading.longNameHeld = error == kSharingViolation;
+    error = OpenFile(ChannelPath(dataDir, channelDir, kInfoFile), OpenMode::SharedReadWrite, file);
+    reading.infoHeld = error == kSharingViolation;
+    if (error != kOk) return reading;
+    InfoFileContent content = ReadInfoFile(file);
+    reading.info.topic = std::move(content.topic);
+    reading.info.scrambledPassword = std::move(content.password);
+    if (!content.flagBytes.empty()) {
+        reading.info.privateFlag =
+            static_cast<std::int16_t>(static_cast<unsigned char>(content.flagBytes[0]));
+        reading.privateFlagRead = true;
     }
     return reading;
+}
+
+std::string FlagBytes(std::int16_t flag) {
+    const auto bits = static_cast<std::uint16_t>(flag);
+    return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+}
+
+bool TooLong(const std::optional<std::string>& field) {
+    return field && field->size() > kRecordLimit;
 }
 
 }  // namespace
@@ -77,13 +112,33 @@ int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
         const std::string& password = info.scrambledPassword.size() > kRecordLimit
                                           ? stored.scrambledPassword
                                           : info.scrambledPassword;
-        auto flag = static_cast<std::uint16_t>(info.privateFlag);
-        std::string infoBytes = Record(topic) + Record(password);
-        infoBytes += static_cast<char>(flag & 0xFF);
-        infoBytes += static_cast<char>(flag >> 8);
+        std::string infoBytes = Record(topic) + Record(password) + FlagBytes(info.privateFlag);
         int first = AtomicRewrite(longNamePath, Record(longName));
         int second = AtomicRewrite(infoPath, infoBytes);
         return first != kOk ? first : second;
+    });
+}
+
+int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                    const ChannelInfoChange& change) {
+    if (TooLong(change.topic) || TooLong(change.scrambledPassword)) return EMSGSIZE;
+    const DataPath infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
+    return WithRewriteLock(infoPath, [&] {
+        // What this copy last read may be a second old: only the file as it
+        // is now, under the lock, tells what the other members changed.
+        FileHandle file;
+        int error = OpenFile(infoPath, OpenMode::SharedReadWrite, file);
+        if (error != kOk) return error;
+        InfoFileContent stored = ReadInfoFile(file);
+        file.close();
+        // A flag nobody wrote yet is a public channel's; one written back
+        // keeps both of its bytes, whatever form its writer gave it.
+        std::string flag = stored.flagBytes;
+        flag.resize(2, '\0');
+        if (change.privateFlag) flag = FlagBytes(*change.privateFlag);
+        return AtomicRewrite(infoPath,
+                             Record(change.topic.value_or(stored.topic)) +
+                                 Record(change.scrambledPassword.value_or(stored.password)) + flag);
     });
 }
 

@@ -5,6 +5,7 @@
 // little-endian private flag), beside the members' mailboxes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/user_port.h"
@@ -24,6 +25,18 @@ struct ChannelInfo {
 struct ChannelInfoReading {
     ChannelInfo info;
     bool privateFlagRead = false;  // the byte after the second record was there
+    // Another copy held the file at that moment, so its fields say nothing
+    // about the channel (they read as empty).
+    bool longNameHeld = false;
+    bool infoHeld = false;
+};
+
+// What one action changes in INFO.ID; a field without a value keeps what
+// the file holds.
+struct ChannelInfoChange {
+    std::optional<std::string> topic;
+    std::optional<std::string> scrambledPassword;
+    std::optional<std::int16_t> privateFlag;
 };
 
 // Reads both information files of channelDir (relative to dataDir, with or
@@ -36,6 +49,15 @@ ChannelInfoReading ReadChannelInfo(const std::string& dataDir, const std::string
 // always written; a field too long for a record keeps its stored value.
 int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
                     const ChannelInfo& info);
+
+// Applies one member's change to INFO.ID: under the file's rewrite lock it
+// reads what is there now, changes only the fields of change and writes the
+// file back atomically, every other byte as it was. So two members changing
+// different fields at the same moment both keep their change. Writes
+// nothing and gives kSharingViolation while another copy holds the file,
+// EMSGSIZE for a field too long for its record.
+[[nodiscard]] int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                                  const ChannelInfoChange& change);
 
 // Opens a channel window; the program's main window implements it.
 class ChannelWindowOpener {

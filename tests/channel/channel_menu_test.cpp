@@ -55,6 +55,14 @@ TEST_F(ChannelTest, CancelledOrEmptiedTopic) {
     window.ChannelMenuTopic();
     EXPECT_EQ(DataBytes(dir + "\\INFO.ID"), before);
 
+    // One the information file could not carry is refused where it was typed.
+    ann.port.textAnswers = {std::string(256, 't')};
+    window.ChannelMenuTopic();
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text, "That topic is too long, try a shorter one");
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Change Topic");
+    EXPECT_EQ(DataBytes(dir + "\\INFO.ID"), before);
+
     ann.port.textAnswers = {std::string()};
     window.ChannelMenuTopic();
     EXPECT_EQ(DataBytes(dir + "\\INFO.ID"), Record("") + Record("") + kFlagPublic);

@@ -159,5 +159,83 @@ TEST(SaveChannelInfoTest, FieldTooLongForARecordKeepsItsStoredValueAndNothingShi
     EXPECT_EQ(reading.info.privateFlag, 0);
 }
 
+struct ChangeCase {
+    const char* name;
+    std::string before;  // INFO.ID as it stands
+    ChannelInfoChange change;
+    std::string after;
+
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChannelInfoChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+// Every byte the change does not touch is written back as it was.
+TEST_P(ChannelInfoChangeTest, ChangesOnlyItsFieldAndKeepsTheOtherBytes) {
+    const ChangeCase& c = GetParam();
+    TempChatRoot chat;
+    std::filesystem::create_directory(chat.data("TALK.CNL"));
+    WriteBytes(chat.data("TALK.CNL/LONGNAME.ID"), Record("Talk"));
+    WriteBytes(chat.data("TALK.CNL/INFO.ID"), c.before);
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), "TALK.CNL\\", c.change), kOk);
+    EXPECT_EQ(ReadBytes(chat.data("TALK.CNL/INFO.ID")), c.after);
+    EXPECT_EQ(ReadBytes(chat.data("TALK.CNL/LONGNAME.ID")), Record("Talk"));
+}
+
+const std::string kStored = Record("news") + Record(std::string("\x05\x02PW", 4));
+const std::string kFF00("\xff\0", 2);
+const std::string k0000("\0\0", 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ChannelInfoChangeTest,
+    ::testing::Values(ChangeCase{"TopicKeepsPasswordAndFlagWrittenBack",
+                                 kStored + kFF00,
+                                 {"lunch", std::nullopt, std::nullopt},
+                                 Record("lunch") + Record(std::string("\x05\x02PW", 4)) + kFF00},
+                      ChangeCase{"PasswordKeepsTopicAndFlag",
+                                 kStored + "\xff\xff",
+                                 {std::nullopt, std::string("\x30\x01Q", 3), std::nullopt},
+                                 Record("news") + Record(std::string("\x30\x01Q", 3)) + "\xff\xff"},
+                      ChangeCase{"PrivateWritesBothFlagBytes",
+                                 kStored + k0000,
+                                 {std::nullopt, std::nullopt, std::int16_t{-1}},
+                                 kStored + "\xff\xff"},
+                      ChangeCase{"PublicAfterAFlagWrittenBack",
+                                 kStored + kFF00,
+                                 {std::nullopt, std::nullopt, std::int16_t{0}},
+                                 kStored + k0000},
+                      ChangeCase{"OneFlagByteOnly",
+                                 kStored + "\xff",
+                                 {"lunch", std::nullopt, std::nullopt},
+                                 Record("lunch") + Record(std::string("\x05\x02PW", 4)) + kFF00},
+                      ChangeCase{"EmptyFileIsAPublicChannel",
+                                 "",
+                                 {"lunch", std::nullopt, std::nullopt},
+                                 Record("lunch") + Record("") + k0000},
+                      ChangeCase{"CutInsideThePasswordKeepsNoFlag",
+                                 Record("news") + "\x04" + "ab",
+                                 {std::nullopt, std::nullopt, std::int16_t{-1}},
+                                 Record("news") + Record("") + "\xff\xff"},
+                      ChangeCase{"EmptyTopic",
+                                 kStored + k0000,
+                                 {std::string(), std::nullopt, std::nullopt},
+                                 Record("") + Record(std::string("\x05\x02PW", 4)) + k0000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChannelInfoChangeTest, HeldFileOrTooLongFieldWritesNothing) {
+    TempChatRoot chat;
+    std::filesystem::create_directory(chat.data("TALK.CNL"));
+    WriteBytes(chat.data("TALK.CNL/INFO.ID"), kStored + k0000);
+    const ChannelInfoChange tooLong{std::string(256, 't'), std::nullopt, std::nullopt};
+    EXPECT_EQ(SaveChannelInfo(chat.dataDir(), "TALK.CNL", tooLong), EMSGSIZE);
+    FileHandle held;
+    ASSERT_EQ(OpenFile(chat.data("TALK.CNL/INFO.ID"), OpenMode::ReadWriteExclusive, held), kOk);
+    const ChannelInfoChange topic{"lunch", std::nullopt, std::nullopt};
+    EXPECT_EQ(SaveChannelInfo(chat.dataDir(), "TALK.CNL", topic), kSharingViolation);
+    held.close();
+    EXPECT_EQ(ReadBytes(chat.data("TALK.CNL/INFO.ID")), kStored + k0000);
+    EXPECT_EQ(SaveChannelInfo(chat.dataDir(), "TALK.CNL", topic), kOk);
+}
+
 }  // namespace
 }  // namespace quorvel
