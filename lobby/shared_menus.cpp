@@ -231,6 +231,8 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
             SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
         }
         if (index == 2) m_frame.ShowFontSettings();
+        // Hidden from all but a supervisor, so only a supervisor gets here.
+        if (index == 10) return MenuClick::ShowRightsEditor;
     } else if (menu == "mnuWindow") {
         // The item's index is the arrangement's code.
         m_frame.Arrange(static_cast<ArrangeCode>(index));

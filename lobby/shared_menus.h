@@ -71,7 +71,7 @@ std::vector<MenuItemState> WindowListItems(const std::vector<FrameChild>& childr
 
 // What the window itself still has to do after a click: close, or open one
 // of the windows the engine knows nothing of.
-enum class MenuClick { Done, CloseWindow, ShowHelpContents, ShowAboutBox };
+enum class MenuClick { Done, CloseWindow, ShowHelpContents, ShowAboutBox, ShowRightsEditor };
 
 class SharedMenus {
   public:

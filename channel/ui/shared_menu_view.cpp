@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/ui/about_form.h"
+#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/help_form.h"
 
@@ -26,6 +27,10 @@ bool ShowWindowOfClick(MenuClick click, QWidget& owner, const SignOnState& state
             return true;
         case MenuClick::ShowAboutBox:
             ShowAboutBox(&owner, state);
+            return true;
+        case MenuClick::ShowRightsEditor:
+            // Not modal: the supervisor goes on chatting beside it.
+            if (auto* main = qobject_cast<ChatMDIForm*>(owner.window())) main->OpenRightsEditor();
             return true;
         case MenuClick::Done:
         case MenuClick::CloseWindow:

@@ -24,8 +24,8 @@ class QWidget;
 
 namespace quorvel {
 
-// Opens the help viewer or the about box when a click asks for one, over
-// the child window owner. False when the click asked for neither.
+// Opens the help viewer, the about box or the rights editor when a click
+// asks for one, over the child window owner. False when it asked for none.
 bool ShowWindowOfClick(MenuClick click, QWidget& owner, const SignOnState& state);
 
 class SharedMenuView {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/channel_store.h"
 #include "core/font_attributes.h"
@@ -74,6 +75,16 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     void SetChannelWindowFactory(ChannelWindowFactory factory);
     void OpenChannelWindow(const std::string& channelDir) override;
 
+    // The rights editor lives above this frame; whoever builds it plugs in
+    // how it opens.
+    using RightsEditorOpener = std::function<void()>;
+    void SetRightsEditorOpener(RightsEditorOpener opener) {
+        m_rightsEditorOpener = std::move(opener);
+    }
+    void OpenRightsEditor() {
+        if (m_rightsEditorOpener) m_rightsEditorOpener();
+    }
+
     // Asks every child, closes them all and signs off; false when a child
     // refused and everything stays open. Signs off at most once.
     bool UnloadMainWindow(bool systemEnding);
@@ -101,6 +112,7 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QPointer<QMdiSubWindow> m_channelList;
     ChannelWindowFactory m_channelWindowFactory;
     FontWindow* m_fontWindow = nullptr;
+    RightsEditorOpener m_rightsEditorOpener;
     ProgramUnload m_program;
     // The context of the children's goodbyes to m_program: it goes before
     // the children are deleted, and so do their connections with it.

@@ -423,6 +423,21 @@ TEST_F(SharedMenusTest, HelpItemsAskForTheHelpViewerAndTheAboutBoxOnBothWindows)
     EXPECT_TRUE(frame.calls.empty());
 }
 
+TEST_F(SharedMenusTest, EditUserRightsAsksForTheEditorOnlyForASupervisor) {
+    Copy& sue = SignOnAs("Sue", "sue", "SUP;");
+    Copy& ann = SignOnAs("Ann", "ann", "1;5;1;1;1;1;1;1;1;1;1;");
+    for (Copy* copy : {&sue, &ann}) {
+        ChannelWindow& window = copy->Open(dir);
+        for (ChannelWindow* channel : {static_cast<ChannelWindow*>(nullptr), &window}) {
+            SharedMenus menus(copy->state, copy->host, frame, channel);
+            const MenuClick expected = copy == &sue ? MenuClick::ShowRightsEditor : MenuClick::Done;
+            EXPECT_EQ(menus.Click("mnuSettings", 10), expected);
+            EXPECT_EQ(menus.Click("mnuSettings", 9), MenuClick::Done);
+        }
+    }
+    EXPECT_TRUE(frame.calls.empty());
+}
+
 TEST_F(SharedMenusTest, KickAndWithholdOpenTheirDialogsOnTheSelectedMember) {
     Copy& ann = SignOnAs("Ann", "ann", "SUP;");
     ChannelWindow& window = OpenWithBob(ann);
