@@ -1,0 +1,77 @@
+#pragma once
+
+// The supervisor's rights editor window. What each control shows and what a
+// save writes are the engine's (RightsEditor); this window draws its states
+// and hands every click and keystroke to it. It is not modal, so the
+// supervisor goes on chatting while it is open.
+
+#include <QDialog>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "dialogs/rights_editor.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+namespace quorvel {
+
+class ChatMDIForm;
+class QtUserPort;
+
+class RightsForm : public QDialog {
+    Q_OBJECT
+
+  public:
+    RightsForm(const std::string& adminFile, QWidget* parent = nullptr);
+    ~RightsForm() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void ShowNames();
+    void ShowControls();
+    void NameChanged(const QString& text);
+    void PressSave();
+    void PressUndo();
+
+    std::unique_ptr<QtUserPort> m_port;
+    RightsEditor m_editor;
+    QComboBox* m_names = nullptr;
+    std::array<QCheckBox*, kOverruleBoxes> m_overrule{};
+    std::array<QCheckBox*, kRightsItemCount + 1> m_option{};
+    std::array<QRadioButton*, kKickOptions> m_kick{};
+    std::array<QRadioButton*, kPingOptions> m_ping{};
+    QButtonGroup* m_kickGroup = nullptr;
+    QButtonGroup* m_pingGroup = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_undo = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
+// "Edit user rights..." on the main window: the editor loads when opened and
+// unloads when closed; opened again while it is up, the one there comes to
+// the front.
+class RightsFormOpener {
+  public:
+    explicit RightsFormOpener(ChatMDIForm& main);
+    RightsFormOpener(const RightsFormOpener&) = delete;
+    RightsFormOpener& operator=(const RightsFormOpener&) = delete;
+    ~RightsFormOpener();
+
+    void Open();
+    RightsForm* form() const { return m_form; }
+
+  private:
+    ChatMDIForm& m_main;
+    QPointer<RightsForm> m_form;
+};
+
+}  // namespace quorvel
