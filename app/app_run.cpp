@@ -25,6 +25,7 @@
 #include "core/ui/qt_user_port.h"
 #include "dialogs/ui/fonts_form.h"
 #include "dialogs/ui/qt_member_dialogs.h"
+#include "dialogs/ui/rights_form.h"
 #include "lobby/ui/chan_form.h"
 
 namespace quorvel {
@@ -116,6 +117,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
 
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main);
+    RightsFormOpener rightsEditor(main);
     ChannelWindows channelWindows(main, memberDialogs);
     // Loaded hidden before any window opens, which all copy their fonts
     // from it; the main window owns it until sign-off.

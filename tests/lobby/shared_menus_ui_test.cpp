@@ -23,6 +23,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
+#include "dialogs/ui/rights_form.h"
 #include "lobby/ui/chan_form.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
@@ -293,6 +294,54 @@ TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens
     EXPECT_TRUE(kick->isEnabled());
     EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
     EXPECT_FALSE(ann.Item(user, "mnuUser_4")->isEnabled());
+}
+
+TEST_F(SharedMenusUiTest, EditUserRightsOpensOneEditorBesideTheChat) {
+    Program& sue = Start("Sue", "sue", "SUP;");
+    RightsFormOpener opener(*sue.main);
+    ChatForm* window = Join(sue, "Lobby Talk");
+    ASSERT_NE(window, nullptr);
+    QMenu* settings = sue.main->Menus().settings;
+
+    // From the channel list window, then from the channel window: the one
+    // editor comes forward, and the chat goes on beside it.
+    sue.main->Area()->setActiveSubWindow(sue.list);
+    QAction* fromList = sue.Item(settings, "mnuSettings_10");
+    ASSERT_NE(fromList, nullptr);
+    EXPECT_EQ(fromList->text(), "&Edit user rights...");
+    fromList->trigger();
+    QPointer<RightsForm> editor = opener.form();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(editor->parentWidget(), sue.main.get());
+
+    sue.main->Area()->setActiveSubWindow(window);
+    QAction* fromChannel = sue.Item(settings, "mnuSettings_10");
+    ASSERT_NE(fromChannel, nullptr);
+    ASSERT_NE(fromChannel, fromList);
+    fromChannel->trigger();
+    EXPECT_EQ(opener.form(), editor.data());
+    EXPECT_EQ(sue.main->findChildren<RightsForm*>().size(), 1);
+
+    editor->close();
+    FlushDeletes();
+    EXPECT_TRUE(editor.isNull());
+    fromChannel->trigger();
+    ASSERT_NE(opener.form(), nullptr);
+    EXPECT_TRUE(opener.form()->isVisible());
+}
+
+TEST_F(SharedMenusUiTest, EditUserRightsIsHiddenFromOthers) {
+    Program& ann = Start("Ann", "ann", "1;5;1;1;1;1;1;1;1;1;1;");
+    RightsFormOpener opener(*ann.main);
+    ann.main->Area()->setActiveSubWindow(ann.list);
+    QAction* item = ann.Item(ann.main->Menus().settings, "mnuSettings_10");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isVisible());
+    item->trigger();
+    EXPECT_EQ(opener.form(), nullptr);
 }
 
 }  // namespace
