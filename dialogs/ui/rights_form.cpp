@@ -96,6 +96,9 @@ void RightsForm::BuildControls() {
     m_names->setEditable(true);
     m_names->setInsertPolicy(QComboBox::NoInsert);
     m_names->setMinimumContentsLength(16);
+    // Keys come to the combo box and from it to its line edit; a space is
+    // dropped wherever it arrives.
+    m_names->installEventFilter(this);
     m_names->lineEdit()->installEventFilter(this);
     connect(m_names, &QComboBox::editTextChanged, this, &RightsForm::NameChanged);
     (new QVBoxLayout(namesFrame))->addWidget(m_names);
@@ -244,7 +247,8 @@ void RightsForm::PressUndo() {
 }
 
 bool RightsForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_names->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == m_names || watched == m_names->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1 && !RightsEditor::AcceptsKey(ToBytes(typed).front())) return true;
     }

@@ -173,7 +173,8 @@ TEST(RightsFormTest, LoadsTheNamesAndShowsWhatIsTyped) {
     EXPECT_EQ(Enabled(form), std::string(17, 'x'));
 
     // The space is dropped as it is typed; the entry shows as the name grows.
-    QTest::keyClicks(names->lineEdit(), "b ob");
+    // Keys reach the combo box first, as they do on a real screen.
+    QTest::keyClicks(names, "b ob");
     EXPECT_EQ(names->currentText(), "bob");
     EXPECT_EQ(Shown(form), "... x5...-....x");
 
@@ -201,10 +202,10 @@ TEST(RightsFormTest, EnterSavesListsTheNameAndSelectsIt) {
     form.show();
     QApplication::setActiveWindow(&form);
     QComboBox* names = Names(form);
-    QTest::keyClicks(names->lineEdit(), "carol");
+    QTest::keyClicks(names, "carol");
     ClickBox(Check(form, "chkOption_10"));
     ClickBox(Option(form, "optKick_3"));
-    QTest::keyClick(names->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(names, Qt::Key_Return);
 
     EXPECT_EQ(ReadIni("Users", "carol", "", chat.adminFile()), "0;3;0;0;0;0;0;0;0;1;0;");
     ASSERT_EQ(names->count(), 2);
@@ -221,7 +222,7 @@ TEST(RightsFormTest, ARefusedNameIsToldOverTheEditor) {
     const std::string before = test::ReadBytes(chat.adminFile());
     RightsForm form(chat.adminFile());
     form.show();
-    QTest::keyClicks(Names(form)->lineEdit(), "a=b");
+    QTest::keyClicks(Names(form), "a=b");
     QPointer<QWidget> parent;
     QString text;
     QTimer answer;
@@ -248,7 +249,7 @@ TEST(RightsFormTest, EscapeAndCloseUnloadTheEditor) {
         form->show();
         QApplication::setActiveWindow(form);
         if (escape) {
-            QTest::keyClick(Names(*form)->lineEdit(), Qt::Key_Escape);
+            QTest::keyClick(Names(*form), Qt::Key_Escape);
         } else {
             QTest::mouseClick(form->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
         }
