@@ -281,9 +281,11 @@ int ChanForm::GridBoxHeight() const {
 }
 
 void ChanForm::LayoutListWindow() {
-    // Resizing the frame below comes back here through the resize event. A
-    // window not shown yet has no client size; it is laid out when it shows.
-    if (m_layoutBusy || !isVisible()) return;
+    // Resizing the frame comes back here through the resize event. A window
+    // not shown yet has no client size; it is laid out when it shows. While
+    // it turns into an icon its client area is hidden and shrunk before the
+    // window says it is minimized: that size is not one to lay out for.
+    if (m_layoutBusy || !isVisible() || m_content->isHidden()) return;
     const TwipScale scale = TwipScale::Of(*this);
     const WindowShow show = ShowOf(*this);
     const ListWindowInput input{
