@@ -29,6 +29,8 @@ struct ListCase {
     int topicColumn;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class ListWindowLayoutTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListWindowLayoutTest, PlacesEveryControlAndTheColumns) {
@@ -166,6 +168,8 @@ struct ChannelCase {
     TwipRect inputLine;
 };
 
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
 class ChannelWindowLayoutTest : public ::testing::TestWithParam<ChannelCase> {};
 
 TEST_P(ChannelWindowLayoutTest, PlacesEveryControl) {
@@ -260,6 +264,8 @@ struct SplitterCase {
     TwipRect memberList;
 };
 
+void PrintTo(const SplitterCase& c, std::ostream* os) { *os << c.name; }
+
 class MoveSplitterTest : public ::testing::TestWithParam<SplitterCase> {};
 
 TEST_P(MoveSplitterTest, PutsTheBarAndItsNeighbours) {
@@ -293,6 +299,8 @@ struct DragCase {
     int x;
     std::optional<int> position;
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitterDragTest : public ::testing::TestWithParam<DragCase> {};
 
