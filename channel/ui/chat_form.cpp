@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -22,11 +21,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr int kInitialWidth = 640;
-constexpr int kInitialHeight = 420;
-constexpr int kNamesWidth = 150;
-constexpr int kControlGap = 2;
 
 // Line breaks of a text box as the engine splits lines: LF.
 QString WithPlainLineBreaks(QString text) {
@@ -56,7 +50,7 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     setWindowIcon(ProgramIcon());
 
     BuildWidgets();
-    resize(kInitialWidth, kInitialHeight);
+    ResizeToDesign();
 
     m_tmrRecv = new QTimer(this);
     m_tmrRecv->setObjectName("TmrRecv");
@@ -117,6 +111,7 @@ void ChatForm::BuildWidgets() {
     auto* content = new QWidget(this);
     content->setObjectName("ChatFormClient");
     setWidget(content);
+    m_content = content;
 
     m_txtRecv = new RecvTextBox(content);
     m_txtRecv->setObjectName("TxtRecv");
@@ -126,7 +121,6 @@ void ChatForm::BuildWidgets() {
 
     m_lstNames = new QListWidget(content);
     m_lstNames->setObjectName("LstNames");
-    m_lstNames->setFixedWidth(kNamesWidth);
     m_lstNames->setSelectionMode(QAbstractItemView::SingleSelection);
     // The list is only ever pointed at: the focus stays in the input line, so
     // the person picks the addressee and keeps typing.
@@ -145,26 +139,10 @@ void ChatForm::BuildWidgets() {
     m_txtSend->setTabChangesFocus(true);
     m_txtSend->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_txtSend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FitSendHeight();
     m_txtSend->installEventFilter(this);
     setFocusProxy(m_txtSend);
 
-    auto* layout = new QGridLayout(content);
-    layout->setContentsMargins(kControlGap, kControlGap, kControlGap, kControlGap);
-    layout->setSpacing(kControlGap);
-    layout->addWidget(m_txtRecv, 0, 0);
-    layout->addWidget(m_lstNames, 0, 1);
-    layout->addWidget(m_txtSend, 1, 0, 1, 2);
-    layout->setRowStretch(0, 1);
-    layout->setColumnStretch(0, 1);
-}
-
-void ChatForm::FitSendHeight() {
-    // One line of the input line's own font.
-    const int lineHeight = m_txtSend->fontMetrics().lineSpacing();
-    const int margins =
-        2 * (m_txtSend->frameWidth() + static_cast<int>(m_txtSend->document()->documentMargin()));
-    m_txtSend->setFixedHeight(lineHeight + margins + 2);
+    BuildSplitter();
 }
 
 void ChatForm::ApplyFonts(const FontAttributes& messages, const FontAttributes& names,
@@ -172,8 +150,9 @@ void ChatForm::ApplyFonts(const FontAttributes& messages, const FontAttributes& 
     CopyFontAttributes(messages, *m_txtRecv);
     CopyFontAttributes(names, *m_lstNames);
     CopyFontAttributes(input, *m_txtSend);
-    // The grid layout fits the rest around the new input line's height.
-    FitSendHeight();
+    // The input line keeps its height in any font; the rest is laid out
+    // again for the new fonts.
+    LayoutChannelWindow();
 }
 
 void ChatForm::StartTimers() {
@@ -366,6 +345,7 @@ void ChatForm::closeEvent(QCloseEvent* event) {
 }
 
 bool ChatForm::eventFilter(QObject* watched, QEvent* event) {
+    if (HandleLayoutEvent(watched, event)) return true;
     if (watched == m_txtSend && event->type() == QEvent::KeyPress) {
         return HandleSendKey(static_cast<QKeyEvent*>(event));
     }

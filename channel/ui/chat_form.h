@@ -14,8 +14,10 @@
 #include "core/font_attributes.h"
 #include "core/program_unload.h"
 #include "core/ui/mdi_child.h"
+#include "lobby/window_layout.h"
 
 class QMenu;
+class QPointF;
 class QKeyEvent;
 class QListWidget;
 class QPlainTextEdit;
@@ -82,7 +84,16 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     };
 
     void BuildWidgets();
-    void FitSendHeight();
+
+    // The layout of the window's controls and the splitter bar between the
+    // message area and the member list.
+    void ResizeToDesign();
+    void BuildSplitter();
+    void LayoutChannelWindow();
+    void MoveSplitterTo(int x);
+    void DragSplitter(QPointF globalPosition);
+    void ApplyLayout(const ChannelWindowLayout& layout, WindowShow show);
+    bool HandleLayoutEvent(QObject* watched, QEvent* event);
     void BuildMenus();
     void MenuClicked(const std::string& menu, int index);
     void StartTimers();
@@ -111,12 +122,19 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     std::unique_ptr<SharedMenus> m_menus;
     std::unique_ptr<SharedMenuView> m_menuView;
 
+    QWidget* m_content = nullptr;
     RecvTextBox* m_txtRecv = nullptr;
+    QWidget* m_sizePic = nullptr;
     QPlainTextEdit* m_txtSend = nullptr;
     QListWidget* m_lstNames = nullptr;
     QTimer* m_tmrRecv = nullptr;
     QTimer* m_tmrNames = nullptr;
     QTimer* m_tmrInfo = nullptr;
+
+    ChannelWindowLayout m_layout;  // as last applied, in twips
+    int m_splitterLeft = 0;        // in twips
+    bool m_layoutBusy = false;
+    bool m_draggingSplitter = false;
 
     std::uint64_t m_shownRevision = 0;
     int m_engineCalls = 0;

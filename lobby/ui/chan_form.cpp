@@ -13,17 +13,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "channel/ui/shared_menu_view.h"
+#include "channel/ui/window_layout_view.h"
 #include "core/channel_store.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 #include "lobby/lobby_input.h"
 #include "lobby/shared_menus.h"
 #include "lobby/ui/key_cell_delegate.h"
+#include "lobby/window_layout.h"
 
 namespace quorvel {
 
@@ -36,12 +39,8 @@ constexpr int kTopicColumn = 2;
 // The window as it was drawn, before the first layout fits it to its grid.
 constexpr int kDesignWidth = 5910;
 constexpr int kDesignHeight = 3255;
-constexpr int kMinimumWidth = 1680;
 constexpr int kNameColumnWidth = 1500;
 constexpr int kKeyColumnWidth = 180;
-constexpr int kInputHeight = 375;
-constexpr int kGridBoxTop = 15;
-constexpr int kControlGap = 30;
 
 }  // namespace
 
@@ -58,8 +57,9 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     ApplyFonts(m_main.PanelFont(FontPanel::Chan), m_main.PanelFont(FontPanel::Text),
                m_main.PanelFont(FontPanel::Name));
     BuildMenus();
-    resize(Pixels(kDesignWidth), Pixels(kDesignHeight));
-    setMinimumWidth(Pixels(kMinimumWidth));
+    resize(TwipScale::Of(*this).Pixels(QSize(kDesignWidth, kDesignHeight)));
+    // Restored from an icon, it is laid out again: the grid may have grown.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this] { LayoutListWindow(); });
 
     m_tmrChanl = new QTimer(this);
     m_tmrChanl->setObjectName("TmrChanl");
@@ -105,15 +105,20 @@ void ChanForm::BuildWidgets() {
     m_grdChanls->setItemDelegateForColumn(kKeyColumn, new KeyCellDelegate(m_grdChanls));
     m_grdChanls->setIconSize(KeyCellDelegate::KeyPicture().size());
 
+    // The layout sets every column's width; the person may drag the name
+    // column's edge, and the topic column follows at the next layout.
+    const TwipScale scale = TwipScale::Of(*this);
     QHeaderView* header = m_grdChanls->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
-    header->setMinimumSectionSize(Pixels(kKeyColumnWidth));
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
     header->setSectionResizeMode(kNameColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(kKeyColumn, QHeaderView::Fixed);
-    header->setSectionResizeMode(kTopicColumn, QHeaderView::Stretch);
-    m_grdChanls->setColumnWidth(kNameColumn, Pixels(kNameColumnWidth));
-    m_grdChanls->setColumnWidth(kKeyColumn, Pixels(kKeyColumnWidth));
+    header->setSectionResizeMode(kTopicColumn, QHeaderView::Fixed);
+    m_grdChanls->setColumnWidth(kNameColumn, scale.Pixels(kNameColumnWidth));
+    m_grdChanls->setColumnWidth(kKeyColumn, scale.Pixels(kKeyColumnWidth));
+    header->viewport()->installEventFilter(this);
 
     QHeaderView* rows = m_grdChanls->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -191,14 +196,9 @@ void ChanForm::FitRowHeights() {
 }
 
 void ChanForm::FitGridBox() {
-    // Every row shows: in its normal state the window grows or shrinks with
-    // the grid, and the lobby list below keeps its height.
-    int gridBoxHeight = GridBoxHeight();
-    bool windowNormal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
-    if (m_gridBoxHeight > 0 && windowNormal && gridBoxHeight != m_gridBoxHeight) {
-        resize(width(), height() + gridBoxHeight - m_gridBoxHeight);
-    }
-    m_gridBoxHeight = gridBoxHeight;
+    // The grid box is made as high as every row needs; the layout gives the
+    // lobby list what is left, and grows the window once nothing is.
+    m_gridBoxHeight = TwipScale::Of(*this).Twips(GridBoxHeight());
     LayoutListWindow();
 }
 
@@ -281,23 +281,34 @@ int ChanForm::GridBoxHeight() const {
 }
 
 void ChanForm::LayoutListWindow() {
-    if (m_layoutBusy || isMinimized()) return;
-    m_layoutBusy = true;
-    const int width = m_content->width();
-    const int height = m_content->height();
-    const int gap = Pixels(kControlGap);
-    const int inputHeight = Pixels(kInputHeight);
-    const int gridTop = Pixels(kGridBoxTop);
+    // Resizing the frame comes back here through the resize event. A window
+    // not shown yet has no client size; it is laid out when it shows. While
+    // it turns into an icon its client area is hidden and shrunk before the
+    // window says it is minimized: that size is not one to lay out for.
+    if (m_layoutBusy || !isVisible() || m_content->isHidden()) return;
+    const TwipScale scale = TwipScale::Of(*this);
+    const WindowShow show = ShowOf(*this);
+    const ListWindowInput input{
+        .client = {scale.Twips(m_content->width()), scale.Twips(m_content->height())},
+        .show = show,
+        .gridBoxHeight = m_gridBoxHeight,
+        .lobbyListHeight = scale.Twips(m_lstNames->height()),
+        .nameColumnWidth = scale.Twips(m_grdChanls->columnWidth(kNameColumn)),
+    };
+    const std::optional<ListWindowLayout> layout = quorvel::LayoutListWindow(input);
+    if (!layout.has_value()) return;
 
-    // The input line keeps its place at the bottom; the grid gives way (and
-    // scrolls) only when the window is too low to hold it.
-    int gridHeight =
-        std::min(m_gridBoxHeight, std::max(0, height - gridTop - inputHeight - 2 * gap));
-    m_picGrid->setGeometry(0, gridTop, width, gridHeight);
-    int listTop = gridTop + gridHeight + gap;
-    int listHeight = std::max(0, height - inputHeight - gap - listTop);
-    m_lstNames->setGeometry(0, listTop, width, listHeight);
-    m_txtSend->setGeometry(0, listTop + listHeight + gap, width, inputHeight);
+    m_layoutBusy = true;
+    if (show == WindowShow::Normal) {
+        ResizeClient(*this, *m_content,
+                     scale.Pixels(QSize(layout->client.width, layout->client.height)));
+    }
+    m_picGrid->setGeometry(ToPixels(scale, layout->gridBox));
+    m_lstNames->setGeometry(ToPixels(scale, layout->lobbyList));
+    m_txtSend->setGeometry(ToPixels(scale, layout->inputLine));
+    m_grdChanls->setColumnWidth(kNameColumn, scale.Pixels(layout->nameColumnWidth));
+    m_grdChanls->setColumnWidth(kKeyColumn, scale.Pixels(layout->keyColumnWidth));
+    m_grdChanls->setColumnWidth(kTopicColumn, scale.Pixels(layout->topicColumnWidth));
     m_layoutBusy = false;
 }
 
@@ -321,10 +332,19 @@ bool ChanForm::eventFilter(QObject* watched, QEvent* event) {
         m_txtSend->setFocus(Qt::MouseFocusReason);
         return false;
     }
+    // A name column dragged wider or narrower hands the rest to the topic.
+    if (m_grdChanls != nullptr &&
+        (watched == m_grdChanls->viewport() ||
+         watched == m_grdChanls->horizontalHeader()->viewport()) &&
+        event->type() == QEvent::MouseButtonRelease) {
+        LayoutListWindow();
+        return false;
+    }
     if (m_lstNames != nullptr && watched == m_lstNames->viewport()) {
         return HandleLobbyListEvent(event);
     }
-    if (watched == m_content && event->type() == QEvent::Resize) {
+    if (watched == m_content &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         LayoutListWindow();
         return false;
     }

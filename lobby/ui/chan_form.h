@@ -105,7 +105,7 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     std::unique_ptr<SharedMenus> m_menus;
     std::unique_ptr<SharedMenuView> m_menuView;
 
-    int m_gridBoxHeight = 0;  // the grid box height of the last rewrite
+    int m_gridBoxHeight = 0;  // in twips, as the last rewrite of the grid made it
     bool m_layoutBusy = false;
 };
 

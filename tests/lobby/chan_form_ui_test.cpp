@@ -252,20 +252,37 @@ TEST_F(ChanFormTest, EnterOnATypedLineEmptiesItAndJoinsNothing) {
     EXPECT_TRUE(port.messages.empty());
 }
 
-TEST_F(ChanFormTest, InItsNormalStateTheWindowGrowsSoThatEveryRowShows) {
+TEST_F(ChanFormTest, TheLobbyListGivesWayToTheGridUntilTheWindowMustGrow) {
     OpenChannelList();
+    auto* box = form->findChild<QWidget*>("PicGrid");
+    auto* names = form->findChild<QWidget*>("LstNames");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(names, nullptr);
     const int before = form->height();
+    const int listBefore = names->height();
     const int rowHeight = grid->rowHeight(0);
     MakeChannel("ONE.CNL", "One", Record("") + Record("") + kPublic);
     MakeChannel("TWO.CNL", "Two", Record("") + Record("") + kPublic);
 
     form->RefreshChannelList();
 
-    EXPECT_EQ(form->height(), before + 2 * rowHeight);
-    auto* box = form->findChild<QWidget*>("PicGrid");
-    ASSERT_NE(box, nullptr);
+    // Every row shows, and the room comes out of the lobby list.
+    EXPECT_EQ(form->height(), before);
     EXPECT_GE(box->height(), grid->horizontalHeader()->height() + 3 * rowHeight);
     EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    EXPECT_NEAR(names->height(), listBefore - 2 * rowHeight, 1);
+
+    // Once the list has no room left the window grows under it.
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+        MakeChannel(std::string(name) + ".CNL", name, Record("") + Record("") + kPublic);
+    }
+    form->RefreshChannelList();
+    EXPECT_GT(form->height(), before);
+    EXPECT_GE(box->height(), grid->horizontalHeader()->height() + 11 * rowHeight);
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    auto* inputLine = form->findChild<QWidget*>("TxtSend");
+    EXPECT_LE(inputLine->geometry().bottom(), form->widget()->height());
+    EXPECT_GE(names->geometry().top(), box->geometry().bottom());
 
     form->showMaximized();
     const int maximized = form->height();
