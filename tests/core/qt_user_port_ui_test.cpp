@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/ui/kick_notice_form.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 template <typename Window>
 void WhenUp(std::function<void(Window*)> act) {
-    QTimer::singleShot(0, [act] {
+    test::RunSoon([act = std::move(act)] {
         auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
         act(window);

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "dialogs/ui/kick_form.h"
@@ -114,7 +113,7 @@ TEST(WithholdFormTest, OkGivesTheChosenModeAndCancelGivesNone) {
 TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
     QWidget parent;
     QtMemberDialogs dialogs(parent);
-    QTimer::singleShot(0, [] {
+    test::RunSoon([] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         QTest::keyClick(KickText(dialog), Qt::Key_Down);
@@ -123,7 +122,7 @@ TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
     });
     EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{2, "go"}));
     // The next one starts again from the warning.
-    QTimer::singleShot(0, [] {
+    test::RunSoon([] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         QTest::keyClicks(KickText(dialog), "again");

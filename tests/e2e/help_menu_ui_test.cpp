@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +109,7 @@ TEST_P(HelpMenuTest, AboutShowsThisSignOnModally) {
     ASSERT_NE(about, nullptr);
     QString values;
     QString version;
-    QTimer::singleShot(0, [&] {
+    test::RunSoon([&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         ASSERT_NE(box->parentWidget(), nullptr);
