@@ -1,8 +1,8 @@
 #include "app/app_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <QApplication>
 #include <QFile>
@@ -35,7 +35,7 @@ namespace {
 // the event loop picks it up and ends the program as the system would.
 std::array<int, 2> g_signalPipe{-1, -1};
 
-void NoteEndingSignal(int) {
+void NoteEndingSignal(int /*signal*/) {
     int savedErrno = errno;
     char byte = 1;
     [[maybe_unused]] ssize_t written = write(g_signalPipe[1], &byte, 1);
@@ -76,12 +76,12 @@ std::string CommandLine() {
 
 int RunQuorvel(int argc, char** argv, Platform platform) {
     QApplication application(argc, argv);
-    application.setApplicationName("Quorvel");
+    QApplication::setApplicationName("Quorvel");
     // The sign-on prompts come before any window of the program's own.
-    application.setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramIcon());
     // The program ends through sign-off alone, never because the last
     // sign-on dialog happened to close.
-    application.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QtUserPort port;
     SignOnState state;
@@ -139,7 +139,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
                      [&main] { main.UnloadMainWindow(true); });
 
     main.PlaceAndShow();
-    int status = application.exec();
+    int status = QApplication::exec();
     mainWindow = nullptr;
     return status;
 }

@@ -156,7 +156,7 @@ TEST(QtUserPortTest, ASecondKickWaitsForANoticeOfItsOwn) {
     });
     port.ShowKickNotice("Ann(2): off you go");
     EXPECT_TRUE(innerReturned);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 2U);
     EXPECT_EQ(shown[0], NoticeText("Ann(2): off you go", 5));
     EXPECT_EQ(shown[1], NoticeText("Bob(3): you too", 5));
 }

@@ -1,7 +1,7 @@
 // Deliveries behind a record that a deliverer killed in its write left torn.
 
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -57,7 +57,7 @@ void PrintTo(const TailCase& c, std::ostream* out) { *out << c.name; }
 // record written there crosses it.
 std::vector<std::string> UpToJustBeforeAPage() {
     std::vector<std::string> texts(15, std::string(255, 'f'));
-    texts.push_back(std::string(249, 'g'));
+    texts.emplace_back(249, 'g');
     return texts;
 }
 
@@ -89,7 +89,7 @@ TEST_P(TornTail, DeliveryGoesBehindTheLastWholeRecord) {
     // then; the torn record came after that.
     if (deliveredBefore) {
         ASSERT_TRUE(DeliverRecord(root.dataDir(), "BOB.CMM", "<Cy> before").delivered());
-        expected.push_back("<Cy> before");
+        expected.emplace_back("<Cy> before");
     }
     const std::string whole = Records(expected);
     WriteBytes(path, whole + c.tail);

@@ -367,7 +367,7 @@ TEST(DeliverRecord, ConcurrentDeliveriesNeverInterleave) {
         ASSERT_TRUE(sender >= 0 && sender < kSenders) << text;
         EXPECT_EQ(index, nextOf[sender]) << "sender " << sender;
         nextOf[sender] = index + 1;
-        const std::size_t padding = static_cast<std::size_t>((index * 37 + sender * 11) % 240);
+        const auto padding = static_cast<std::size_t>((index * 37 + sender * 11) % 240);
         EXPECT_EQ(text.substr(static_cast<std::size_t>(used)),
                   std::string(padding, static_cast<char>('a' + sender)));
         ++count;

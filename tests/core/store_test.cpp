@@ -5,10 +5,10 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <array>
 #include <filesystem>
@@ -292,7 +292,7 @@ TEST_P(CreatedAccess, NewEntriesTakeTheirDirectorysAccessWhateverTheUmask) {
             ASSERT_EQ(OpenFile(dir + "OLD.CMM", mode, file), kOk);
         }
         ASSERT_EQ(WithRewriteLock(dir + "OLD.CMM", [] { return kOk; }), kOk);
-        EXPECT_EQ(ModeOf(dir + "OLD.CMM"), 0600u);
+        EXPECT_EQ(ModeOf(dir + "OLD.CMM"), 0600U);
     }
 }
 
@@ -372,8 +372,8 @@ TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
     EXPECT_EQ(ReadBytes(root.data("TALK.CNL/CHAT.LOG")), "line\r\n");
     EXPECT_EQ(ReadBytes(root.data("TALK.CNL/INFO.ID")), "new header");
     // And back again: what the other account made is open to every account.
-    EXPECT_EQ(ModeOf(root.data("TALK.CNL/NOBODY.CMM")), 0666u);
-    EXPECT_EQ(ModeOf(root.data("TALK.CNL/INFO.ID")), 0666u);
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL/NOBODY.CMM")), 0666U);
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL/INFO.ID")), 0666U);
 }
 
 TEST(FileHandle, DowngradeKeepsTheHoldAndLetsSharedOpensIn) {

@@ -213,7 +213,7 @@ TEST_F(DesktopTest, TwoProgramsJoinThroughTheLobbyAndTalk) {
     ASSERT_TRUE(Say(ann, "hello bob", "Bob"));
     EXPECT_EQ(ReadBytes(MemberMailbox("Bob")), Record("<Ann> hello bob"));
     ASSERT_TRUE(Say(bob, "hi ann", "Ann"));
-    EXPECT_EQ(CountOf(ReadBytes(MemberMailbox("Ann")), Record("<Bob> hi ann")), 1u);
+    EXPECT_EQ(CountOf(ReadBytes(MemberMailbox("Ann")), Record("<Bob> hi ann")), 1U);
 
     // The system ends both programs; each leaves its channel and signs off.
     ann.process->Kill(SIGTERM);

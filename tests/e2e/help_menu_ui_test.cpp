@@ -70,7 +70,7 @@ class HelpMenuTest : public ::testing::TestWithParam<HelpCase> {
         std::string dirName;
         std::string longName = "Help Desk";
         JoinChannel(state.dataDir, dirName, longName, port, *main);
-        ASSERT_EQ(channelWindows->Forms().size(), 1u);
+        ASSERT_EQ(channelWindows->Forms().size(), 1U);
         channelWindow = channelWindows->Forms()[0];
     }
 

@@ -137,7 +137,7 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     exit->trigger();
     FlushDeletes();
 
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
     EXPECT_FALSE(ann.main->IsSignedOff());
     EXPECT_TRUE(ann.main->isVisible());
@@ -261,7 +261,7 @@ TEST_F(SharedMenusUiTest, BotsItemsAnswerTheirKeysWhileTheSubmenuIsClosed) {
     auto* input = ann.list->findChild<QLineEdit*>("TxtSend");
     ASSERT_NE(input, nullptr);
     input->setFocus();
-    QAction* deleteBot = ann.list->findChild<QAction*>("mnuBot_1");
+    auto* deleteBot = ann.list->findChild<QAction*>("mnuBot_1");
     ASSERT_NE(deleteBot, nullptr);
     int chosen = 0;
     QObject::connect(deleteBot, &QAction::triggered, [&chosen] { ++chosen; });
@@ -277,7 +277,7 @@ TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens
     ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
     ChatForm* form = Join(ann, "Lobby Talk");
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->Engine().items().size(), 2u);
+    ASSERT_EQ(form->Engine().items().size(), 2U);
     ann.main->Area()->setActiveSubWindow(form);
     QMenu* user = ann.main->Menus().user;
     QAction* kick = ann.Item(user, "mnuUser_2");
