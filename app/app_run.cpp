@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <csignal>
 
 #include <QApplication>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 

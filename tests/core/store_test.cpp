@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <ostream>
