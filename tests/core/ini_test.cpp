@@ -319,10 +319,13 @@ TEST(WriteIniTest, FileThatCannotBeWrittenKeepsItsOldContent) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(before.size() + 8),
                            static_cast<rlim_t>(before.size() + 8)};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        // Without the limit the write would succeed and look like a fault in
+        // the writer; 2 tells the two apart.
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(2);
+        }
         const int error = WriteIni("S", "grow", std::string(500, 'g'), file);
         _exit(error == 0 ? 0 : 1);
     }

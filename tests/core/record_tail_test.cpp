@@ -1,9 +1,9 @@
 // Deliveries behind a record that a deliverer killed in its write left torn.
 
 #include <gtest/gtest.h>
-#include <csignal>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,6 +17,7 @@
 #include "core/store.h"
 #include "tests/core/append_probe_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/number_text.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -334,8 +335,9 @@ class KilledWriter {
 
 int KillsWanted() {
     const char* wanted = std::getenv("QUORVEL_TORN_KILLS");
-    const int kills = wanted ? std::atoi(wanted) : 0;
-    return kills > 0 ? kills : 2000;
+    const std::optional<int> kills =
+        wanted != nullptr ? test::WholeNumber<int>(wanted) : std::nullopt;
+    return kills && *kills > 0 ? *kills : 2000;
 }
 
 // Writers are killed at random moments while they deliver records that
