@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace quorvel::test {
@@ -17,9 +19,9 @@ class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "quorvel_ui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
+        static std::string name = "quorvel_ui_test";
+        static std::array<char*, 2> argv{name.data(), nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv.data());
     }
     void TearDown() override { m_app.reset(); }
 
