@@ -55,8 +55,8 @@ bool WatchEndingSignals() {
 }
 
 void DrainSignalPipe() {
-    char bytes[16];
-    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    std::array<char, 16> bytes{};
+    while (read(g_signalPipe[0], bytes.data(), bytes.size()) > 0) {
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "tests/support/temp_chat_root.h"
-
-extern char** environ;
 
 namespace quorvel {
 namespace {
@@ -219,7 +218,7 @@ TEST(ReadIniIntTest, ReadsTheLeadingNumber) {
         std::string stored;
         std::int32_t expected;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases{
         {"k=42", 42},
         {"k=-7", -7},
         {"k=+5", 5},
@@ -370,9 +369,10 @@ TEST(WriteIniTest, TwoProcessesWritingDifferentKeysLoseNeither) {
     constexpr int kCount = 150;
     const std::vector<std::string> prefixes = {"first", "second"};
 
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
+    std::array<int, 2> gate{};
+    ASSERT_EQ(pipe(gate.data()), 0);
     std::vector<pid_t> writers;
+    writers.reserve(prefixes.size());
     for (const std::string& prefix : prefixes) {
         writers.push_back(StartWriter(file, prefix, kCount, gate[0], gate[1]));
     }

@@ -172,8 +172,8 @@ TEST_F(ChanFormTest, ArrowKeysMoveTheGridAndStopAtItsEnds) {
         Qt::Key key;
         int row;
     };
-    const Step steps[] = {{Qt::Key_Up, 1},   {Qt::Key_Down, 2}, {Qt::Key_Down, 3},
-                          {Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_Up, 1}};
+    const std::vector<Step> steps{{Qt::Key_Up, 1},   {Qt::Key_Down, 2}, {Qt::Key_Down, 3},
+                                  {Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_Up, 1}};
     for (const Step& step : steps) {
         QTest::keyClick(input, step.key);
         EXPECT_EQ(form->SelectedRow(), step.row);
