@@ -89,8 +89,8 @@ TEST(AboutFormTest, EnterPressesOk) {
 // Twenty "9;" items run wider than the values column was drawn.
 TEST(AboutFormTest, SupervisorRightsLineIsShownWhole) {
     SignOnState state = SupervisorOnNovell();
-    state.rightsText = std::string(40, ' ');
-    for (int i = 0; i < 20; ++i) state.rightsText.replace(2 * i, 2, "9;");
+    state.rightsText.clear();
+    for (int i = 0; i < 20; ++i) state.rightsText += "9;";
     bool looked = false;
     WhenAboutBoxIsUp([&](QWidget* box) {
         looked = true;

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/store.h"
@@ -272,7 +273,7 @@ TEST(TornTail, DeliverersAfterADeadOneAllArriveWhole) {
 // One append_probe process, killed and started again as a new life.
 class KilledWriter {
   public:
-    KilledWriter(const std::string& dataDir, int index) : m_dataDir(dataDir), m_index(index) {
+    KilledWriter(std::string dataDir, int index) : m_dataDir(std::move(dataDir)), m_index(index) {
         start();
     }
 
@@ -351,12 +352,15 @@ TEST(TornTail, WritersKilledAtRandomNeverCostAnyoneAWholeRecord) {
     ProbeReader owner(path);
     constexpr int kWriters = 8;
     std::vector<std::unique_ptr<KilledWriter>> writers;
+    writers.reserve(kWriters);
     for (int i = 0; i < kWriters; ++i) {
         writers.push_back(std::make_unique<KilledWriter>(root.dataDir(), i));
     }
 
     const int kills = KillsWanted();
-    std::mt19937 random(20240611);
+    // The same kill pattern on every run; the writers' own timing varies it
+    // enough, and a failure is not a different test each time.
+    std::mt19937 random(20240611);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     const auto began = std::chrono::steady_clock::now();
     for (int kill = 0; kill < kills; ++kill) {
         int victimTokens = 0;

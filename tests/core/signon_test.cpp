@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "core/nickname.h"
@@ -277,6 +277,7 @@ TEST(SignOnProcessTest, ExactlyOneOfManyRacingCopiesWinsANickname) {
     TempChatRoot chat;
     const std::string probe = test::BinDir() + "/signon_probe";
     std::vector<std::unique_ptr<test::ChildProcess>> copies;
+    copies.reserve(8);
     for (int i = 0; i < 8; ++i) {
         copies.push_back(std::make_unique<test::ChildProcess>(
             probe, std::vector<std::string>{chat.root(), "user" + std::to_string(i), "John"}));
@@ -358,9 +359,10 @@ TEST_F(SignOnTest, ReadOnlyDataDirectoryIsToldOnceAndEndsTheSignOn) {
                      port.messages[0].icon == MessageIcon::Critical && port.asked.empty() &&
                      !state.personalMailbox.isOpen();
         if (!right) {
-            std::fprintf(stderr, "outcome %d, %zu messages, %zu prompts: %s\n",
-                         static_cast<int>(outcome), port.messages.size(), port.asked.size(),
-                         port.messages.empty() ? "" : port.messages[0].text.c_str());
+            std::cerr << "outcome " << static_cast<int>(outcome) << ", " << port.messages.size()
+                      << " messages, " << port.asked.size()
+                      << " prompts: " << (port.messages.empty() ? "" : port.messages[0].text)
+                      << std::endl;
         }
         return right;
     });

@@ -27,6 +27,7 @@ TEST(KickFormTest, OffersTheLevelsSeveritiesAndMovesWithTheArrowsInTheReasonBox)
     form.show();
     EXPECT_EQ(form.windowTitle(), "Kick - Bob");
     std::vector<bool> enabled;
+    enabled.reserve(5);
     for (int i = 0; i < 5; ++i) enabled.push_back(Option(&form, "SevereOption", i)->isEnabled());
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(Option(&form, "SevereOption", 0)->text(), "Give a &Warning");

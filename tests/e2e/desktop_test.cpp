@@ -39,7 +39,9 @@ std::string FindInPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
     std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string directory; std::getline(directories, directory, ':');) {
-        const std::string candidate = directory + "/" + tool;
+        std::string candidate = directory;
+        candidate += '/';
+        candidate += tool;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";

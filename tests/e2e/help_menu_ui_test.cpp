@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +34,8 @@ namespace {
 // The program's icon, not a fallback: only ours carries all of these sizes.
 bool CarriesTheProgramIcon(const QWidget* window) {
     const QList<QSize> sizes = window->windowIcon().availableSizes();
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        if (!sizes.contains(QSize(size, size))) return false;
-    }
-    return true;
+    return std::ranges::all_of(std::array{16, 32, 48, 64, 128, 256},
+                               [&sizes](int size) { return sizes.contains(QSize(size, size)); });
 }
 
 struct HelpCase {

@@ -76,6 +76,7 @@ class ChanFormLobbyTest : public ::testing::Test {
     }
     std::vector<std::string> Items() const {
         std::vector<std::string> items;
+        items.reserve(static_cast<std::size_t>(names->count()));
         for (int i = 0; i < names->count(); ++i)
             items.push_back(names->item(i)->text().toStdString());
         return items;

@@ -41,6 +41,14 @@ void FlushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The item of menu with that object name, or null.
+QAction* Item(const QMenu* menu, const QString& name) {
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == name) return action;
+    }
+    return nullptr;
+}
+
 // One signed-on copy with its main window, its channel windows and its
 // channel list window.
 struct Program {
@@ -62,12 +70,6 @@ struct Program {
     void OpenTitle(QMenu* menu) const {
         menu->popup(main->mapToGlobal(QPoint(0, 0)));
         menu->hide();
-    }
-    QAction* Item(QMenu* menu, const QString& name) const {
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() == name) return action;
-        }
-        return nullptr;
     }
 };
 
@@ -131,7 +133,7 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
 
     // Exit chosen in the channel list window's File menu.
     ann.main->Area()->setActiveSubWindow(ann.list);
-    QAction* exit = ann.Item(ann.main->Menus().file, "mnuFile_10");
+    QAction* exit = Item(ann.main->Menus().file, "mnuFile_10");
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->text(), "E&xit");
     exit->trigger();
@@ -165,7 +167,7 @@ TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelList
     QMenu* settings = ann.main->Menus().settings;
 
     ann.main->Area()->setActiveSubWindow(form);
-    QAction* channelBeep = ann.Item(settings, "mnuSettings_1");
+    QAction* channelBeep = Item(settings, "mnuSettings_1");
     ASSERT_NE(channelBeep, nullptr);
     EXPECT_FALSE(channelBeep->isChecked());
     channelBeep->trigger();
@@ -173,7 +175,7 @@ TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelList
     EXPECT_EQ(ReadIni("Settings", "PingSnd", "", ann.state.personalSettingsFile), "True");
 
     ann.main->Area()->setActiveSubWindow(ann.list);
-    QAction* listBeep = ann.Item(settings, "mnuSettings_1");
+    QAction* listBeep = Item(settings, "mnuSettings_1");
     ASSERT_NE(listBeep, nullptr);
     ASSERT_NE(listBeep, channelBeep);
     // The channel list window reads the tick only when its menu opens.
@@ -209,7 +211,7 @@ TEST_F(SharedMenusUiTest, WindowMenuListsTheWindowsAndActivatesTheChosenOne) {
               (QStringList{"&Cascade", "&Tile Horizontally", "Tile &Vertically", "&Arrange Icons",
                            "-", "&1 Channel List", "&2 Lobby Talk: ", "&3 Other:  *"}));
 
-    ann.Item(window, "WindowList_2")->trigger();
+    Item(window, "WindowList_2")->trigger();
     EXPECT_EQ(ann.main->Area()->currentSubWindow(), lobby);
 }
 
@@ -222,7 +224,7 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
     const QRect area = ann.main->Area()->viewport()->rect();
     QMenu* window = ann.main->Menus().window;
 
-    ann.Item(window, "mnuWindow_1")->trigger();
+    Item(window, "mnuWindow_1")->trigger();
     for (int i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect place = children[i]->geometry();
@@ -231,7 +233,7 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
         EXPECT_EQ(place.top(), i * (area.height() / 3));
     }
 
-    ann.Item(window, "mnuWindow_2")->trigger();
+    Item(window, "mnuWindow_2")->trigger();
     for (int i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect place = children[i]->geometry();
@@ -245,7 +247,7 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
     children[1]->showMinimized();
     children[2]->showMinimized();
     const QRect listPlace = children[0]->geometry();
-    ann.Item(window, "mnuWindow_3")->trigger();
+    Item(window, "mnuWindow_3")->trigger();
     EXPECT_EQ(children[0]->geometry(), listPlace);
     EXPECT_EQ(children[1]->geometry().bottom(), area.bottom());
     EXPECT_EQ(children[2]->geometry().bottom(), area.bottom());
@@ -280,19 +282,19 @@ TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens
     ASSERT_EQ(form->Engine().items().size(), 2U);
     ann.main->Area()->setActiveSubWindow(form);
     QMenu* user = ann.main->Menus().user;
-    QAction* kick = ann.Item(user, "mnuUser_2");
+    QAction* kick = Item(user, "mnuUser_2");
     ASSERT_NE(kick, nullptr);
 
     form->Engine().SetSelectedIndex(0);
     ann.OpenTitle(user);
     EXPECT_FALSE(kick->isEnabled());
-    EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
+    EXPECT_FALSE(Item(user, "mnuUser_3")->isEnabled());
 
     form->Engine().SetSelectedIndex(1);
     ann.OpenTitle(user);
     EXPECT_TRUE(kick->isEnabled());
-    EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
-    EXPECT_FALSE(ann.Item(user, "mnuUser_4")->isEnabled());
+    EXPECT_FALSE(Item(user, "mnuUser_3")->isEnabled());
+    EXPECT_FALSE(Item(user, "mnuUser_4")->isEnabled());
 }
 
 }  // namespace
