@@ -33,7 +33,7 @@ class FakeFrame : public WindowFrame {
     void ActivateChild(int position) override {
         calls.push_back("activate " + std::to_string(position));
     }
-    void ShowFontSettings() override { calls.push_back("show fonts"); }
+    void ShowFontSettings() override { calls.emplace_back("show fonts"); }
 };
 
 // Every item of a tree as one line: array, index, caption, shortcut and the
