@@ -1,7 +1,6 @@
 #include "app/app_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -36,7 +36,7 @@ namespace {
 // the event loop picks it up and ends the program as the system would.
 std::array<int, 2> g_signalPipe{-1, -1};
 
-void NoteEndingSignal(int) {
+void NoteEndingSignal(int /*signal*/) {
     int savedErrno = errno;
     char byte = 1;
     [[maybe_unused]] ssize_t written = write(g_signalPipe[1], &byte, 1);
@@ -56,8 +56,8 @@ bool WatchEndingSignals() {
 }
 
 void DrainSignalPipe() {
-    char bytes[16];
-    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    std::array<char, 16> bytes{};
+    while (read(g_signalPipe[0], bytes.data(), bytes.size()) > 0) {
     }
 }
 
@@ -77,12 +77,12 @@ std::string CommandLine() {
 
 int RunQuorvel(int argc, char** argv, Platform platform) {
     QApplication application(argc, argv);
-    application.setApplicationName("Quorvel");
+    QApplication::setApplicationName("Quorvel");
     // The sign-on prompts come before any window of the program's own.
-    application.setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramIcon());
     // The program ends through sign-off alone, never because the last
     // sign-on dialog happened to close.
-    application.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QtUserPort port;
     SignOnState state;
@@ -141,7 +141,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
                      [&main] { main.UnloadMainWindow(true); });
 
     main.PlaceAndShow();
-    int status = application.exec();
+    int status = QApplication::exec();
     mainWindow = nullptr;
     return status;
 }

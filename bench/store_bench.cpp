@@ -22,7 +22,7 @@ void BM_DeliverRecord(benchmark::State& state) {
         return;
     }
     const std::string line = "<Ann> " + std::string(60, 'x');
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(quorvel::DeliverRecord(chat.dataDir(), "BOB.CMM", line));
     }
     state.SetItemsProcessed(state.iterations());
@@ -45,7 +45,7 @@ void BM_DeliverToGrownMailbox(benchmark::State& state) {
     quorvel::test::WriteBytes(chat.data("BOB.CMM"), GrownMailbox(state.range(0)));
     const std::string line = "<Ann> " + std::string(60, 'x');
     benchmark::DoNotOptimize(quorvel::DeliverRecord(chat.dataDir(), "BOB.CMM", line));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(quorvel::DeliverRecord(chat.dataDir(), "BOB.CMM", line));
     }
     state.SetItemsProcessed(state.iterations());
@@ -66,7 +66,7 @@ void BM_DeliverAfterOthers(benchmark::State& state) {
         return;
     }
     benchmark::DoNotOptimize(quorvel::DeliverRecord(chat.dataDir(), "BOB.CMM", line));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         other.seek(other.size());
         other.writeBytes(others.data(), static_cast<long>(others.size()));
@@ -84,7 +84,7 @@ void BM_FirstDeliveryToGrownMailbox(benchmark::State& state) {
     const std::string path = chat.data("BOB.CMM");
     const std::string content = GrownMailbox(state.range(0));
     const std::string line = "<Ann> " + std::string(60, 'x');
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(path);
         quorvel::test::WriteBytes(path, content);
@@ -109,7 +109,7 @@ void BM_ReadRecords(benchmark::State& state) {
     }
     for (int i = 0; i < 1000; ++i)
         quorvel::WriteRecord(mailbox, "<Ann> hello there " + std::to_string(i));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         mailbox.seek(0);
         int count = 0;
         while (!quorvel::ReadRecord(mailbox).empty()) ++count;
@@ -128,7 +128,7 @@ void BM_ChannelListScan(benchmark::State& state) {
                                  {"Channel " + std::to_string(i), "topic of the day", "", 0});
     }
     quorvel::ChannelList list;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         benchmark::DoNotOptimize(list.RefreshChannelList(chat.dataDir(), 1));
     }
 }

@@ -3,7 +3,8 @@
 # only when something is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format)
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format
+          clang-tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

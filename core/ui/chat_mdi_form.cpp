@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/signon.h"
 #include "core/ui/program_icon.h"
@@ -19,15 +20,12 @@ namespace {
 
 bool MenuHoldsShortcut(const QMenu* menu, const QKeySequence& keys) {
     if (!menu->menuAction()->isEnabled()) return false;
-    for (const QAction* action : menu->actions()) {
-        if (!action->isEnabled()) continue;
-        if (const QMenu* submenu = action->menu()) {
-            if (MenuHoldsShortcut(submenu, keys)) return true;
-        } else if (!action->shortcut().isEmpty() && action->shortcut() == keys) {
-            return true;
-        }
-    }
-    return false;
+    const QList<QAction*> actions = menu->actions();
+    return std::ranges::any_of(actions, [&keys](const QAction* action) {
+        if (!action->isEnabled()) return false;
+        if (const QMenu* submenu = action->menu()) return MenuHoldsShortcut(submenu, keys);
+        return !action->shortcut().isEmpty() && action->shortcut() == keys;
+    });
 }
 
 }  // namespace
@@ -73,7 +71,9 @@ void ChatMDIForm::AddChild(QMdiSubWindow* child) {
                 [this, asked] { m_program.Remove(*asked); });
     }
     m_area->addSubWindow(child);
-    child->show();
+    // Every caller hands in the window it has just made. Where the cast above
+    // finds no unloadable window, the analyser takes a null child for possible.
+    child->show();  // NOLINT(clang-analyzer-core.CallAndMessage)
 }
 
 void ChatMDIForm::SetChannelList(QMdiSubWindow* channelList) { m_channelList = channelList; }

@@ -66,7 +66,7 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
                     const FontAttributes& names);
 
     void FillMenus(const MenuSet& menus) override;
-    bool QueryUnload(bool) override { return true; }
+    bool QueryUnload(bool /*systemEnding*/) override { return true; }
     void Unload() override { close(); }
 
   protected:

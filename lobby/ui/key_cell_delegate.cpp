@@ -32,7 +32,7 @@ void KeyCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
-    QPixmap key = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
+    auto key = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
     cell.features &= ~QStyleOptionViewItem::HasDecoration;
     cell.icon = QIcon();
     const QWidget* widget = option.widget;

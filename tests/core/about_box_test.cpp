@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/signon.h"
 #include "tests/support/fake_port.h"
@@ -85,7 +86,7 @@ struct LastPosCase {
 };
 
 TEST(LastPosTest, FindsTheLastOccurrenceCountingFromOne) {
-    const LastPosCase cases[] = {
+    const std::vector<LastPosCase> cases{
         {"a b c", " ", 4}, {"abc", "x", 0}, {"aaa", "aa", 2},      {"", " ", 0},
         {"abc", "", 0},    {" x", " ", 1},  {"x (Win32)", " ", 2},
     };

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "core/ui/program_icon.h"
 #include "core/ui/twips.h"
@@ -32,7 +32,7 @@ QString LabelText(QWidget* box, const char* name) {
 
 // Runs look at the about box while it is up modally, then presses its OK.
 void WhenAboutBoxIsUp(std::function<void(QWidget*)> look) {
-    QTimer::singleShot(0, [look] {
+    test::RunSoon([look = std::move(look)] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         look(box);
@@ -77,7 +77,7 @@ TEST(AboutFormTest, ShowsTheSignOnModallyAndClosesWithOk) {
 }
 
 TEST(AboutFormTest, EnterPressesOk) {
-    QTimer::singleShot(0, [] {
+    test::RunSoon([] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         QTest::keyClick(box, Qt::Key_Return);
@@ -89,8 +89,8 @@ TEST(AboutFormTest, EnterPressesOk) {
 // Twenty "9;" items run wider than the values column was drawn.
 TEST(AboutFormTest, SupervisorRightsLineIsShownWhole) {
     SignOnState state = SupervisorOnNovell();
-    state.rightsText = std::string(40, ' ');
-    for (int i = 0; i < 20; ++i) state.rightsText.replace(2 * i, 2, "9;");
+    state.rightsText.clear();
+    for (int i = 0; i < 20; ++i) state.rightsText += "9;";
     bool looked = false;
     WhenAboutBoxIsUp([&](QWidget* box) {
         looked = true;

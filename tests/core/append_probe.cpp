@@ -11,23 +11,28 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "core/store.h"
 #include "tests/core/append_probe_text.h"
+#include "tests/support/number_text.h"
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: append_probe <data dir> <mailbox> <writer> <life>\n");
+    const std::optional<int> writerArgument =
+        argc == 5 ? quorvel::test::WholeNumber<int>(argv[3]) : std::nullopt;
+    const std::optional<int> lifeArgument =
+        argc == 5 ? quorvel::test::WholeNumber<int>(argv[4]) : std::nullopt;
+    if (!writerArgument || !lifeArgument) {
+        std::cerr << "usage: append_probe <data dir> <mailbox> <writer> <life>\n";
         return 2;
     }
     const std::string dataDir = argv[1];
     const std::string mailbox = argv[2];
-    const int writer = std::atoi(argv[3]);
-    const int life = std::atoi(argv[4]);
+    const int writer = *writerArgument;
+    const int life = *lifeArgument;
     std::mt19937 random(static_cast<unsigned>(writer * 7919 + life * 104729));
     std::uniform_int_distribution<std::size_t> length(quorvel::test::kProbeMinText,
                                                       quorvel::kMaxRecordText);
@@ -38,11 +43,11 @@ int main(int argc, char** argv) {
             quorvel::test::AppendProbeText(writer, life, sequence, length(random));
         const quorvel::Delivery delivery = quorvel::DeliverRecord(dataDir, mailbox, text);
         if (!delivery.delivered()) {
-            std::printf("failed %d\n", delivery.error);
+            std::cout << "failed " << delivery.error << std::endl;
             return 1;
         }
-        std::printf("%d\n", sequence);
-        std::fflush(stdout);
+        // The test counts a record as delivered only once it reads this line.
+        std::cout << sequence << std::endl;
     }
     return 0;
 }

@@ -61,7 +61,7 @@ TEST_F(ChangeNickTest, FailedHeaderRewriteKeepsTheOldNameAndSaysSo) {
 
     EXPECT_EQ(state.nickname, "John");
     EXPECT_TRUE(announced.empty());
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(ReadBytes(chat.data("JOHN.CMM")), Record("ann (Win32)") + Record("John"));
@@ -93,9 +93,9 @@ TEST_P(ChangeNickLengthTest, NameTheLinesCannotCarryIsRefusedAtInput) {
         EXPECT_TRUE(port.asked.empty());
     } else {
         EXPECT_EQ(state.nickname, oldNickname);
-        ASSERT_EQ(port.messages.size(), 1u);
+        ASSERT_EQ(port.messages.size(), 1U);
         EXPECT_EQ(port.messages[0].text, "That nickname is too long, try a shorter one");
-        EXPECT_EQ(port.asked.size(), 1u);
+        EXPECT_EQ(port.asked.size(), 1U);
         EXPECT_TRUE(announced.empty());
     }
     // The header is the first two records; a longer old one may leave its

@@ -54,7 +54,7 @@ TEST_F(ChannelStoreTest, ASecondNameOfTheSameFileNameJoinsTheFirstChannel) {
 
 TEST_F(ChannelStoreTest, BlankNameAsksAndCancelDoesNothing) {
     EXPECT_FALSE(Join("", "   "));
-    ASSERT_EQ(port.asked.size(), 1u);
+    ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].prompt, "Enter the name of the channel to join: ");
     EXPECT_EQ(port.asked[0].title, "Quorvel - Join Channel");
     EXPECT_TRUE(opener.opened.empty());
@@ -68,7 +68,7 @@ TEST_F(ChannelStoreTest, NameWithoutLettersGetsASumName) {
 
 TEST_F(ChannelStoreTest, OverlongTypedNameIsRefusedWithAMessage) {
     EXPECT_FALSE(Join("", std::string(256, 'a')));
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].title, "Quorvel - Join Channel");
     EXPECT_TRUE(opener.opened.empty());
 }

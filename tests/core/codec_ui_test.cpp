@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -48,7 +49,7 @@ TEST(CodecTest, CharactersWithoutAByteBecomeOneQuestionMarkEach) {
         QString text;
         std::string bytes;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases{
         {QString::fromUtf16(u"\u0100"), "?"},                 // Latin A with macron
         {QString::fromUtf16(u"\u0080"), "?"},                 // a C1 control with a 1252 letter
         {QString::fromUtf16(u"\u0082"), "?"},                 // its byte is the low quote

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/ui/qt_user_port.h"
 
@@ -23,7 +23,7 @@ QPushButton* CancelButton(QWidget* form) { return form->findChild<QPushButton*>(
 
 // Runs act on the prompt dialog as soon as it is up modally.
 void WhenDialogIsUp(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
+    test::RunSoon([act = std::move(act)] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         act(dialog);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "tests/support/temp_chat_root.h"
-
-extern char** environ;
 
 namespace quorvel {
 namespace {
@@ -219,7 +218,7 @@ TEST(ReadIniIntTest, ReadsTheLeadingNumber) {
         std::string stored;
         std::int32_t expected;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases{
         {"k=42", 42},
         {"k=-7", -7},
         {"k=+5", 5},
@@ -319,10 +318,13 @@ TEST(WriteIniTest, FileThatCannotBeWrittenKeepsItsOldContent) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(before.size() + 8),
                            static_cast<rlim_t>(before.size() + 8)};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        // Without the limit the write would succeed and look like a fault in
+        // the writer; 2 tells the two apart.
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(2);
+        }
         const int error = WriteIni("S", "grow", std::string(500, 'g'), file);
         _exit(error == 0 ? 0 : 1);
     }
@@ -367,9 +369,10 @@ TEST(WriteIniTest, TwoProcessesWritingDifferentKeysLoseNeither) {
     constexpr int kCount = 150;
     const std::vector<std::string> prefixes = {"first", "second"};
 
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
+    std::array<int, 2> gate{};
+    ASSERT_EQ(pipe(gate.data()), 0);
     std::vector<pid_t> writers;
+    writers.reserve(prefixes.size());
     for (const std::string& prefix : prefixes) {
         writers.push_back(StartWriter(file, prefix, kCount, gate[0], gate[1]));
     }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 namespace quorvel {
@@ -14,9 +15,10 @@ struct LetterPair {
 };
 
 void PrintTo(const LetterPair& pair, std::ostream* out) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X->%02X", pair.small, pair.capital);
-    *out << text;
+    std::ostringstream text;
+    text << std::uppercase << std::hex << std::setfill('0') << std::setw(2) << int{pair.small}
+         << "->" << std::setw(2) << int{pair.capital};
+    *out << text.str();
 }
 
 std::string Byte(unsigned char code) { return std::string(1, static_cast<char>(code)); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"Ren\xE9 \xC5", "Ren\xE9_\xC5"}, TextCase{"", ""}));
 
 TEST(TrimSpacesTest, RemovesOnlyOuterSpaces) {
-    const TextCase cases[] = {
+    const std::vector<TextCase> cases{
         {"  a b  ", "a b"}, {"   ", ""},         {"", ""},
         {"\ta\t", "\ta\t"}, {" x\r\n", "x\r\n"}, {"nothing", "nothing"},
     };

@@ -70,7 +70,7 @@ TEST(ScramblePasswordTest, FreshKeysInRangeAndEveryFormMatches) {
     std::vector<std::string> forms;
     for (int i = 0; i < 200; ++i) {
         const std::string stored = ScramblePassword("ALPHA");
-        ASSERT_EQ(stored.size(), 7u);
+        ASSERT_EQ(stored.size(), 7U);
         const auto firstKey = static_cast<std::uint8_t>(stored[0]);
         const auto secondKey = static_cast<std::uint8_t>(stored[1]);
         EXPECT_GE(firstKey, kFirstKeyMin);
@@ -104,12 +104,12 @@ TEST(PasswordMatchesTest, EmptyPasswordIsTheTwoKeysAloneAndMatchesOnlyEmpty) {
     EXPECT_TRUE(PasswordMatches(stored, ""));
     EXPECT_FALSE(PasswordMatches(stored, "A"));
     EXPECT_FALSE(PasswordMatches(ScramblePassword(""), " "));
-    EXPECT_EQ(ScramblePassword("").size(), 2u);
+    EXPECT_EQ(ScramblePassword("").size(), 2U);
 }
 
 TEST(PasswordMatchesTest, KeyZeroPutsNulIntoTheStoredForm) {
     const std::string stored = ScrambleText("A", 0, 1);
-    ASSERT_EQ(stored.size(), 3u);
+    ASSERT_EQ(stored.size(), 3U);
     EXPECT_EQ(stored[0], '\0');
     EXPECT_EQ(stored[2], Byte('A' ^ 1));
     EXPECT_TRUE(PasswordMatches(stored, "A"));

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvel {
 namespace {
+
+using namespace std::string_literals;
 
 NetworkProvider Provider(const std::string& type, bool present, const std::string& name) {
     return {type, [present] { return present; }, [name] { return name; }};
@@ -16,7 +20,7 @@ TEST(NetworkProvidersTest, FirstLoadedNetworkThatAnswersNamesUserAndNetwork) {
     };
     const std::vector<Case> cases{
         {{Provider("Novell Network", false, "nw"), Provider("Windows for Workgroups", true, ""),
-          Provider("Default", true, "  anna.smith \0junk")},
+          Provider("Default", true, "  anna.smith \0junk"s)},
          {"anna.smith", "Default"}},
         {{Provider("Novell Network", true, "NWUSER"), Provider("Default", true, "anna")},
          {"NWUSER", "Novell Network"}},

@@ -138,7 +138,7 @@ TEST_F(ProgramUnloadTest, AChildClosingTheProgramWhileUnloadedStartsNoSecondUnlo
         ProgramUnload& program;
         bool nested = true;
         explicit Closer(ProgramUnload& p) : program(p) {}
-        bool QueryUnload(bool) override { return true; }
+        bool QueryUnload(bool /*systemEnding*/) override { return true; }
         void Unload() override { nested = program.UnloadMainWindow(false); }
     } closer(program);
     program.Add(closer);

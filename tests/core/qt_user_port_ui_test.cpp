@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/ui/kick_notice_form.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 template <typename Window>
 void WhenUp(std::function<void(Window*)> act) {
-    QTimer::singleShot(0, [act] {
+    test::RunSoon([act = std::move(act)] {
         auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
         act(window);
@@ -156,7 +156,7 @@ TEST(QtUserPortTest, ASecondKickWaitsForANoticeOfItsOwn) {
     });
     port.ShowKickNotice("Ann(2): off you go");
     EXPECT_TRUE(innerReturned);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 2U);
     EXPECT_EQ(shown[0], NoticeText("Ann(2): off you go", 5));
     EXPECT_EQ(shown[1], NoticeText("Bob(3): you too", 5));
 }

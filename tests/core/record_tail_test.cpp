@@ -1,9 +1,9 @@
 // Deliveries behind a record that a deliverer killed in its write left torn.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -12,11 +12,13 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/store.h"
 #include "tests/core/append_probe_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/number_text.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -57,7 +59,7 @@ void PrintTo(const TailCase& c, std::ostream* out) { *out << c.name; }
 // record written there crosses it.
 std::vector<std::string> UpToJustBeforeAPage() {
     std::vector<std::string> texts(15, std::string(255, 'f'));
-    texts.push_back(std::string(249, 'g'));
+    texts.emplace_back(249, 'g');
     return texts;
 }
 
@@ -89,7 +91,7 @@ TEST_P(TornTail, DeliveryGoesBehindTheLastWholeRecord) {
     // then; the torn record came after that.
     if (deliveredBefore) {
         ASSERT_TRUE(DeliverRecord(root.dataDir(), "BOB.CMM", "<Cy> before").delivered());
-        expected.push_back("<Cy> before");
+        expected.emplace_back("<Cy> before");
     }
     const std::string whole = Records(expected);
     WriteBytes(path, whole + c.tail);
@@ -271,7 +273,7 @@ TEST(TornTail, DeliverersAfterADeadOneAllArriveWhole) {
 // One append_probe process, killed and started again as a new life.
 class KilledWriter {
   public:
-    KilledWriter(const std::string& dataDir, int index) : m_dataDir(dataDir), m_index(index) {
+    KilledWriter(std::string dataDir, int index) : m_dataDir(std::move(dataDir)), m_index(index) {
         start();
     }
 
@@ -334,8 +336,9 @@ class KilledWriter {
 
 int KillsWanted() {
     const char* wanted = std::getenv("QUORVEL_TORN_KILLS");
-    const int kills = wanted ? std::atoi(wanted) : 0;
-    return kills > 0 ? kills : 2000;
+    const std::optional<int> kills =
+        wanted != nullptr ? test::WholeNumber<int>(wanted) : std::nullopt;
+    return kills && *kills > 0 ? *kills : 2000;
 }
 
 // Writers are killed at random moments while they deliver records that
@@ -349,12 +352,15 @@ TEST(TornTail, WritersKilledAtRandomNeverCostAnyoneAWholeRecord) {
     ProbeReader owner(path);
     constexpr int kWriters = 8;
     std::vector<std::unique_ptr<KilledWriter>> writers;
+    writers.reserve(kWriters);
     for (int i = 0; i < kWriters; ++i) {
         writers.push_back(std::make_unique<KilledWriter>(root.dataDir(), i));
     }
 
     const int kills = KillsWanted();
-    std::mt19937 random(20240611);
+    // The same kill pattern on every run; the writers' own timing varies it
+    // enough, and a failure is not a different test each time.
+    std::mt19937 random(20240611);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     const auto began = std::chrono::steady_clock::now();
     for (int kill = 0; kill < kills; ++kill) {
         int victimTokens = 0;

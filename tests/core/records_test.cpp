@@ -11,12 +11,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/store.h"
 #include "tests/support/child_process.h"
+#include "tests/support/number_text.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -312,10 +314,12 @@ TEST(DeliverRecord, ChannelSwappedForALinkMeanwhileWritesNothingOutside) {
     std::atomic<bool> done{false};
     std::thread swapper([&] {
         while (!done) {
-            std::rename(channel.c_str(), aside.c_str());
-            std::rename(link.c_str(), channel.c_str());
-            std::rename(channel.c_str(), link.c_str());
-            std::rename(aside.c_str(), channel.c_str());
+            // Each step races the deliveries and the other steps; one that
+            // finds its name already gone fails, and the next goes on.
+            (void)std::rename(channel.c_str(), aside.c_str());
+            (void)std::rename(link.c_str(), channel.c_str());
+            (void)std::rename(channel.c_str(), link.c_str());
+            (void)std::rename(aside.c_str(), channel.c_str());
         }
     });
     int delivered = 0;
@@ -360,16 +364,18 @@ TEST(DeliverRecord, ConcurrentDeliveriesNeverInterleave) {
     std::map<int, int> nextOf;
     int count = 0;
     for (std::string text = ReadRecord(owner); !text.empty(); text = ReadRecord(owner)) {
-        int sender = -1;
-        int index = -1;
-        int used = 0;
-        ASSERT_EQ(std::sscanf(text.c_str(), "%d:%d:%n", &sender, &index, &used), 2) << text;
+        std::string_view rest = text;
+        const std::optional<int> sentBy = test::TakeNumber<int>(rest);
+        ASSERT_TRUE(sentBy && test::TakeText(rest, ":")) << text;
+        const std::optional<int> sentAs = test::TakeNumber<int>(rest);
+        ASSERT_TRUE(sentAs && test::TakeText(rest, ":")) << text;
+        const int sender = *sentBy;
+        const int index = *sentAs;
         ASSERT_TRUE(sender >= 0 && sender < kSenders) << text;
         EXPECT_EQ(index, nextOf[sender]) << "sender " << sender;
         nextOf[sender] = index + 1;
-        const std::size_t padding = static_cast<std::size_t>((index * 37 + sender * 11) % 240);
-        EXPECT_EQ(text.substr(static_cast<std::size_t>(used)),
-                  std::string(padding, static_cast<char>('a' + sender)));
+        const auto padding = static_cast<std::size_t>((index * 37 + sender * 11) % 240);
+        EXPECT_EQ(rest, std::string(padding, static_cast<char>('a' + sender)));
         ++count;
     }
     EXPECT_EQ(count, kSenders * kRecords);

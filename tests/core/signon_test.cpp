@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "core/nickname.h"
@@ -58,7 +58,7 @@ TEST_F(SignOnTest, ArgumentClaimsMailboxWithoutAnyDialog) {
 
 TEST_F(SignOnTest, NicknameWithSpaceIsConfirmedThenClaimed) {
     ASSERT_EQ(SignOnAs("John Smith"), SignOnOutcome::SignedOn);
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "Your nickname will be: 'John_Smith'.  Is this ok?");
     EXPECT_EQ(port.messages[0].title, "Quorvel");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Question);
@@ -70,7 +70,7 @@ TEST_F(SignOnTest, DecliningTheConfirmationPromptsWithTheCommandLine) {
     port.questionAnswers = {MessageAnswer::No};
     port.textAnswers = {std::string("Mary")};
     ASSERT_EQ(SignOnAs("John Smith"), SignOnOutcome::SignedOn);
-    ASSERT_EQ(port.asked.size(), 1u);
+    ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].prompt, "Please enter a nickname: ");
     EXPECT_EQ(port.asked[0].title, "Quorvel - Nickname");
     EXPECT_EQ(port.asked[0].defaultText, "John Smith");
@@ -80,7 +80,7 @@ TEST_F(SignOnTest, DecliningTheConfirmationPromptsWithTheCommandLine) {
 TEST_F(SignOnTest, EmptyAnswerOffersTheLoginNameAndAlwaysAsks) {
     port.textAnswers = {std::string("")};
     ASSERT_EQ(SignOnAs("", "anna.smith"), SignOnOutcome::SignedOn);
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "Your nickname will be: 'anna'.  Is this ok?");
     EXPECT_EQ(state.nickname, "anna");
     EXPECT_EQ(state.loginName, "anna");
@@ -108,11 +108,11 @@ TEST_F(SignOnTest, NameHeldByAnotherCopyIsRefusedAndPromptOffersCommandLineAgain
     ASSERT_EQ(OpenFile(chat.data("JOHN.CMM"), OpenMode::SharedReadWrite, other), kOk);
     port.textAnswers = {std::string("Mary")};
     ASSERT_EQ(SignOnAs("john"), SignOnOutcome::SignedOn);
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "That nickname is not avalible, try another one");
     EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname to similar");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Critical);
-    ASSERT_EQ(port.asked.size(), 1u);
+    ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].defaultText, "john");
     EXPECT_EQ(state.personalMailboxName, "MARY.CMM");
 }
@@ -120,7 +120,7 @@ TEST_F(SignOnTest, NameHeldByAnotherCopyIsRefusedAndPromptOffersCommandLineAgain
 TEST_F(SignOnTest, BannedUserIsToldAndNothingIsWritten) {
     chat.SetRights("ann", "1;2;0;0;0;1;0;0;0;0;0;ban;");
     EXPECT_EQ(SignOnAs("John"), SignOnOutcome::Banned);
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text,
               "You are currently banned from chat, please contant your chat administrator.");
     EXPECT_EQ(port.messages[0].title, "Quorvel - You are banned");
@@ -149,7 +149,7 @@ TEST_F(SignOnTest, StaleMailboxOfAnEndedCopyIsTakenOverWithAFreshHeader) {
 TEST_F(SignOnTest, OverlongNicknameIsRefusedWithAMessage) {
     port.textAnswers = {std::string("Short")};
     ASSERT_EQ(SignOnAs(std::string(300, 'x')), SignOnOutcome::SignedOn);
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname");
     EXPECT_EQ(state.nickname, "Short");
 }
@@ -173,13 +173,13 @@ class DataDirectoryTest : public ::testing::Test {
 TEST_F(DataDirectoryTest, MissingDataAsksUntilADirectoryWithDataIsGiven) {
     port.textAnswers = {program.root() + "nowhere", chat.root()};
     ASSERT_EQ(Run(), SignOnOutcome::SignedOn);
-    ASSERT_EQ(port.asked.size(), 2u);
+    ASSERT_EQ(port.asked.size(), 2U);
     EXPECT_EQ(port.asked[0].prompt,
               "Chat cannot find the the chat data directory, please enter it: ");
     EXPECT_EQ(port.asked[0].title, "Quorvel - Data Directory");
     EXPECT_EQ(port.asked[0].defaultText, program.root());
     EXPECT_EQ(port.asked[1].defaultText, program.root() + "nowhere/");
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "The chat data files cannot be found in that directory");
     EXPECT_EQ(port.messages[0].title, "Quorvel - Invalid Directory");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Critical);
@@ -277,6 +277,7 @@ TEST(SignOnProcessTest, ExactlyOneOfManyRacingCopiesWinsANickname) {
     TempChatRoot chat;
     const std::string probe = test::BinDir() + "/signon_probe";
     std::vector<std::unique_ptr<test::ChildProcess>> copies;
+    copies.reserve(8);
     for (int i = 0; i < 8; ++i) {
         copies.push_back(std::make_unique<test::ChildProcess>(
             probe, std::vector<std::string>{chat.root(), "user" + std::to_string(i), "John"}));
@@ -358,9 +359,10 @@ TEST_F(SignOnTest, ReadOnlyDataDirectoryIsToldOnceAndEndsTheSignOn) {
                      port.messages[0].icon == MessageIcon::Critical && port.asked.empty() &&
                      !state.personalMailbox.isOpen();
         if (!right) {
-            std::fprintf(stderr, "outcome %d, %zu messages, %zu prompts: %s\n",
-                         static_cast<int>(outcome), port.messages.size(), port.asked.size(),
-                         port.messages.empty() ? "" : port.messages[0].text.c_str());
+            std::cerr << "outcome " << static_cast<int>(outcome) << ", " << port.messages.size()
+                      << " messages, " << port.asked.size()
+                      << " prompts: " << (port.messages.empty() ? "" : port.messages[0].text)
+                      << std::endl;
         }
         return right;
     });

@@ -302,7 +302,7 @@ TEST(AtomicRewrite, ReplacesContentKeepsModeAndNameLeavesNoTemporary) {
     EXPECT_EQ(ReadBytes(dir + "info.id"), "new");
     struct stat status {};
     ASSERT_EQ(stat((dir + "info.id").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_mode & 07777, 0640U);
     EXPECT_EQ(ListNames(dir, "", true), std::vector<std::string>{"info.id"});
 
     ASSERT_EQ(AtomicRewrite(dir + "LONGNAME.ID", std::string("\0", 1)), kOk);

@@ -2,28 +2,29 @@
 // opens path in that mode, says "held" (or "error <number>") on stdout and
 // keeps the file until a line arrives on stdin or stdin closes.
 
-#include <cstdio>
-#include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <string>
 
 #include "core/store.h"
+#include "tests/support/number_text.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: store_probe <path> <mode number>\n");
+    const std::optional<int> modeNumber =
+        argc == 3 ? quorvel::test::WholeNumber<int>(argv[2]) : std::nullopt;
+    if (!modeNumber) {
+        std::cerr << "usage: store_probe <path> <mode number>\n";
         return 2;
     }
-    auto mode = static_cast<quorvel::OpenMode>(std::atoi(argv[2]));
+    auto mode = static_cast<quorvel::OpenMode>(*modeNumber);
     quorvel::FileHandle file;
     int error = quorvel::OpenFile(argv[1], mode, file);
     if (error == quorvel::kOk) {
-        std::printf("held\n");
+        std::cout << "held" << std::endl;
     } else {
-        std::printf("error %d\n", error);
+        std::cout << "error " << error << std::endl;
     }
-    std::fflush(stdout);
-    int c;
-    while ((c = std::getchar()) != EOF && c != '\n') {
-    }
+    std::string line;
+    std::getline(std::cin, line);
     return error == quorvel::kOk ? 0 : 1;
 }

@@ -5,12 +5,12 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -125,7 +125,7 @@ TEST(OpenFile, CreatesOnlyInTheCreatingModesAndStartsWhereTheModeSays) {
         bool creates;
         std::int64_t positionInExisting;  // the existing file holds 4 bytes
     };
-    const Case cases[] = {
+    const std::vector<Case> cases{
         {OpenMode::ReadWriteExclusive, true, 0},  {OpenMode::WriteEmptyExclusive, true, 0},
         {OpenMode::AppendTextExclusive, true, 4}, {OpenMode::ReadText, false, 0},
         {OpenMode::SharedReadWrite, true, 0},     {OpenMode::SharedReadWriteNoCreate, false, 0},
@@ -292,7 +292,7 @@ TEST_P(CreatedAccess, NewEntriesTakeTheirDirectorysAccessWhateverTheUmask) {
             ASSERT_EQ(OpenFile(dir + "OLD.CMM", mode, file), kOk);
         }
         ASSERT_EQ(WithRewriteLock(dir + "OLD.CMM", [] { return kOk; }), kOk);
-        EXPECT_EQ(ModeOf(dir + "OLD.CMM"), 0600u);
+        EXPECT_EQ(ModeOf(dir + "OLD.CMM"), 0600U);
     }
 }
 
@@ -324,8 +324,8 @@ TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
                   kOk);
     }
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
+    std::array<int, 2> report{};
+    ASSERT_EQ(pipe(report.data()), 0);
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(report[0]);
@@ -356,9 +356,9 @@ TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
     ASSERT_GT(pid, 0);
     ::close(report[1]);
     std::string lines;
-    char buffer[256];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
-        lines.append(buffer, static_cast<std::size_t>(got));
+    std::array<char, 256> buffer{};
+    for (ssize_t got; (got = read(report[0], buffer.data(), buffer.size())) > 0;) {
+        lines.append(buffer.data(), static_cast<std::size_t>(got));
     }
     ::close(report[0]);
     int status = 0;
@@ -372,8 +372,8 @@ TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
     EXPECT_EQ(ReadBytes(root.data("TALK.CNL/CHAT.LOG")), "line\r\n");
     EXPECT_EQ(ReadBytes(root.data("TALK.CNL/INFO.ID")), "new header");
     // And back again: what the other account made is open to every account.
-    EXPECT_EQ(ModeOf(root.data("TALK.CNL/NOBODY.CMM")), 0666u);
-    EXPECT_EQ(ModeOf(root.data("TALK.CNL/INFO.ID")), 0666u);
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL/NOBODY.CMM")), 0666U);
+    EXPECT_EQ(ModeOf(root.data("TALK.CNL/INFO.ID")), 0666U);
 }
 
 TEST(FileHandle, DowngradeKeepsTheHoldAndLetsSharedOpensIn) {
@@ -414,6 +414,9 @@ TEST(FileHandle, MovedHandleKeepsTheHold) {
         FileHandle claim;
         ASSERT_EQ(OpenFile(path, OpenMode::ReadWriteExclusive, claim), kOk);
         moved = std::move(claim);
+        // Read after the move on purpose: a moved-from handle is closed, so
+        // its end cannot drop the hold the new one carries.
+        // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
         EXPECT_FALSE(claim.isOpen());
     }
     FileHandle other;

@@ -104,7 +104,8 @@ class FontsFormTest : public ::testing::Test {
     }
 
     // The font and colour dialogs answered in turn; a missing answer cancels.
-    void Choose(std::function<void(QFontDialog&)> font, std::function<void(QColorDialog&)> color) {
+    static void Choose(const std::function<void(QFontDialog&)>& font,
+                       const std::function<void(QColorDialog&)>& color) {
         WhenUp<QFontDialog>([font](QFontDialog& dialog) {
             if (!font) return dialog.reject();
             font(dialog);
@@ -125,7 +126,7 @@ class FontsFormTest : public ::testing::Test {
 
     // Face, size, styles and colour as a control draws them.
     static std::string Drawn(const QWidget* widget) {
-        const QFont font = widget->font();
+        const QFont& font = widget->font();
         return font.family().toStdString() + " " +
                QString::number(font.pointSizeF()).toStdString() + (font.bold() ? " b" : "") +
                (font.italic() ? " i" : "") + (font.underline() ? " u" : "") +
@@ -133,7 +134,7 @@ class FontsFormTest : public ::testing::Test {
                widget->palette().color(QPalette::Text).name().toStdString();
     }
     static std::string Control(QWidget* window, const char* name) {
-        QWidget* control = window->findChild<QWidget*>(name);
+        auto* control = window->findChild<QWidget*>(name);
         return control == nullptr ? std::string("missing ") + name : Drawn(control);
     }
 
@@ -181,7 +182,7 @@ TEST_P(FontsFormPanelTest, AChoiceReachesEveryOpenWindowAtOnce) {
 
     const std::string chosen = InstalledFace().toStdString() + " 20 i #ff0000";
     auto expect = [&](QWidget* window, const std::vector<const char*>& taking,
-                      std::vector<const char*> all) {
+                      const std::vector<const char*>& all) {
         for (const char* name : all) {
             const bool takes =
                 std::find(taking.begin(), taking.end(), std::string_view(name)) != taking.end();
@@ -252,7 +253,7 @@ TEST_F(FontsFormTest, AFaceThisSystemLacksKeepsItsNameThroughAChoiceAndSave) {
     ChatForm* channel = OpenChannel("GENERAL.CNL", "General");
     ASSERT_NE(channel, nullptr);
     // Drawn with the nearest face, asked for by the stored name.
-    QWidget* messages = channel->findChild<QWidget*>("TxtRecv");
+    auto* messages = channel->findChild<QWidget*>("TxtRecv");
     EXPECT_EQ(messages->font().family(), "MS Sans Serif");
     EXPECT_FALSE(messages->fontInfo().family().isEmpty());
 

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "dialogs/ui/kick_form.h"
@@ -28,6 +27,7 @@ TEST(KickFormTest, OffersTheLevelsSeveritiesAndMovesWithTheArrowsInTheReasonBox)
     form.show();
     EXPECT_EQ(form.windowTitle(), "Kick - Bob");
     std::vector<bool> enabled;
+    enabled.reserve(5);
     for (int i = 0; i < 5; ++i) enabled.push_back(Option(&form, "SevereOption", i)->isEnabled());
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(Option(&form, "SevereOption", 0)->text(), "Give a &Warning");
@@ -114,7 +114,7 @@ TEST(WithholdFormTest, OkGivesTheChosenModeAndCancelGivesNone) {
 TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
     QWidget parent;
     QtMemberDialogs dialogs(parent);
-    QTimer::singleShot(0, [] {
+    test::RunSoon([] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         QTest::keyClick(KickText(dialog), Qt::Key_Down);
@@ -123,7 +123,7 @@ TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
     });
     EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{2, "go"}));
     // The next one starts again from the warning.
-    QTimer::singleShot(0, [] {
+    test::RunSoon([] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         QTest::keyClicks(KickText(dialog), "again");

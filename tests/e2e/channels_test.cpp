@@ -56,7 +56,7 @@ TEST_F(ChannelsTest, TwoCopiesExchangePublicAndPrivateLinesAndActions) {
     ChannelWindow& bobWindow = bob.Open(dir);
     annWindow.NamesTick();
     EXPECT_EQ(annWindow.caption(), "General: Welcome");
-    ASSERT_EQ(annWindow.items().size(), 2u);
+    ASSERT_EQ(annWindow.items().size(), 2U);
     EXPECT_EQ(annWindow.items()[1].text, "Bob");
 
     annWindow.PressEnter("hello Bob");
@@ -126,7 +126,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
     // Bob picks Ann in his list and kicks her through the dialog.
     bobWindow.NamesTick();
     Select(bobWindow, "Ann");
-    bob.dialogs.kickAnswers.push_back(KickChoice{severity - '0', "behave"});
+    bob.dialogs.kickAnswers.emplace_back(KickChoice{severity - '0', "behave"});
     bobWindow.UserMenuKick();
     EXPECT_EQ(bob.dialogs.captions, std::vector<std::string>{"Kick - Ann"});
     EXPECT_EQ(Box("ANN.CMM"),
@@ -136,7 +136,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
     EXPECT_EQ(ann.port.kickNotices, std::vector<std::string>{kickText});
     EXPECT_EQ(Box("BOB.CMM"), Record(E + "KREPAnn's kick was successful"));
     bobWindow.ReceiveTick();
-    ASSERT_EQ(bob.port.messages.size(), 1u);
+    ASSERT_EQ(bob.port.messages.size(), 1U);
     EXPECT_EQ(bob.port.messages[0].text, "Ann's kick was successful");
     EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Kicked");
 
@@ -161,7 +161,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
             break;
     }
     bobWindow.NamesTick();
-    EXPECT_EQ(bobWindow.items().size(), severity == '1' ? 2u : 1u);
+    EXPECT_EQ(bobWindow.items().size(), severity == '1' ? 2U : 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Severities, KickSeverityTest, ::testing::Values('1', '2', '3', '4', '5'),
@@ -195,7 +195,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     EXPECT_EQ(Box("BOB.CMM"), Records({E + "HELD2Ann", E + "HELD2Ann"}));
     EXPECT_EQ(Box("CARL.CMM"), "");
     bobWindow.ReceiveTick();
-    ASSERT_EQ(bob.port.messages.size(), 2u);
+    ASSERT_EQ(bob.port.messages.size(), 2U);
     EXPECT_EQ(bob.port.messages[0].text, "Ann is withheld");
     EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Withhold");
     EXPECT_EQ(bob.port.messages[1].text, "Ann is withheld");
@@ -206,7 +206,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
 
     // A kick off the channel lifts the hold for this window.
-    bob.dialogs.kickAnswers.push_back(KickChoice{2, "go away"});
+    bob.dialogs.kickAnswers.emplace_back(KickChoice{2, "go away"});
     bobWindow.UserMenuKick();
     ASSERT_EQ(annWindow.ReceiveTick(), ReceiveOutcome::CloseWindow);
     EXPECT_TRUE(annWindow.QueryClose(false));
@@ -241,7 +241,7 @@ TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
               Records({E + "NREPAnn is now know as Annie_Lou", E + "NREPCarl can't be renamed"}));
 
     bobWindow.ReceiveTick();
-    ASSERT_EQ(bob.port.messages.size(), 2u);
+    ASSERT_EQ(bob.port.messages.size(), 2U);
     EXPECT_EQ(bob.port.messages[0].text, "Ann is now know as Annie_Lou");
     EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Nick change");
     EXPECT_EQ(bob.port.messages[1].text, "Carl can't be renamed");
@@ -279,7 +279,7 @@ TEST_F(ChannelsTest, JoinCommandOpensAnotherChannelWindow) {
 
     general.PressEnter("/JOIN Coffee Corner");
 
-    ASSERT_EQ(ann.windows.size(), 2u);
+    ASSERT_EQ(ann.windows.size(), 2U);
     ChannelWindow& coffee = *ann.windows.back();
     EXPECT_TRUE(coffee.joined());
     EXPECT_EQ(coffee.state().ChannelDir, "COFFEECO.CNL\\");
@@ -288,7 +288,7 @@ TEST_F(ChannelsTest, JoinCommandOpensAnotherChannelWindow) {
 
     // Joining the same channel again only brings its window forward.
     general.PressEnter("/join coffee corner");
-    ASSERT_EQ(ann.windows.size(), 3u);
+    ASSERT_EQ(ann.windows.size(), 3U);
     EXPECT_TRUE(ann.windows.back()->left());
     EXPECT_EQ(ann.focused, std::vector<const ChannelWindow*>{&coffee});
 }

@@ -39,7 +39,9 @@ std::string FindInPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
     std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string directory; std::getline(directories, directory, ':');) {
-        const std::string candidate = directory + "/" + tool;
+        std::string candidate = directory;
+        candidate += '/';
+        candidate += tool;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";
@@ -213,7 +215,7 @@ TEST_F(DesktopTest, TwoProgramsJoinThroughTheLobbyAndTalk) {
     ASSERT_TRUE(Say(ann, "hello bob", "Bob"));
     EXPECT_EQ(ReadBytes(MemberMailbox("Bob")), Record("<Ann> hello bob"));
     ASSERT_TRUE(Say(bob, "hi ann", "Ann"));
-    EXPECT_EQ(CountOf(ReadBytes(MemberMailbox("Ann")), Record("<Bob> hi ann")), 1u);
+    EXPECT_EQ(CountOf(ReadBytes(MemberMailbox("Ann")), Record("<Bob> hi ann")), 1U);
 
     // The system ends both programs; each leaves its channel and signs off.
     ann.process->Kill(SIGTERM);

@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +34,8 @@ namespace {
 // The program's icon, not a fallback: only ours carries all of these sizes.
 bool CarriesTheProgramIcon(const QWidget* window) {
     const QList<QSize> sizes = window->windowIcon().availableSizes();
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        if (!sizes.contains(QSize(size, size))) return false;
-    }
-    return true;
+    return std::ranges::all_of(std::array{16, 32, 48, 64, 128, 256},
+                               [&sizes](int size) { return sizes.contains(QSize(size, size)); });
 }
 
 struct HelpCase {
@@ -71,7 +70,7 @@ class HelpMenuTest : public ::testing::TestWithParam<HelpCase> {
         std::string dirName;
         std::string longName = "Help Desk";
         JoinChannel(state.dataDir, dirName, longName, port, *main);
-        ASSERT_EQ(channelWindows->Forms().size(), 1u);
+        ASSERT_EQ(channelWindows->Forms().size(), 1U);
         channelWindow = channelWindows->Forms()[0];
     }
 
@@ -110,7 +109,7 @@ TEST_P(HelpMenuTest, AboutShowsThisSignOnModally) {
     ASSERT_NE(about, nullptr);
     QString values;
     QString version;
-    QTimer::singleShot(0, [&] {
+    test::RunSoon([&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         ASSERT_NE(box->parentWidget(), nullptr);

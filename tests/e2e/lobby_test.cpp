@@ -35,7 +35,7 @@ TEST_F(LobbyTest, TwoCopiesSeeEachOtherAndTheirRealNames) {
     EXPECT_EQ(bobLobby.Items(), (Names{"Ann", "Bob"}));
 
     RunLobbyLine("/whois BOB", annLobby.Lobby(), ann.state.rights, ann.port, ann.host);
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "Bob's realname is bob (Win32)");
 
     // Bob's own copy lacks the right and shows nothing.

@@ -64,9 +64,9 @@ TEST_F(ProgramTest, SystemEndingTheProgramSignsOff) {
     std::istringstream log(test::ReadBytes(chat.data("CHAT.LOG")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 6U);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].rfind(i % 2 == 0 ? "Join (Win32) at " : "Quit (Win32) at ", 0), 0u);
+        EXPECT_EQ(lines[i].rfind(i % 2 == 0 ? "Join (Win32) at " : "Quit (Win32) at ", 0), 0U);
         EXPECT_TRUE(lines[i].ends_with(", Ann\r")) << lines[i];
     }
 }

@@ -76,6 +76,7 @@ class ChanFormLobbyTest : public ::testing::Test {
     }
     std::vector<std::string> Items() const {
         std::vector<std::string> items;
+        items.reserve(static_cast<std::size_t>(names->count()));
         for (int i = 0; i < names->count(); ++i)
             items.push_back(names->item(i)->text().toStdString());
         return items;
@@ -181,7 +182,7 @@ TEST_P(ChanFormPopupTest, UserMenuPopsUpAtThePointerAndItsWhoisWorks) {
 
     user->close();
     whois->trigger();
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "Bob's realname is bob (Win32)");
     EXPECT_EQ(port.messages[0].title, "Quorvel - RealName");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Information);
@@ -239,7 +240,7 @@ TEST_F(ChanFormLobbyTest, JoinWithOnlySpacesAsksForTheName) {
     OpenChannelList();
     QTest::keyClicks(input, "/JOIN    ");
     QTest::keyClick(input, Qt::Key_Return);
-    ASSERT_EQ(port.asked.size(), 1u);
+    ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].prompt, "Enter the name of the channel to join: ");
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(input->text(), "");

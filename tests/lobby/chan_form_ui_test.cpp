@@ -172,8 +172,8 @@ TEST_F(ChanFormTest, ArrowKeysMoveTheGridAndStopAtItsEnds) {
         Qt::Key key;
         int row;
     };
-    const Step steps[] = {{Qt::Key_Up, 1},   {Qt::Key_Down, 2}, {Qt::Key_Down, 3},
-                          {Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_Up, 1}};
+    const std::vector<Step> steps{{Qt::Key_Up, 1},   {Qt::Key_Down, 2}, {Qt::Key_Down, 3},
+                                  {Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_Up, 1}};
     for (const Step& step : steps) {
         QTest::keyClick(input, step.key);
         EXPECT_EQ(form->SelectedRow(), step.row);
@@ -210,7 +210,7 @@ TEST_F(ChanFormTest, DoubleClickOnTheAskRowCreatesTheNamedChannelAndSelectsItNex
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, ask.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, ask.center());
 
-    ASSERT_EQ(port.asked.size(), 1u);
+    ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].prompt, "Enter the name of the channel to join: ");
     EXPECT_TRUE(DirectoryExists(chat.data("GENERALC.CNL")));
     EXPECT_EQ(ReadBytes(chat.data("GENERALC.CNL/LONGNAME.ID")), Record("General Chat"));
@@ -223,9 +223,9 @@ TEST_F(ChanFormTest, DoubleClickOnTheAskRowCreatesTheNamedChannelAndSelectsItNex
 TEST_F(ChanFormTest, CancelledAskRowDoesNothing) {
     OpenChannelList();
     QTest::keyClick(input, Qt::Key_Return);
-    EXPECT_EQ(port.asked.size(), 1u);
+    EXPECT_EQ(port.asked.size(), 1U);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(ListNames(chat.dataDir(), ".CNL", true).size(), 0u);
+    EXPECT_EQ(ListNames(chat.dataDir(), ".CNL", true).size(), 0U);
 }
 
 TEST_F(ChanFormTest, EnterOnAnEmptyLineJoinsTheSelectedChannelWithoutAsking) {

@@ -10,7 +10,6 @@
 namespace quorvel {
 namespace {
 
-using test::Record;
 using test::TempChatRoot;
 using test::WriteBytes;
 

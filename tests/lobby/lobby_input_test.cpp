@@ -21,9 +21,12 @@ class RecordingHost : public ChannelHost {
     Texts nicknameProposals;
     test::ScriptedDialogs dialogs;
 
-    void WindowLoaded(ChannelWindow&) override {}
-    void WindowUnloaded(ChannelWindow&) override {}
-    bool FocusOtherWindowWithCaption(const std::string&, const void*) override { return false; }
+    void WindowLoaded(ChannelWindow& /*window*/) override {}
+    void WindowUnloaded(ChannelWindow& /*window*/) override {}
+    bool FocusOtherWindowWithCaption(const std::string& /*caption*/,
+                                     const void* /*self*/) override {
+        return false;
+    }
     void JoinChannelByName(const std::string& longName) override {
         joinedByName.push_back(longName);
     }
@@ -156,13 +159,13 @@ TEST(LobbyWhoisTest, MenuShowsTheSelectedEntryOnly) {
     WhoisSelected(lobby, -1, rights, port);
     EXPECT_TRUE(port.messages.empty());
     WhoisSelected(lobby, 1, rights, port);
-    ASSERT_EQ(port.messages.size(), 1u);
+    ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "Bob's realname is bob (Win32)");
     EXPECT_EQ(port.messages[0].title, "Quorvel - RealName");
 
     rights.checkUsername = 0;
     WhoisSelected(lobby, 0, rights, port);
-    EXPECT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages.size(), 1U);
 }
 
 TEST(LobbyWhoisTest, TableRebuiltWhileAMessageIsUpChangesNoMessage) {
@@ -174,7 +177,7 @@ TEST(LobbyWhoisTest, TableRebuiltWhileAMessageIsUpChangesNoMessage) {
     // The lobby timer runs in the message box's own event loop.
     port.onMessage = [&lobby] { lobby.assign(3, LobbyEntry{"Someone", "else", "ELSE.CMM"}); };
     RunLobbyLine("/WHOIS Bob", lobby, rights, port, host);
-    ASSERT_EQ(port.messages.size(), 2u);
+    ASSERT_EQ(port.messages.size(), 2U);
     EXPECT_EQ(port.messages[1].text, "Bob's realname is bob (Win32)");
 }
 

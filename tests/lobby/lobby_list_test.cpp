@@ -113,7 +113,7 @@ TEST_F(LobbyListTest, AtMostAHundredEntriesAndDroppedHiddenOnesTakeNoPlace) {
         listing.push_back("N" + std::to_string(i) + ".CMM");
         Mailbox(listing.back(), "Nick" + std::to_string(i));
     }
-    ASSERT_EQ(listing.size(), 120u);
+    ASSERT_EQ(listing.size(), 120U);
 
     // The hidden mailboxes come first in this listing: dropped, they leave
     // room for every named one.

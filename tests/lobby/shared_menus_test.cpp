@@ -24,8 +24,8 @@ class FakeFrame : public WindowFrame {
     std::vector<std::string> calls;
     std::vector<FrameChild> children;
 
-    void ShowChannelList() override { calls.push_back("show channel list"); }
-    void CloseMainWindow() override { calls.push_back("close main window"); }
+    void ShowChannelList() override { calls.emplace_back("show channel list"); }
+    void CloseMainWindow() override { calls.emplace_back("close main window"); }
     void Arrange(ArrangeCode code) override {
         calls.push_back("arrange " + std::to_string(static_cast<int>(code)));
     }
@@ -33,7 +33,7 @@ class FakeFrame : public WindowFrame {
     void ActivateChild(int position) override {
         calls.push_back("activate " + std::to_string(position));
     }
-    void ShowFontSettings() override { calls.push_back("show fonts"); }
+    void ShowFontSettings() override { calls.emplace_back("show fonts"); }
 };
 
 // Every item of a tree as one line: array, index, caption, shortcut and the
@@ -203,7 +203,7 @@ TEST_P(UserMenuRefreshTest, OpeningUserFollowsTheSelectedMember) {
     const SelectionCase& c = GetParam();
     Copy& ann = SignOnAs("Ann", "ann", c.rights);
     ChannelWindow& window = OpenWithBob(ann);
-    ASSERT_EQ(window.items().size(), 2u);
+    ASSERT_EQ(window.items().size(), 2U);
     SharedMenus menus(ann.state, ann.host, frame, &window);
     const bool whoisAtLoad = Enabled(menus, "mnuUser", 1);
     const bool botsAtLoad = Enabled(menus, "mnuUser", 10);

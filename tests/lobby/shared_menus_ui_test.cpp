@@ -42,6 +42,14 @@ void FlushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The item of menu with that object name, or null.
+QAction* Item(const QMenu* menu, const QString& name) {
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == name) return action;
+    }
+    return nullptr;
+}
+
 // One signed-on copy with its main window, its channel windows and its
 // channel list window.
 struct Program {
@@ -63,12 +71,6 @@ struct Program {
     void OpenTitle(QMenu* menu) const {
         menu->popup(main->mapToGlobal(QPoint(0, 0)));
         menu->hide();
-    }
-    QAction* Item(QMenu* menu, const QString& name) const {
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() == name) return action;
-        }
-        return nullptr;
     }
 };
 
@@ -132,13 +134,13 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
 
     // Exit chosen in the channel list window's File menu.
     ann.main->Area()->setActiveSubWindow(ann.list);
-    QAction* exit = ann.Item(ann.main->Menus().file, "mnuFile_10");
+    QAction* exit = Item(ann.main->Menus().file, "mnuFile_10");
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->text(), "E&xit");
     exit->trigger();
     FlushDeletes();
 
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
     EXPECT_FALSE(ann.main->IsSignedOff());
     EXPECT_TRUE(ann.main->isVisible());
@@ -166,7 +168,7 @@ TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelList
     QMenu* settings = ann.main->Menus().settings;
 
     ann.main->Area()->setActiveSubWindow(form);
-    QAction* channelBeep = ann.Item(settings, "mnuSettings_1");
+    QAction* channelBeep = Item(settings, "mnuSettings_1");
     ASSERT_NE(channelBeep, nullptr);
     EXPECT_FALSE(channelBeep->isChecked());
     channelBeep->trigger();
@@ -174,7 +176,7 @@ TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelList
     EXPECT_EQ(ReadIni("Settings", "PingSnd", "", ann.state.personalSettingsFile), "True");
 
     ann.main->Area()->setActiveSubWindow(ann.list);
-    QAction* listBeep = ann.Item(settings, "mnuSettings_1");
+    QAction* listBeep = Item(settings, "mnuSettings_1");
     ASSERT_NE(listBeep, nullptr);
     ASSERT_NE(listBeep, channelBeep);
     // The channel list window reads the tick only when its menu opens.
@@ -210,7 +212,7 @@ TEST_F(SharedMenusUiTest, WindowMenuListsTheWindowsAndActivatesTheChosenOne) {
               (QStringList{"&Cascade", "&Tile Horizontally", "Tile &Vertically", "&Arrange Icons",
                            "-", "&1 Channel List", "&2 Lobby Talk: ", "&3 Other:  *"}));
 
-    ann.Item(window, "WindowList_2")->trigger();
+    Item(window, "WindowList_2")->trigger();
     EXPECT_EQ(ann.main->Area()->currentSubWindow(), lobby);
 }
 
@@ -223,7 +225,7 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
     const QRect area = ann.main->Area()->viewport()->rect();
     QMenu* window = ann.main->Menus().window;
 
-    ann.Item(window, "mnuWindow_1")->trigger();
+    Item(window, "mnuWindow_1")->trigger();
     for (int i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect place = children[i]->geometry();
@@ -232,7 +234,7 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
         EXPECT_EQ(place.top(), i * (area.height() / 3));
     }
 
-    ann.Item(window, "mnuWindow_2")->trigger();
+    Item(window, "mnuWindow_2")->trigger();
     for (int i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect place = children[i]->geometry();
@@ -246,7 +248,7 @@ TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide)
     children[1]->showMinimized();
     children[2]->showMinimized();
     const QRect listPlace = children[0]->geometry();
-    ann.Item(window, "mnuWindow_3")->trigger();
+    Item(window, "mnuWindow_3")->trigger();
     EXPECT_EQ(children[0]->geometry(), listPlace);
     EXPECT_EQ(children[1]->geometry().bottom(), area.bottom());
     EXPECT_EQ(children[2]->geometry().bottom(), area.bottom());
@@ -262,7 +264,7 @@ TEST_F(SharedMenusUiTest, BotsItemsAnswerTheirKeysWhileTheSubmenuIsClosed) {
     auto* input = ann.list->findChild<QLineEdit*>("TxtSend");
     ASSERT_NE(input, nullptr);
     input->setFocus();
-    QAction* deleteBot = ann.list->findChild<QAction*>("mnuBot_1");
+    auto* deleteBot = ann.list->findChild<QAction*>("mnuBot_1");
     ASSERT_NE(deleteBot, nullptr);
     int chosen = 0;
     QObject::connect(deleteBot, &QAction::triggered, [&chosen] { ++chosen; });
@@ -278,22 +280,22 @@ TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens
     ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
     ChatForm* form = Join(ann, "Lobby Talk");
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->Engine().items().size(), 2u);
+    ASSERT_EQ(form->Engine().items().size(), 2U);
     ann.main->Area()->setActiveSubWindow(form);
     QMenu* user = ann.main->Menus().user;
-    QAction* kick = ann.Item(user, "mnuUser_2");
+    QAction* kick = Item(user, "mnuUser_2");
     ASSERT_NE(kick, nullptr);
 
     form->Engine().SetSelectedIndex(0);
     ann.OpenTitle(user);
     EXPECT_FALSE(kick->isEnabled());
-    EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
+    EXPECT_FALSE(Item(user, "mnuUser_3")->isEnabled());
 
     form->Engine().SetSelectedIndex(1);
     ann.OpenTitle(user);
     EXPECT_TRUE(kick->isEnabled());
-    EXPECT_FALSE(ann.Item(user, "mnuUser_3")->isEnabled());
-    EXPECT_FALSE(ann.Item(user, "mnuUser_4")->isEnabled());
+    EXPECT_FALSE(Item(user, "mnuUser_3")->isEnabled());
+    EXPECT_FALSE(Item(user, "mnuUser_4")->isEnabled());
 }
 
 TEST_F(SharedMenusUiTest, EditUserRightsOpensOneEditorBesideTheChat) {

@@ -1,24 +1,23 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace quorvel::test {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& extraEnvironment) {
-    int toChild[2];
-    int fromChild[2];
+    std::array<int, 2> toChild{};
+    std::array<int, 2> fromChild{};
     // Close-on-exec, so a later child never inherits this one's pipe ends and
     // keeps its input open.
-    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+    if (pipe2(toChild.data(), O_CLOEXEC) != 0 || pipe2(fromChild.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     m_pid = fork();
     if (m_pid < 0) throw std::runtime_error("fork failed");
@@ -85,8 +84,8 @@ int ChildProcess::Wait() {
 }
 
 int RaceInChildren(int count, const std::function<bool(int index)>& work) {
-    int go[2];
-    if (pipe(go) != 0) return count;
+    std::array<int, 2> go{};
+    if (pipe(go.data()) != 0) return count;
     std::vector<pid_t> children;
     for (int index = 0; index < count; ++index) {
         pid_t pid = fork();

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace quorvel::test {
 
@@ -14,9 +19,9 @@ class QtEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "quorvel_ui_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
+        static std::string name = "quorvel_ui_test";
+        static std::array<char*, 2> argv{name.data(), nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv.data());
     }
     void TearDown() override { m_app.reset(); }
 
@@ -26,5 +31,19 @@ class QtEnvironment : public ::testing::Environment {
 
 inline ::testing::Environment* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs act once, on the next turn of whatever event loop is running: the one
+// a modal dialog spins while the test waits for it. The timer belongs to the
+// application until it fires, so the static analyser sees who frees it; a
+// functor handed to QTimer::singleShot goes where it cannot look.
+inline void RunSoon(std::function<void()> act) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act)] {
+        timer->deleteLater();
+        act();
+    });
+    timer->start(0);
+}
 
 }  // namespace quorvel::test
