@@ -308,7 +308,7 @@ TEST_F(SharedMenusUiTest, EditUserRightsOpensOneEditorBesideTheChat) {
     // From the channel list window, then from the channel window: the one
     // editor comes forward, and the chat goes on beside it.
     sue.main->Area()->setActiveSubWindow(sue.list);
-    QAction* fromList = sue.Item(settings, "mnuSettings_10");
+    QAction* fromList = Item(settings, "mnuSettings_10");
     ASSERT_NE(fromList, nullptr);
     EXPECT_EQ(fromList->text(), "&Edit user rights...");
     fromList->trigger();
@@ -320,7 +320,7 @@ TEST_F(SharedMenusUiTest, EditUserRightsOpensOneEditorBesideTheChat) {
     EXPECT_EQ(editor->parentWidget(), sue.main.get());
 
     sue.main->Area()->setActiveSubWindow(window);
-    QAction* fromChannel = sue.Item(settings, "mnuSettings_10");
+    QAction* fromChannel = Item(settings, "mnuSettings_10");
     ASSERT_NE(fromChannel, nullptr);
     ASSERT_NE(fromChannel, fromList);
     fromChannel->trigger();
@@ -339,7 +339,7 @@ TEST_F(SharedMenusUiTest, EditUserRightsIsHiddenFromOthers) {
     Program& ann = Start("Ann", "ann", "1;5;1;1;1;1;1;1;1;1;1;");
     RightsFormOpener opener(*ann.main);
     ann.main->Area()->setActiveSubWindow(ann.list);
-    QAction* item = ann.Item(ann.main->Menus().settings, "mnuSettings_10");
+    QAction* item = Item(ann.main->Menus().settings, "mnuSettings_10");
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isVisible());
     item->trigger();
