@@ -42,7 +42,7 @@ class ScriptedDialogs : public MemberDialogs {
         withholdAnswers.pop_front();
         return answer;
     }
-    std::optional<PrivateChoice> AskPrivate(UserPort&) override {
+    std::optional<PrivateChoice> AskPrivate(UserPort& /*port*/) override {
         ++privateOpened;
         if (onOpen) onOpen();
         if (privateAnswers.empty()) return std::nullopt;
