@@ -4,6 +4,7 @@
 
 #include "channel/channel_window.h"
 #include "core/beep_setting.h"
+#include "lobby/bots.h"
 
 namespace quorvel {
 
@@ -188,6 +189,32 @@ void SharedMenus::ChannelInfoChanged() {
     }
 }
 
+void SharedMenus::AttachBots(UserPort& port, LobbySelection lobbySelection) {
+    m_botsPort = &port;
+    m_lobbySelection = std::move(lobbySelection);
+}
+
+void SharedMenus::ClickBots(int index) {
+    if (m_botsPort == nullptr) return;
+    // Both actions have told the person whatever there was to tell (a
+    // deletion tells nothing), so their outcomes go no further.
+    if (index == 0) {
+        const std::string channelDir = m_channel != nullptr ? m_channel->state().ChannelDir : "";
+        static_cast<void>(AddBot(m_signOn, *m_botsPort, channelDir));
+    }
+    if (index == 1) {
+        std::optional<std::string> selected;
+        if (m_channel != nullptr) {
+            if (const std::optional<MemberEntry> member = m_channel->SelectedMember()) {
+                selected = member->Path;
+            }
+        } else if (m_lobbySelection) {
+            selected = m_lobbySelection();
+        }
+        static_cast<void>(DeleteBot(m_signOn, selected));
+    }
+}
+
 void SharedMenus::OpenTitle(int barIndex) {
     switch (barIndex) {
         case kSettingsTitle:
@@ -238,6 +265,8 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
         m_frame.Arrange(static_cast<ArrangeCode>(index));
     } else if (menu == kWindowListMenu) {
         m_frame.ActivateChild(index - 1);
+    } else if (menu == "mnuBot") {
+        ClickBots(index);
     } else if (menu == "mnuHelp") {
         if (index == 0) return MenuClick::ShowHelpContents;
         if (index == 10) return MenuClick::ShowAboutBox;

@@ -5,6 +5,8 @@
 // keys choose it and whether it is enabled, visible and ticked. The widgets
 // draw these states and hand every click back here by array name and index.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "channel/channel_host.h"
 #include "core/rights.h"
 #include "core/signon_state.h"
+#include "core/user_port.h"
 #include "core/window_frame.h"
 
 namespace quorvel {
@@ -92,10 +95,18 @@ class SharedMenus {
     // The channel's information changed: "Private..." follows its flag.
     void ChannelInfoChanged();
 
+    // The Bots items ask the person through port. On the channel list
+    // window they delete the lobby entry that lobbySelection names (its
+    // mailbox file name), which only that window's list knows; a channel
+    // window's items work on its own channel and member list.
+    using LobbySelection = std::function<std::optional<std::string>()>;
+    void AttachBots(UserPort& port, LobbySelection lobbySelection = {});
+
   private:
     MenuItemState* Find(std::string_view menu, int index);
     MenuTitleState& Title(int barIndex);
     void SetBeepTick(bool ticked);
+    void ClickBots(int index);
 
     const SignOnState& m_signOn;
     ChannelHost& m_host;
@@ -103,6 +114,8 @@ class SharedMenus {
     ChannelWindow* m_channel;
     MenuWindowKind m_kind;
     std::vector<MenuTitleState> m_titles;
+    UserPort* m_botsPort = nullptr;
+    LobbySelection m_lobbySelection;
 };
 
 }  // namespace quorvel

@@ -16,6 +16,7 @@ void ChatForm::BuildMenus() {
     m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, m_window.get());
     m_menuView = std::make_unique<SharedMenuView>(
         *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
+    m_menus->AttachBots(m_main.Port());
 }
 
 void ChatForm::FillMenus(const MenuSet& menus) {

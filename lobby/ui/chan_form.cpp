@@ -145,6 +145,11 @@ void ChanForm::BuildMenus() {
     m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, nullptr);
     m_menuView = std::make_unique<SharedMenuView>(
         *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
+    m_menus->AttachBots(m_main.Port(), [this]() -> std::optional<std::string> {
+        const LobbyEntry* entry = m_lobby.EntryOfItem(SelectedLobbyItem());
+        if (entry == nullptr) return std::nullopt;
+        return entry->MailboxName;
+    });
 }
 
 void ChanForm::MenuClicked(const std::string& menu, int index) {
