@@ -95,7 +95,7 @@ JoinOutcome ChannelWindow::Join() {
 
     m_beepOnPing = ReadBeepOnPing(m_signOn.personalSettingsFile);
     m_joined = true;
-    m_state.ListSum = -1;
+    m_members.ForgetSum();
     NamesTick();
     return JoinOutcome::Joined;
 }
@@ -121,10 +121,16 @@ bool ChannelWindow::InfoTick() {
     return true;
 }
 
+bool ChannelWindow::NamesTick() {
+    // A timer that fires once more after leaving must not write to the
+    // mailboxes of a channel this window is no longer in.
+    if (m_left) return false;
+    return m_members.Refresh();
+}
+
 UserMenuState ChannelWindow::userMenu() const {
     const UserRights& rights = m_signOn.rights;
-    const bool memberSelected =
-        m_selected > 0 && static_cast<std::size_t>(m_selected) < m_items.size();
+    const bool memberSelected = m_members.OtherMemberSelected();
     UserMenuState menu;
     menu.ping = true;
     menu.whois = rights.checkUsername > 0;

@@ -11,6 +11,7 @@
 
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
+#include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
 #include "channel/sender_check.h"
@@ -35,14 +36,6 @@ enum class JoinOutcome {
 
 // What the widget must do once a receive tick has returned.
 enum class ReceiveOutcome { None, CloseWindow, CloseProgram };
-
-// One line of the member list box, tied to the member it shows.
-struct MemberListItem {
-    std::string text;  // "Everybody", a nickname, "<hidden>" or "<orphaned>"
-    std::string path;  // that member's mailbox; for "Everybody" the user's own
-
-    bool operator==(const MemberListItem&) const = default;
-};
 
 struct UserMenuState {
     bool ping = true;
@@ -75,16 +68,10 @@ class ChannelWindow : public UnloadableWindow {
 
     // TmrNames. True when the list box items were rebuilt.
     bool NamesTick();
-    const std::vector<MemberListItem>& items() const { return m_items; }
-    int selectedIndex() const { return m_selected; }
-    void SetSelectedIndex(int index);
-    // The member the selected item stands for, as the current table has him;
-    // "Everybody" stands for the user himself. No value when nothing is
-    // selected or the selected member is no longer in the table.
-    std::optional<MemberEntry> SelectedMember() const;
-    void SetPendingRenameFrom(const std::string& oldNickname) {
-        m_state.PendingRenameFrom = oldNickname;
-    }
+    // The member table with the list box and its selection, which Up and
+    // Down in the input line move.
+    MemberTable& members() { return m_members; }
+    const MemberTable& members() const { return m_members; }
 
     // TmrRecv. Returns at once while a modal that an earlier call of this
     // window opened is still up. The window may be left during such a modal,
@@ -99,8 +86,6 @@ class ChannelWindow : public UnloadableWindow {
     // Enter in the input line with its text (line breaks as CR LF, CR or LF).
     // Returns what the input line holds afterwards.
     std::string PressEnter(const std::string& text);
-    void KeyUp();
-    void KeyDown();
     // The text the input line shows after Right arrow.
     std::string KeyRight(const std::string& currentText) const;
     void ShiftTab();
@@ -145,14 +130,6 @@ class ChannelWindow : public UnloadableWindow {
     const SignOnState& signOn() const { return m_signOn; }
 
   private:
-    // Member list (member_list.cpp).
-    std::int16_t ReadMembers();
-    void SortMembers();
-    int FindMemberByPath(const std::string& path) const;
-    void SendToAllMembers(const std::string& text);
-    std::vector<MemberListItem> BuildItems() const;
-    const MemberEntry* MemberAt(const std::string& path) const;
-
     // Receive loop (receive_loop.cpp). A false return ends the tick.
     bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
     void HandlePing(const std::string& payload);
@@ -189,11 +166,10 @@ class ChannelWindow : public UnloadableWindow {
     UserPort& m_port;
     ChannelHost& m_host;
     ChannelState m_state;
+    MemberTable m_members{m_signOn, m_state};
     MessageArea m_messages;
     PendingAnswers m_pending;
     std::string m_caption = "Channel Form";
-    std::vector<MemberListItem> m_items;
-    int m_selected = -1;
     bool m_beepOnPing = false;
     bool m_mailboxCreated = false;
     bool m_joined = false;

@@ -14,18 +14,18 @@ namespace quorvel {
 std::optional<MemberEntry> ChannelWindow::ActionTarget() {
     if (!m_joined) return std::nullopt;
     // "Everybody" is the user himself, whom none of these actions is for.
-    if (m_selected == 0) {
+    if (m_members.selectedIndex() == 0) {
         m_port.Beep();
         return std::nullopt;
     }
-    return SelectedMember();
+    return m_members.SelectedMember();
 }
 
 bool ChannelWindow::StillInChannel(const MemberEntry& target) const {
     // The dialog was modal, and the member list passes went on behind it:
     // the order goes only to a member the table still holds, and never
     // after this window left its channel meanwhile.
-    return m_joined && !m_left && MemberAt(target.Path) != nullptr;
+    return m_joined && !m_left && m_members.MemberAt(target.Path) != nullptr;
 }
 
 void ChannelWindow::SendRequest(const MemberEntry& target, const std::string& record,
@@ -78,7 +78,7 @@ void ChannelWindow::UserMenuRename() {
     // every line that carries his name must hold the new one: a name too
     // long for that is refused here, where the person can be told.
     // A copy: the message boxes below let the member list passes rebuild the table.
-    const MemberEntry member = *MemberAt(target->Path);
+    const MemberEntry member = *m_members.MemberAt(target->Path);
     if (newNickname.size() > kLongestNickname || !RenameLineFits(member.Nick, newNickname)) {
         m_port.ShowMessage("That nickname is too long, try a shorter one", "Quorvel - Nickname",
                            MessageIcon::Critical, MessageButtons::Ok);

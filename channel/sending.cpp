@@ -28,11 +28,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// Both names come from the member's header, another copy's text.
-std::string RealNameText(const MemberEntry& member) {
-    return VisibleText(member.Nick) + "'s realname is " + VisibleText(member.UserName);
-}
-
 }  // namespace
 
 bool ChannelWindow::TooLongToSend(const std::string& record) {
@@ -49,8 +44,8 @@ std::string ChannelWindow::PressEnter(const std::string& text) {
     if (text.empty()) return std::string();
     if (text.front() != '/') {
         const std::vector<std::string> lines = SplitLines(text);
-        const std::string prefix =
-            m_selected > 0 ? "*" + m_signOn.nickname + "* " : "<" + m_signOn.nickname + "> ";
+        const std::string prefix = m_members.selectedIndex() > 0 ? "*" + m_signOn.nickname + "* "
+                                                                 : "<" + m_signOn.nickname + "> ";
         // All or nothing: a paste is never sent in part.
         for (const std::string& line : lines) {
             if (TooLongToSend(prefix + line)) return text;
@@ -63,9 +58,9 @@ std::string ChannelWindow::PressEnter(const std::string& text) {
 
 void ChannelWindow::SendLines(const std::vector<std::string>& lines) {
     const std::optional<MemberEntry> addressee =
-        m_selected > 0 ? SelectedMember() : std::optional<MemberEntry>();
+        m_members.selectedIndex() > 0 ? m_members.SelectedMember() : std::optional<MemberEntry>();
     for (const std::string& line : lines) {
-        if (m_selected > 0) {
+        if (m_members.selectedIndex() > 0) {
             // The item stands for the member under its path; one who left
             // since the last pass gets nothing, and nothing is echoed.
             if (!addressee) continue;
@@ -74,9 +69,7 @@ void ChannelWindow::SendLines(const std::vector<std::string>& lines) {
             if (delivery.delivered()) ShowLine("> *" + addressee->Nick + "* " + line);
         } else {
             const std::string record = "<" + m_signOn.nickname + "> " + line;
-            for (std::size_t i = 1; i < m_state.Members.size(); ++i) {
-                DeliverRecord(m_signOn.dataDir, m_state.Members[i].Path, record);
-            }
+            m_members.SendToOtherMembers(record);
             ShowLine("> " + line);
         }
     }
@@ -89,12 +82,12 @@ bool ChannelWindow::RunCommand(const std::string& text) {
     const std::string argument = space == std::string::npos ? text : text.substr(space + 1);
     // A copy: a message box below runs a nested event loop in which the
     // member list pass rebuilds the table.
-    const std::vector<MemberEntry> members = m_state.Members;
+    const std::vector<MemberEntry> members = m_members.entries();
 
     if (word == "/ME ") {
         const std::string record = m_signOn.nickname + " " + argument;
         if (TooLongToSend(record)) return false;
-        SendToAllMembers(record);
+        m_members.SendToAllMembers(record);
     } else if (word == "/MSG " || word == "/NOTICE ") {
         const std::size_t gap = argument.find(' ');
         if (gap == std::string::npos) return true;
@@ -144,7 +137,7 @@ void ChannelWindow::ShiftTab() {
 }
 
 void ChannelWindow::UserMenuPing() {
-    std::optional<MemberEntry> target = SelectedMember();
+    std::optional<MemberEntry> target = m_members.SelectedMember();
     if (!target) return;
     Delivery delivery = DeliverRecord(m_signOn.dataDir, target->Path,
                                       PingRecord(m_state.MailboxPath, m_signOn.nickname));
@@ -153,7 +146,7 @@ void ChannelWindow::UserMenuPing() {
 
 void ChannelWindow::UserMenuWhois() {
     if (m_signOn.rights.checkUsername <= 0) return;
-    std::optional<MemberEntry> target = SelectedMember();
+    std::optional<MemberEntry> target = m_members.SelectedMember();
     if (!target) return;
     m_port.ShowMessage(RealNameText(*target), "Quorvel - RealName", MessageIcon::Information,
                        MessageButtons::Ok);

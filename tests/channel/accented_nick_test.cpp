@@ -45,7 +45,7 @@ class AccentedNickTest : public ChannelTest, public ::testing::WithParamInterfac
             .Open(dir);
         ann = &SignOnAs("Ann", "ann", "1;");
         window = &ann->Open(dir);
-        ASSERT_EQ(window->items().size(), 4u);
+        ASSERT_EQ(window->members().items().size(), 4u);
     }
 };
 

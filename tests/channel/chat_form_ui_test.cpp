@@ -182,7 +182,7 @@ TEST_F(ChatFormTest, InputLineKeysMoveTheSelectionAndRecallTheLastLine) {
                                      {Qt::Key_Down, 2}, {Qt::Key_Up, 1},   {Qt::Key_Up, 0}};
     for (const Step& step : steps) {
         QTest::keyClick(input, step.key);
-        EXPECT_EQ(form->Engine().selectedIndex(), step.selected);
+        EXPECT_EQ(form->Engine().members().selectedIndex(), step.selected);
         EXPECT_EQ(Names(form)->currentRow(), step.selected);
         EXPECT_EQ(input->toPlainText(), "one\ntwo");
         EXPECT_EQ(input->textCursor().position(), 7) << "the key reached the input line";
@@ -225,7 +225,7 @@ TEST_F(ChatFormTest, AClickedMemberGetsTheLinePrivately) {
 
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(2)).center());
-    EXPECT_EQ(form->Engine().selectedIndex(), 2);
+    EXPECT_EQ(form->Engine().members().selectedIndex(), 2);
     EXPECT_EQ(QApplication::focusWidget(), Send(form));
 
     TypeAndEnter(form, "psst");

@@ -34,9 +34,9 @@ TEST_F(ChannelTest, JoinCreatesTheMailboxEmptyAndHoldsItShared) {
     EXPECT_EQ(DataBytes("GENERAL.CNL\\ANN.CMM"), "");
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
     EXPECT_EQ(window.caption(), "General: Chat");
-    ASSERT_EQ(window.items().size(), 1u);
-    EXPECT_EQ(window.items()[0].text, "Everybody");
-    EXPECT_EQ(window.selectedIndex(), 0);
+    ASSERT_EQ(window.members().items().size(), 1u);
+    EXPECT_EQ(window.members().items()[0].text, "Everybody");
+    EXPECT_EQ(window.members().selectedIndex(), 0);
     EXPECT_TRUE(ann.port.messages.empty());
 
     // Held shared: other copies append to it while it is held.
@@ -206,7 +206,7 @@ TEST_P(ChannelMenuTest, UserMenuFollowsRightsAndSelection) {
     bob.Open(dir);
     Copy& ann = SignOnAs("Ann", "ann", c.rights);
     ChannelWindow& window = ann.Open(dir);
-    ASSERT_EQ(window.items().size(), 2u);
+    ASSERT_EQ(window.members().items().size(), 2u);
 
     auto expectMenu = [](const UserMenuState& got, const UserMenuState& want) {
         EXPECT_EQ(got.ping, want.ping);
@@ -216,9 +216,9 @@ TEST_P(ChannelMenuTest, UserMenuFollowsRightsAndSelection) {
         EXPECT_EQ(got.rename, want.rename);
         EXPECT_EQ(got.bots, want.bots);
     };
-    window.SetSelectedIndex(0);
+    window.members().SetSelectedIndex(0);
     expectMenu(window.userMenu(), c.everybody);
-    window.SetSelectedIndex(1);
+    window.members().SetSelectedIndex(1);
     expectMenu(window.userMenu(), c.member);
     EXPECT_EQ(window.supervisorItemsVisible(), c.supervisorItems);
 }

@@ -38,8 +38,8 @@ class MemberActionTest : public ChannelTest {
     }
     std::string BobBox() const { return DataBytes(dir + "\\BOB.CMM"); }
     void SelectBob() {
-        ASSERT_EQ(window->items().size(), 2u);
-        window->SetSelectedIndex(1);
+        ASSERT_EQ(window->members().items().size(), 2u);
+        window->members().SetSelectedIndex(1);
     }
     void Arrive(const std::string& record) {
         ASSERT_TRUE(DeliverRecord(chat.dataDir(), kAnnPath, record).delivered());
@@ -183,7 +183,7 @@ TEST_P(AddressesNobodyTest, SendsNothingAndClaimsNothing) {
     ann->dialogs.kickAnswers.push_back(KickChoice{1, "go"});
     ann->dialogs.withholdAnswers.push_back(WithholdMode::Withhold);
     ann->port.textAnswers = {"Robert"};
-    window->SetSelectedIndex(c.selected);
+    window->members().SetSelectedIndex(c.selected);
     if (c.bob == BobGoes::DuringTheDialog) {
         ann->dialogs.onOpen = [&] {
             bobWindow->Leave();

@@ -33,7 +33,7 @@ class SendingTest : public ChannelTest {
         SignOnAs("Carl", "carl").Open(dir);
         ann = &SignOnAs("Ann", "ann", "1;");
         window = &ann->Open(dir);
-        ASSERT_EQ(window->items().size(), 3u);  // Everybody, Bob, Carl
+        ASSERT_EQ(window->members().items().size(), 3u);  // Everybody, Bob, Carl
     }
     std::string Box(const char* file) const { return DataBytes(dir + "\\" + file); }
     std::string Shown() const { return window->messageArea().text(); }
@@ -50,7 +50,7 @@ TEST_F(SendingTest, PublicLineGoesToEveryOtherMember) {
 }
 
 TEST_F(SendingTest, PrivateLineGoesToTheSelectedMemberOnly) {
-    window->SetSelectedIndex(1);
+    window->members().SetSelectedIndex(1);
     EXPECT_EQ(window->PressEnter("psst"), "");
 
     EXPECT_EQ(Box("BOB.CMM"), Record("*Ann* psst"));
@@ -119,12 +119,12 @@ TEST_F(SendingTest, PingByNameIncludingOneself) {
 }
 
 TEST_F(SendingTest, UserMenuPingOfEverybodyPingsOneself) {
-    window->SetSelectedIndex(0);
+    window->members().SetSelectedIndex(0);
     window->UserMenuPing();
 
     EXPECT_EQ(Box("ANN.CMM"), Record(E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"));
     EXPECT_EQ(Shown(), "Ping: Ann\r\n");
-    window->SetSelectedIndex(2);
+    window->members().SetSelectedIndex(2);
     window->UserMenuPing();
     EXPECT_EQ(Box("CARL.CMM"), Record(E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"));
     EXPECT_EQ(Shown(), "Ping: Ann\r\nPing: Carl\r\n");
@@ -133,7 +133,7 @@ TEST_F(SendingTest, UserMenuPingOfEverybodyPingsOneself) {
 // Bob has left, but no member list pass has run since.
 TEST_F(SendingTest, NothingIsEchoedForAMemberWhoseMailboxHasGone) {
     bobWindow->Leave();
-    window->SetSelectedIndex(1);
+    window->members().SetSelectedIndex(1);
 
     EXPECT_EQ(window->PressEnter("psst"), "");
     window->PressEnter("/MSG Bob hi");
@@ -155,7 +155,7 @@ class TooLongTest : public SendingTest, public ::testing::WithParamInterface<Too
 
 TEST_P(TooLongTest, LineThatNoRecordCanCarryStaysInTheInputLine) {
     const TooLongCase& c = GetParam();
-    window->SetSelectedIndex(c.selected);
+    window->members().SetSelectedIndex(c.selected);
 
     const std::string kept = window->PressEnter(c.text);
 
@@ -199,9 +199,9 @@ TEST_F(SendingTest, WhoisNeedsTheRight) {
     EXPECT_EQ(ann->port.messages[0].icon, MessageIcon::Information);
 
     // Shift+Tab: the selected member, "Everybody" being the user himself.
-    window->SetSelectedIndex(1);
+    window->members().SetSelectedIndex(1);
     window->ShiftTab();
-    window->SetSelectedIndex(0);
+    window->members().SetSelectedIndex(0);
     window->ShiftTab();
     ASSERT_EQ(ann->port.messages.size(), 3u);
     EXPECT_EQ(ann->port.messages[1].text, "Bob's realname is bob (Win32)");
@@ -231,20 +231,20 @@ TEST_F(SendingTest, JoinAndNickReachBeyondTheWindow) {
     window->PressEnter("/Nick Mary Ann");
     EXPECT_EQ(ann->state.nickname, "Mary_Ann");
     // Both open windows announce the change at their next member list pass.
-    for (const auto& each : ann->windows) EXPECT_EQ(each->state().PendingRenameFrom, "Ann");
+    for (const auto& each : ann->windows) EXPECT_EQ(each->members().pendingRenameFrom(), "Ann");
 }
 
 TEST_F(SendingTest, ArrowKeysMoveTheSelectionAndRecallTheLastText) {
-    window->SetSelectedIndex(0);
-    window->KeyUp();
-    EXPECT_EQ(window->selectedIndex(), 0);
-    window->KeyDown();
-    window->KeyDown();
-    EXPECT_EQ(window->selectedIndex(), 2);
-    window->KeyDown();
-    EXPECT_EQ(window->selectedIndex(), 2);
-    window->KeyUp();
-    EXPECT_EQ(window->selectedIndex(), 1);
+    window->members().SetSelectedIndex(0);
+    window->members().SelectPrevious();
+    EXPECT_EQ(window->members().selectedIndex(), 0);
+    window->members().SelectNext();
+    window->members().SelectNext();
+    EXPECT_EQ(window->members().selectedIndex(), 2);
+    window->members().SelectNext();
+    EXPECT_EQ(window->members().selectedIndex(), 2);
+    window->members().SelectPrevious();
+    EXPECT_EQ(window->members().selectedIndex(), 1);
 
     window->PressEnter("again");
     EXPECT_EQ(window->KeyRight(""), "again");
