@@ -11,10 +11,10 @@
 
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
+#include "channel/control_handler.h"
 #include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
-#include "channel/sender_check.h"
 #include "core/channel_store.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
@@ -33,9 +33,6 @@ enum class JoinOutcome {
     WrongPassword,
     MailboxFailed,
 };
-
-// What the widget must do once a receive tick has returned.
-enum class ReceiveOutcome { None, CloseWindow, CloseProgram };
 
 struct UserMenuState {
     bool ping = true;
@@ -106,8 +103,8 @@ class ChannelWindow : public UnloadableWindow {
     void ChannelMenuPrivate();
     // The User menu as it is when it opens.
     UserMenuState userMenu() const;
-    bool beepOnPing() const { return m_beepOnPing; }
-    void SetBeepOnPing(bool beep) { m_beepOnPing = beep; }
+    bool beepOnPing() const { return m_control.beepOnPing(); }
+    void SetBeepOnPing(bool beep) { m_control.SetBeepOnPing(beep); }
     bool supervisorItemsVisible() const { return m_signOn.rights.supervisor; }
 
     // Asked before every way of closing. systemEnding: the system is ending
@@ -130,18 +127,8 @@ class ChannelWindow : public UnloadableWindow {
     const SignOnState& signOn() const { return m_signOn; }
 
   private:
-    // Receive loop (receive_loop.cpp). A false return ends the tick.
+    // Receive loop (channel_window.cpp). A false return ends the tick.
     bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
-    void HandlePing(const std::string& payload);
-    bool HandleKick(const std::string& payload, ReceiveOutcome& outcome);
-    void HandleHold(const std::string& payload);
-    void HandleHeld(const std::string& payload);
-    void HandleNick(const std::string& payload);
-    void HandleAnswer(AnswerKind kind, const std::string& shown, const std::string& payload,
-                      const std::string& title);
-    void Answer(const std::string& replyPath, const std::string& record);
-    // Where a control message for this window arrived, for the sender check.
-    SenderCheckPlace SenderPlace() const;
 
     // Sending (sending.cpp).
     bool TooLongToSend(const std::string& record);
@@ -169,8 +156,8 @@ class ChannelWindow : public UnloadableWindow {
     MemberTable m_members{m_signOn, m_state};
     MessageArea m_messages;
     PendingAnswers m_pending;
+    ControlHandler m_control{m_signOn, m_port, m_state, m_messages, m_pending, m_left};
     std::string m_caption = "Channel Form";
-    bool m_beepOnPing = false;
     bool m_mailboxCreated = false;
     bool m_joined = false;
     bool m_left = false;
