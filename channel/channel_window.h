@@ -15,6 +15,7 @@
 #include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
+#include "channel/slash_commands.h"
 #include "core/channel_store.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
@@ -130,12 +131,8 @@ class ChannelWindow : public UnloadableWindow {
     // Receive loop (channel_window.cpp). A false return ends the tick.
     bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
 
-    // Sending (sending.cpp).
-    bool TooLongToSend(const std::string& record);
+    // Sending and the member actions (sending.cpp).
     void SendLines(const std::vector<std::string>& lines);
-    bool RunCommand(const std::string& text);
-
-    // Member actions (member_actions.cpp).
     std::optional<MemberEntry> ActionTarget();
     bool StillInChannel(const MemberEntry& target) const;
     void SendRequest(const MemberEntry& target, const std::string& record, AnswerKind kind);
@@ -157,6 +154,7 @@ class ChannelWindow : public UnloadableWindow {
     MessageArea m_messages;
     PendingAnswers m_pending;
     ControlHandler m_control{m_signOn, m_port, m_state, m_messages, m_pending, m_left};
+    SlashCommands m_commands{m_signOn, m_port, m_host, m_state, m_members, m_messages};
     std::string m_caption = "Channel Form";
     bool m_mailboxCreated = false;
     bool m_joined = false;

@@ -147,6 +147,27 @@ class ChannelTest : public ::testing::Test {
     }
 };
 
+// Ann, Bob and Carl in one channel; Ann types.
+class TypingTest : public ChannelTest {
+  protected:
+    std::string dir;
+    Copy* ann = nullptr;
+    ChannelWindow* window = nullptr;
+    ChannelWindow* bobWindow = nullptr;
+
+    void SetUp() override {
+        ChannelTest::SetUp();
+        dir = MakeChannel("General");
+        bobWindow = &SignOnAs("Bob", "bob").Open(dir);
+        SignOnAs("Carl", "carl").Open(dir);
+        ann = &SignOnAs("Ann", "ann", "1;");
+        window = &ann->Open(dir);
+        ASSERT_EQ(window->members().items().size(), 3u);  // Everybody, Bob, Carl
+    }
+    std::string Box(const char* file) const { return DataBytes(dir + "\\" + file); }
+    std::string Shown() const { return window->messageArea().text(); }
+};
+
 // Records concatenated as they stand in a file.
 inline std::string Records(const std::vector<std::string>& texts) {
     std::string bytes;
