@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
@@ -322,9 +323,10 @@ TEST_P(CraftedReplyPathTest, ControlMessageIsDroppedAndNothingIsWritten) {
     std::string path = GetParam().replyPath;
     if (path == "%O") path = outside;
 
-    for (const std::string& record :
-         {E + "PING" + path + S + "Bob", E + "KICK1" + path + S + "Bob(1): x", E + "HOLD2" + path,
-          E + "NICK" + path + S + "Mary"}) {
+    const std::vector<std::string> records = {E + "PING" + path + S + "Bob",
+                                              E + "KICK1" + path + S + "Bob(1): x",
+                                              E + "HOLD2" + path, E + "NICK" + path + S + "Mary"};
+    for (const std::string& record : records) {
         DeliverRecord(chat.dataDir(), window.state().MailboxPath, record);
     }
 

@@ -160,7 +160,7 @@ TEST_F(MemberListTest, HiddenAndOrphanedOnlyWithAdvancedBots) {
     PlaceMember("HIDE.CMM", {"hide (Win32)", ""});
     WriteBytes(chat.data(dir + "/GONE.CMM"), "");  // its personal mailbox is gone
 
-    for (std::int16_t advancedBots : {0, 1}) {
+    for (const std::int16_t advancedBots : {std::int16_t{0}, std::int16_t{1}}) {
         Copy& ann = SignOnAs("Ann", "ann");
         ann.state.rights.advancedBots = advancedBots;
         ChannelWindow& window = ann.Open(dir);
@@ -202,11 +202,11 @@ TEST_P(HostileHeaderTest, NamesShowTheirControlCharactersAsCaretForms) {
     ann.state.rights.checkUsername = 1;
     ChannelWindow& window = ann.Open(dir);
 
-    ASSERT_EQ(Texts(window).size(), 2u);
+    ASSERT_EQ(Texts(window).size(), 2U);
     EXPECT_EQ(Texts(window)[1], c.listed);
     window.members().SetSelectedIndex(1);
     window.UserMenuWhois();
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, c.whois);
     // The table keeps the bytes as they are, so messages still reach him.
     EXPECT_EQ(window.members().entries()[1].Nick, c.nick);

@@ -69,7 +69,7 @@ TEST_F(ReceiveTickTest, DoesNotRunAgainWhileItsModalIsUp) {
 
     EXPECT_EQ(window->ReceiveTick(), ReceiveOutcome::None);
     EXPECT_EQ(window->messageArea().text(), "<Bob> between\r\n<Bob> last\r\n");
-    EXPECT_EQ(ann->port.kickNotices.size(), 2u);
+    EXPECT_EQ(ann->port.kickNotices.size(), 2U);
 }
 
 TEST_F(ReceiveTickTest, MessageBoxOfTheLoopAlsoBlocksANestedTick) {
@@ -87,7 +87,7 @@ TEST_F(ReceiveTickTest, MessageBoxOfTheLoopAlsoBlocksANestedTick) {
 
     EXPECT_EQ(nestedCalls, 1);
     EXPECT_EQ(window->messageArea().text(), "<Bob> after\r\n");
-    EXPECT_EQ(ann->port.messages.size(), 1u);
+    EXPECT_EQ(ann->port.messages.size(), 1U);
 }
 
 TEST_F(ReceiveTickTest, HighestSeverityCountsForALaterWarning) {

@@ -9,11 +9,8 @@
 namespace quorvel {
 namespace {
 
-using test::ChannelTest;
-using test::Copy;
 using test::Record;
 using test::Records;
-using test::WriteBytes;
 
 const std::string E = test::kEscText;
 const std::string S = test::kSubText;
@@ -94,7 +91,7 @@ TEST_P(TooLongTest, LineThatNoRecordCanCarryStaysInTheInputLine) {
         return;
     }
     EXPECT_EQ(kept, c.text);
-    ASSERT_EQ(ann->port.messages.size(), 1u);
+    ASSERT_EQ(ann->port.messages.size(), 1U);
     EXPECT_EQ(ann->port.messages[0].title, "Quorvel - Message too long");
     EXPECT_EQ(ann->port.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_FALSE(ann->port.messages[0].text.empty());
@@ -121,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SendingTest, WhoisNeedsTheRight) {
     window->PressEnter("/whois carl");
-    ASSERT_EQ(ann->port.messages.size(), 1u);
+    ASSERT_EQ(ann->port.messages.size(), 1U);
     EXPECT_EQ(ann->port.messages[0].text, "Carl's realname is carl (Win32)");
     EXPECT_EQ(ann->port.messages[0].title, "Quorvel - RealName");
     EXPECT_EQ(ann->port.messages[0].icon, MessageIcon::Information);
@@ -131,7 +128,7 @@ TEST_F(SendingTest, WhoisNeedsTheRight) {
     window->ShiftTab();
     window->members().SetSelectedIndex(0);
     window->ShiftTab();
-    ASSERT_EQ(ann->port.messages.size(), 3u);
+    ASSERT_EQ(ann->port.messages.size(), 3U);
     EXPECT_EQ(ann->port.messages[1].text, "Bob's realname is bob (Win32)");
     EXPECT_EQ(ann->port.messages[2].text, "Ann's realname is ann (Win32)");
     EXPECT_EQ(ann->port.beeps, 0);
@@ -140,7 +137,7 @@ TEST_F(SendingTest, WhoisNeedsTheRight) {
     window->PressEnter("/WHOIS carl");
     window->UserMenuWhois();
     window->ShiftTab();
-    EXPECT_EQ(ann->port.messages.size(), 3u);
+    EXPECT_EQ(ann->port.messages.size(), 3U);
     EXPECT_EQ(ann->port.beeps, 1);
 }
 

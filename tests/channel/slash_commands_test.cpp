@@ -88,7 +88,7 @@ TEST_F(SlashCommandTest, CommandsThatReachNobodyOnlyEmptyTheInputLine) {
     EXPECT_EQ(Box("BOB.CMM"), "");
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(ann->port.messages.empty());
-    EXPECT_EQ(ann->windows.size(), 1u);
+    EXPECT_EQ(ann->windows.size(), 1U);
     EXPECT_TRUE(ann->port.asked.empty());
 }
 
@@ -109,15 +109,15 @@ TEST_F(SlashCommandTest, PingByNameIncludingOneself) {
 
 TEST_F(SlashCommandTest, JoinAndNickReachBeyondTheWindow) {
     window->PressEnter("/join General Chat");
-    ASSERT_EQ(ann->windows.size(), 2u);
+    ASSERT_EQ(ann->windows.size(), 2U);
     EXPECT_EQ(ann->windows.back()->caption(), "General Chat: ");
     EXPECT_TRUE(ann->windows.back()->joined());
 
     // Without a name the channel is asked for; cancelling opens nothing.
     window->PressEnter("/JOIN ");
-    ASSERT_EQ(ann->port.asked.size(), 1u);
+    ASSERT_EQ(ann->port.asked.size(), 1U);
     EXPECT_EQ(ann->port.asked[0].prompt, "Enter the name of the channel to join: ");
-    EXPECT_EQ(ann->windows.size(), 2u);
+    EXPECT_EQ(ann->windows.size(), 2U);
 
     window->PressEnter("/Nick Mary Ann");
     EXPECT_EQ(ann->state.nickname, "Mary_Ann");
@@ -136,7 +136,7 @@ TEST_F(SlashCommandTest, WhoisSurvivesAMemberPassDuringItsMessageBox) {
         window->NamesTick();
     };
     window->PressEnter("/WHOIS bob");
-    ASSERT_EQ(ann->port.messages.size(), 1u);
+    ASSERT_EQ(ann->port.messages.size(), 1U);
     EXPECT_EQ(ann->port.messages[0].text, "Bob's realname is bob (Win32)");
 }
 
