@@ -41,7 +41,7 @@ void ChannelRegistry::JoinChannelByName(const std::string& longName) {
 
 void ChannelRegistry::ChangeNickname(const std::string& proposal) {
     static_cast<void>(ChangeNick(m_signOn, m_port, proposal, [this](const std::string& oldNick) {
-        for (ChannelWindow* window : Windows()) window->SetPendingRenameFrom(oldNick);
+        for (ChannelWindow* window : Windows()) window->members().SetPendingRenameFrom(oldNick);
     }));
 }
 

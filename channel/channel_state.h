@@ -28,17 +28,13 @@ struct ChannelState {
     std::string ChannelDir;   // relative to the data directory, ends with a backslash
     std::string MailboxPath;  // ChannelDir + the personal mailbox file name; the reply path
     FileHandle MailboxFile;   // held shared from joining until leaving
-    std::int16_t ListSum = -1;
     std::string LongName;
     std::string Topic;
     std::string ScrambledPassword;
     std::int16_t PrivateFlag = 0;
     std::int16_t KickSeverity = 0;
     bool Withheld = false;
-    // Members[0] is the user himself; the others follow sorted by Nick.
-    std::vector<MemberEntry> Members;
     std::string LastSent;
-    std::string PendingRenameFrom;
 };
 
 }  // namespace quorvel

@@ -1,8 +1,10 @@
-// The life of a channel window: joining, the information refresh, the menu
-// state, and leaving with the last member's removal of the channel.
+// The life of a channel window: joining, the information refresh, the
+// receive loop, the menu state, and leaving with the last member's removal
+// of the channel.
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "channel/channel_window.h"
 #include "core/beep_setting.h"
@@ -28,6 +30,19 @@ bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
 bool IsInformationFile(const std::string& name) {
     return EqualsNoCase(name, kInfoFile) || EqualsNoCase(name, kLongNameFile);
 }
+
+// Keeps the flag up for the whole tick, including every modal the tick opens,
+// whichever way the tick ends.
+class ReceiveGuard {
+  public:
+    explicit ReceiveGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ReceiveGuard() { m_flag = false; }
+    ReceiveGuard(const ReceiveGuard&) = delete;
+    ReceiveGuard& operator=(const ReceiveGuard&) = delete;
+
+  private:
+    bool& m_flag;
+};
 
 }  // namespace
 
@@ -93,9 +108,9 @@ JoinOutcome ChannelWindow::Join() {
         return JoinOutcome::MailboxFailed;
     }
 
-    m_beepOnPing = ReadBeepOnPing(m_signOn.personalSettingsFile);
+    m_control.SetBeepOnPing(ReadBeepOnPing(m_signOn.personalSettingsFile));
     m_joined = true;
-    m_state.ListSum = -1;
+    m_members.ForgetSum();
     NamesTick();
     return JoinOutcome::Joined;
 }
@@ -121,10 +136,47 @@ bool ChannelWindow::InfoTick() {
     return true;
 }
 
+bool ChannelWindow::NamesTick() {
+    // A timer that fires once more after leaving must not write to the
+    // mailboxes of a channel this window is no longer in.
+    if (m_left) return false;
+    return m_members.Refresh();
+}
+
+ReceiveOutcome ChannelWindow::ReceiveTick() {
+    // A modal of this very loop runs a nested event loop in which the timer
+    // fires again; the inner tick must neither read past a KICK whose notice
+    // is still up nor read a record the outer tick is handling.
+    if (m_receiving || !m_joined) return ReceiveOutcome::None;
+    ReceiveGuard guard(m_receiving);
+    m_state.MailboxFile.revalidate();
+
+    ReceiveOutcome outcome = ReceiveOutcome::None;
+    // A zero-length record carries nothing; passing over it within the tick
+    // keeps a run of them from holding back what follows by a tick each.
+    while (std::optional<std::string> record = ReadNextRecord(m_state.MailboxFile)) {
+        if (record->empty()) continue;
+        if (!HandleRecord(*record, outcome)) break;
+        // The window may have left while a modal of this tick was up (the
+        // system ending the program); nothing more is read then.
+        if (m_left) return ReceiveOutcome::None;
+    }
+    return outcome;
+}
+
+bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
+    if (record.front() != kEsc) {
+        ShowLine(record);
+        return true;
+    }
+    std::optional<ControlMessage> message = SplitControlMessage(record);
+    if (!message) return true;
+    return m_control.Handle(*message, outcome);
+}
+
 UserMenuState ChannelWindow::userMenu() const {
     const UserRights& rights = m_signOn.rights;
-    const bool memberSelected =
-        m_selected > 0 && static_cast<std::size_t>(m_selected) < m_items.size();
+    const bool memberSelected = m_members.OtherMemberSelected();
     UserMenuState menu;
     menu.ping = true;
     menu.whois = rights.checkUsername > 0;

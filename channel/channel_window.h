@@ -11,9 +11,11 @@
 
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
+#include "channel/control_handler.h"
+#include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
-#include "channel/sender_check.h"
+#include "channel/slash_commands.h"
 #include "core/channel_store.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
@@ -31,17 +33,6 @@ enum class JoinOutcome {
     PasswordCancelled,  // closed without a message
     WrongPassword,
     MailboxFailed,
-};
-
-// What the widget must do once a receive tick has returned.
-enum class ReceiveOutcome { None, CloseWindow, CloseProgram };
-
-// One line of the member list box, tied to the member it shows.
-struct MemberListItem {
-    std::string text;  // "Everybody", a nickname, "<hidden>" or "<orphaned>"
-    std::string path;  // that member's mailbox; for "Everybody" the user's own
-
-    bool operator==(const MemberListItem&) const = default;
 };
 
 struct UserMenuState {
@@ -75,16 +66,10 @@ class ChannelWindow : public UnloadableWindow {
 
     // TmrNames. True when the list box items were rebuilt.
     bool NamesTick();
-    const std::vector<MemberListItem>& items() const { return m_items; }
-    int selectedIndex() const { return m_selected; }
-    void SetSelectedIndex(int index);
-    // The member the selected item stands for, as the current table has him;
-    // "Everybody" stands for the user himself. No value when nothing is
-    // selected or the selected member is no longer in the table.
-    std::optional<MemberEntry> SelectedMember() const;
-    void SetPendingRenameFrom(const std::string& oldNickname) {
-        m_state.PendingRenameFrom = oldNickname;
-    }
+    // The member table with the list box and its selection, which Up and
+    // Down in the input line move.
+    MemberTable& members() { return m_members; }
+    const MemberTable& members() const { return m_members; }
 
     // TmrRecv. Returns at once while a modal that an earlier call of this
     // window opened is still up. The window may be left during such a modal,
@@ -99,8 +84,6 @@ class ChannelWindow : public UnloadableWindow {
     // Enter in the input line with its text (line breaks as CR LF, CR or LF).
     // Returns what the input line holds afterwards.
     std::string PressEnter(const std::string& text);
-    void KeyUp();
-    void KeyDown();
     // The text the input line shows after Right arrow.
     std::string KeyRight(const std::string& currentText) const;
     void ShiftTab();
@@ -121,8 +104,8 @@ class ChannelWindow : public UnloadableWindow {
     void ChannelMenuPrivate();
     // The User menu as it is when it opens.
     UserMenuState userMenu() const;
-    bool beepOnPing() const { return m_beepOnPing; }
-    void SetBeepOnPing(bool beep) { m_beepOnPing = beep; }
+    bool beepOnPing() const { return m_control.beepOnPing(); }
+    void SetBeepOnPing(bool beep) { m_control.SetBeepOnPing(beep); }
     bool supervisorItemsVisible() const { return m_signOn.rights.supervisor; }
 
     // Asked before every way of closing. systemEnding: the system is ending
@@ -145,33 +128,11 @@ class ChannelWindow : public UnloadableWindow {
     const SignOnState& signOn() const { return m_signOn; }
 
   private:
-    // Member list (member_list.cpp).
-    std::int16_t ReadMembers();
-    void SortMembers();
-    int FindMemberByPath(const std::string& path) const;
-    void SendToAllMembers(const std::string& text);
-    std::vector<MemberListItem> BuildItems() const;
-    const MemberEntry* MemberAt(const std::string& path) const;
-
-    // Receive loop (receive_loop.cpp). A false return ends the tick.
+    // Receive loop (channel_window.cpp). A false return ends the tick.
     bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
-    void HandlePing(const std::string& payload);
-    bool HandleKick(const std::string& payload, ReceiveOutcome& outcome);
-    void HandleHold(const std::string& payload);
-    void HandleHeld(const std::string& payload);
-    void HandleNick(const std::string& payload);
-    void HandleAnswer(AnswerKind kind, const std::string& shown, const std::string& payload,
-                      const std::string& title);
-    void Answer(const std::string& replyPath, const std::string& record);
-    // Where a control message for this window arrived, for the sender check.
-    SenderCheckPlace SenderPlace() const;
 
-    // Sending (sending.cpp).
-    bool TooLongToSend(const std::string& record);
+    // Sending and the member actions (sending.cpp).
     void SendLines(const std::vector<std::string>& lines);
-    bool RunCommand(const std::string& text);
-
-    // Member actions (member_actions.cpp).
     std::optional<MemberEntry> ActionTarget();
     bool StillInChannel(const MemberEntry& target) const;
     void SendRequest(const MemberEntry& target, const std::string& record, AnswerKind kind);
@@ -189,12 +150,12 @@ class ChannelWindow : public UnloadableWindow {
     UserPort& m_port;
     ChannelHost& m_host;
     ChannelState m_state;
+    MemberTable m_members{m_signOn, m_state};
     MessageArea m_messages;
     PendingAnswers m_pending;
+    ControlHandler m_control{m_signOn, m_port, m_state, m_messages, m_pending, m_left};
+    SlashCommands m_commands{m_signOn, m_port, m_host, m_state, m_members, m_messages};
     std::string m_caption = "Channel Form";
-    std::vector<MemberListItem> m_items;
-    int m_selected = -1;
-    bool m_beepOnPing = false;
     bool m_mailboxCreated = false;
     bool m_joined = false;
     bool m_left = false;

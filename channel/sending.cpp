@@ -1,10 +1,14 @@
-// Enter in the input line: lines to the channel or to one member, and the
-// slash commands; the keys of the input line and the User menu's ping and whois.
+// What the user sends from a channel window: the lines of the input line,
+// to the channel or to one member, its keys, and the User menu's actions,
+// from ping and whois to the orders that make another member obey.
+
+#include <algorithm>
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
-#include "core/letter_case.h"
+#include "channel/slash_commands.h"
 #include "core/nickname.h"
+#include "core/signon.h"
 
 namespace quorvel {
 
@@ -28,44 +32,30 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// Both names come from the member's header, another copy's text.
-std::string RealNameText(const MemberEntry& member) {
-    return VisibleText(member.Nick) + "'s realname is " + VisibleText(member.UserName);
-}
-
 }  // namespace
-
-bool ChannelWindow::TooLongToSend(const std::string& record) {
-    if (record.size() <= kMaxRecordText) return false;
-    // A record cannot carry it: nothing goes out and nothing is echoed, and the
-    // text stays in the input line to be shortened.
-    m_port.ShowMessage("That line is too long to send. Please make it shorter and send it again.",
-                       "Quorvel - Message too long", MessageIcon::Exclamation, MessageButtons::Ok);
-    return true;
-}
 
 std::string ChannelWindow::PressEnter(const std::string& text) {
     m_state.LastSent = text;
     if (text.empty()) return std::string();
     if (text.front() != '/') {
         const std::vector<std::string> lines = SplitLines(text);
-        const std::string prefix =
-            m_selected > 0 ? "*" + m_signOn.nickname + "* " : "<" + m_signOn.nickname + "> ";
+        const std::string prefix = m_members.selectedIndex() > 0 ? "*" + m_signOn.nickname + "* "
+                                                                 : "<" + m_signOn.nickname + "> ";
         // All or nothing: a paste is never sent in part.
         for (const std::string& line : lines) {
-            if (TooLongToSend(prefix + line)) return text;
+            if (TooLongToSend(m_port, prefix + line)) return text;
         }
         SendLines(lines);
         return std::string();
     }
-    return RunCommand(text) ? std::string() : text;
+    return m_commands.Run(text) ? std::string() : text;
 }
 
 void ChannelWindow::SendLines(const std::vector<std::string>& lines) {
     const std::optional<MemberEntry> addressee =
-        m_selected > 0 ? SelectedMember() : std::optional<MemberEntry>();
+        m_members.selectedIndex() > 0 ? m_members.SelectedMember() : std::optional<MemberEntry>();
     for (const std::string& line : lines) {
-        if (m_selected > 0) {
+        if (m_members.selectedIndex() > 0) {
             // The item stands for the member under its path; one who left
             // since the last pass gets nothing, and nothing is echoed.
             if (!addressee) continue;
@@ -74,61 +64,10 @@ void ChannelWindow::SendLines(const std::vector<std::string>& lines) {
             if (delivery.delivered()) ShowLine("> *" + addressee->Nick + "* " + line);
         } else {
             const std::string record = "<" + m_signOn.nickname + "> " + line;
-            for (std::size_t i = 1; i < m_state.Members.size(); ++i) {
-                DeliverRecord(m_signOn.dataDir, m_state.Members[i].Path, record);
-            }
+            m_members.SendToOtherMembers(record);
             ShowLine("> " + line);
         }
     }
-}
-
-bool ChannelWindow::RunCommand(const std::string& text) {
-    const std::size_t space = text.find(' ');
-    const std::string word =
-        space == std::string::npos ? "" : UpperCase1252(text.substr(0, space + 1));
-    const std::string argument = space == std::string::npos ? text : text.substr(space + 1);
-    // A copy: a message box below runs a nested event loop in which the
-    // member list pass rebuilds the table.
-    const std::vector<MemberEntry> members = m_state.Members;
-
-    if (word == "/ME ") {
-        const std::string record = m_signOn.nickname + " " + argument;
-        if (TooLongToSend(record)) return false;
-        SendToAllMembers(record);
-    } else if (word == "/MSG " || word == "/NOTICE ") {
-        const std::size_t gap = argument.find(' ');
-        if (gap == std::string::npos) return true;
-        const std::string addressee = argument.substr(0, gap);
-        const std::string line = argument.substr(gap + 1);
-        const std::string record = "*" + m_signOn.nickname + "* " + line;
-        if (TooLongToSend(record)) return false;
-        for (std::size_t i = 1; i < members.size(); ++i) {
-            if (!EqualsNoCase(members[i].Nick, addressee)) continue;
-            if (DeliverRecord(m_signOn.dataDir, members[i].Path, record).delivered()) {
-                ShowLine("> *" + members[i].Nick + "* " + line);
-            }
-        }
-    } else if (word == "/PING ") {
-        const std::string record = PingRecord(m_state.MailboxPath, m_signOn.nickname);
-        for (const MemberEntry& member : members) {
-            if (!EqualsNoCase(member.Nick, argument)) continue;
-            if (DeliverRecord(m_signOn.dataDir, member.Path, record).delivered()) {
-                ShowLine("Ping: " + member.Nick);
-            }
-        }
-    } else if (word == "/NICK ") {
-        m_host.ChangeNickname(argument);
-    } else if (word == "/WHOIS ") {
-        if (m_signOn.rights.checkUsername <= 0) return true;
-        for (const MemberEntry& member : members) {
-            if (!EqualsNoCase(member.Nick, argument)) continue;
-            m_port.ShowMessage(RealNameText(member), "Quorvel - RealName", MessageIcon::Information,
-                               MessageButtons::Ok);
-        }
-    } else if (word == "/JOIN ") {
-        m_host.JoinChannelByName(argument);
-    }
-    return true;
 }
 
 std::string ChannelWindow::KeyRight(const std::string& currentText) const {
@@ -144,7 +83,7 @@ void ChannelWindow::ShiftTab() {
 }
 
 void ChannelWindow::UserMenuPing() {
-    std::optional<MemberEntry> target = SelectedMember();
+    std::optional<MemberEntry> target = m_members.SelectedMember();
     if (!target) return;
     Delivery delivery = DeliverRecord(m_signOn.dataDir, target->Path,
                                       PingRecord(m_state.MailboxPath, m_signOn.nickname));
@@ -153,10 +92,86 @@ void ChannelWindow::UserMenuPing() {
 
 void ChannelWindow::UserMenuWhois() {
     if (m_signOn.rights.checkUsername <= 0) return;
-    std::optional<MemberEntry> target = SelectedMember();
+    std::optional<MemberEntry> target = m_members.SelectedMember();
     if (!target) return;
     m_port.ShowMessage(RealNameText(*target), "Quorvel - RealName", MessageIcon::Information,
                        MessageButtons::Ok);
+}
+
+std::optional<MemberEntry> ChannelWindow::ActionTarget() {
+    if (!m_joined) return std::nullopt;
+    // "Everybody" is the user himself, whom none of these actions is for.
+    if (m_members.selectedIndex() == 0) {
+        m_port.Beep();
+        return std::nullopt;
+    }
+    return m_members.SelectedMember();
+}
+
+bool ChannelWindow::StillInChannel(const MemberEntry& target) const {
+    // The dialog was modal, and the member list passes went on behind it:
+    // the order goes only to a member the table still holds, and never
+    // after this window left its channel meanwhile.
+    return m_joined && !m_left && m_members.MemberAt(target.Path) != nullptr;
+}
+
+void ChannelWindow::SendRequest(const MemberEntry& target, const std::string& record,
+                                AnswerKind kind) {
+    if (TooLongToSend(m_port, record)) return;
+    // Only a request that reached its mailbox waits for an answer.
+    if (DeliverRecord(m_signOn.dataDir, target.Path, record).delivered()) m_pending.Expect(kind);
+}
+
+void ChannelWindow::UserMenuKick() {
+    const int kickLevel = m_signOn.rights.kickLevel;
+    if (kickLevel <= 0) return;
+    std::optional<MemberEntry> target = ActionTarget();
+    if (!target) return;
+    std::optional<KickChoice> choice =
+        m_host.Dialogs().AskKick("Kick - " + target->Nick, kickLevel);
+    if (!choice || choice->reason.empty()) return;
+    const int allowed = std::min(kickLevel, kSeverestKick);
+    if (choice->severity < kMildestKick || choice->severity > allowed) return;
+    if (!StillInChannel(*target)) return;
+
+    const char digit = static_cast<char>('0' + choice->severity);
+    const std::string kickText = m_signOn.nickname + "(" + digit + "): " + choice->reason;
+    SendRequest(*target, KickRecord(digit, m_state.MailboxPath, kickText), AnswerKind::Kick);
+}
+
+void ChannelWindow::UserMenuWithhold() {
+    if (m_signOn.rights.canWithhold <= 0) return;
+    std::optional<MemberEntry> target = ActionTarget();
+    if (!target) return;
+    std::optional<WithholdMode> mode = m_host.Dialogs().AskWithhold("Withhold - " + target->Nick);
+    if (!mode || !StillInChannel(*target)) return;
+
+    const char digit = static_cast<char>('0' + static_cast<int>(*mode));
+    SendRequest(*target, HoldRecord(digit, m_state.MailboxPath), AnswerKind::Withhold);
+}
+
+void ChannelWindow::UserMenuRename() {
+    if (m_signOn.rights.canRename <= 0) return;
+    std::optional<MemberEntry> target = ActionTarget();
+    if (!target) return;
+    std::optional<std::string> answer = m_port.AskText(
+        "Please enter a nickname: ", "Quorvel - Nickname", target->Nick, std::nullopt);
+    if (!answer) return;
+    const std::string newNickname = SanitiseNick(answer->empty() ? m_signOn.loginName : *answer);
+    // Nothing to give: the member would refuse an empty name anyway.
+    if (newNickname.empty()) return;
+    if (!StillInChannel(*target)) return;
+    // The member answers with both names in one record, and his header and
+    // every line that carries his name must hold the new one: a name too
+    // long for that is refused here, where the person can be told.
+    // A copy: the message boxes below let the member list passes rebuild the table.
+    const MemberEntry member = *m_members.MemberAt(target->Path);
+    if (newNickname.size() > kLongestNickname || !RenameLineFits(member.Nick, newNickname)) {
+        m_port.ShowMessage("That nickname is too long, try a shorter one", "Quorvel - Nickname",
+                           MessageIcon::Critical, MessageButtons::Ok);
+        return;
+    }
+    SendRequest(member, NickRecord(m_state.MailboxPath, newNickname), AnswerKind::Rename);
 }
 
 }  // namespace quorvel

@@ -126,7 +126,7 @@ void ChatForm::BuildWidgets() {
     // the person picks the addressee and keeps typing.
     m_lstNames->setFocusPolicy(Qt::NoFocus);
     connect(m_lstNames, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_showingSelection && row >= 0) m_window->SetSelectedIndex(row);
+        if (!m_showingSelection && row >= 0) m_window->members().SetSelectedIndex(row);
     });
     // The User menu pops up over the list on the right button's release or
     // a double click; it opens as the bar's does, refreshed for the selection.
@@ -218,7 +218,7 @@ void ChatForm::RebuildNames() {
     {
         QSignalBlocker blocker(m_lstNames);
         m_lstNames->clear();
-        for (const MemberListItem& item : m_window->items()) {
+        for (const MemberListItem& item : m_window->members().items()) {
             m_lstNames->addItem(FromBytes(item.text));
         }
     }
@@ -227,7 +227,7 @@ void ChatForm::RebuildNames() {
 
 void ChatForm::ShowSelection() {
     m_showingSelection = true;
-    const int selected = m_window->selectedIndex();
+    const int selected = m_window->members().selectedIndex();
     m_lstNames->setCurrentRow(selected);
     if (QListWidgetItem* item = m_lstNames->item(selected)) m_lstNames->scrollToItem(item);
     m_showingSelection = false;
@@ -259,11 +259,11 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
             return true;
         }
         case Qt::Key_Up:
-            m_window->KeyUp();
+            m_window->members().SelectPrevious();
             ShowSelection();
             return true;
         case Qt::Key_Down:
-            m_window->KeyDown();
+            m_window->members().SelectNext();
             ShowSelection();
             return true;
         case Qt::Key_Right: {

@@ -48,7 +48,7 @@ class SharedMenuView {
 
   private:
     QAction* MakeAction(const MenuItemState& item);
-    void Apply(QAction& action, const MenuItemState& item);
+    static void Apply(QAction& action, const MenuItemState& item);
     void RedrawWindowList();
     bool InBar() const;
     QMenu* BarMenu(int barIndex) const;

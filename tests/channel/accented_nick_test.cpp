@@ -45,7 +45,7 @@ class AccentedNickTest : public ChannelTest, public ::testing::WithParamInterfac
             .Open(dir);
         ann = &SignOnAs("Ann", "ann", "1;");
         window = &ann->Open(dir);
-        ASSERT_EQ(window->items().size(), 4u);
+        ASSERT_EQ(window->members().items().size(), 4U);
     }
 };
 
@@ -61,7 +61,7 @@ TEST_P(AccentedNickTest, CommandFindsTheMember) {
     if (c.whoisText.empty()) {
         EXPECT_TRUE(ann->port.messages.empty());
     } else {
-        ASSERT_EQ(ann->port.messages.size(), 1u);
+        ASSERT_EQ(ann->port.messages.size(), 1U);
         EXPECT_EQ(ann->port.messages[0].text, c.whoisText);
     }
 }

@@ -75,7 +75,7 @@ struct Copy : ChannelWindowOpener {
     Copy() {
         host.SetFocusWindow([this](ChannelWindow& window) { focused.push_back(&window); });
     }
-    ~Copy() {
+    ~Copy() override {
         static_cast<void>(program.UnloadMainWindow(true));
         windows.clear();
     }
@@ -127,7 +127,7 @@ class ChannelTest : public ::testing::Test {
     std::string MakeChannel(const std::string& longName, const std::string& topic = "",
                             std::int16_t privateFlag = 0, const std::string& password = "") {
         struct NoWindow : ChannelWindowOpener {
-            void OpenChannelWindow(const std::string&) override {}
+            void OpenChannelWindow(const std::string& /*channelDir*/) override {}
         } opener;
         FakePort port;
         std::string dirName;
@@ -145,6 +145,27 @@ class ChannelTest : public ::testing::Test {
         std::replace(path.begin(), path.end(), '\\', '/');
         return ReadBytes(chat.data(path));
     }
+};
+
+// Ann, Bob and Carl in one channel; Ann types.
+class TypingTest : public ChannelTest {
+  protected:
+    std::string dir;
+    Copy* ann = nullptr;
+    ChannelWindow* window = nullptr;
+    ChannelWindow* bobWindow = nullptr;
+
+    void SetUp() override {
+        ChannelTest::SetUp();
+        dir = MakeChannel("General");
+        bobWindow = &SignOnAs("Bob", "bob").Open(dir);
+        SignOnAs("Carl", "carl").Open(dir);
+        ann = &SignOnAs("Ann", "ann", "1;");
+        window = &ann->Open(dir);
+        ASSERT_EQ(window->members().items().size(), 3U);  // Everybody, Bob, Carl
+    }
+    std::string Box(const char* file) const { return DataBytes(dir + "\\" + file); }
+    std::string Shown() const { return window->messageArea().text(); }
 };
 
 // Records concatenated as they stand in a file.

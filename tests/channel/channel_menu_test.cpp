@@ -113,7 +113,7 @@ TEST_F(ChannelTest, PrivacyAndPasswordReachTheOtherWindowAndThoseWhoJoin) {
 
 struct AskCase {
     const char* name;
-    int joinPrivate;
+    std::int16_t joinPrivate;
     bool passwordSet;
     std::optional<std::string> answer;  // to the current-password prompt
     bool asked;

@@ -182,7 +182,7 @@ TEST_F(ChatFormTest, InputLineKeysMoveTheSelectionAndRecallTheLastLine) {
                                      {Qt::Key_Down, 2}, {Qt::Key_Up, 1},   {Qt::Key_Up, 0}};
     for (const Step& step : steps) {
         QTest::keyClick(input, step.key);
-        EXPECT_EQ(form->Engine().selectedIndex(), step.selected);
+        EXPECT_EQ(form->Engine().members().selectedIndex(), step.selected);
         EXPECT_EQ(Names(form)->currentRow(), step.selected);
         EXPECT_EQ(input->toPlainText(), "one\ntwo");
         EXPECT_EQ(input->textCursor().position(), 7) << "the key reached the input line";
@@ -225,7 +225,7 @@ TEST_F(ChatFormTest, AClickedMemberGetsTheLinePrivately) {
 
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(2)).center());
-    EXPECT_EQ(form->Engine().selectedIndex(), 2);
+    EXPECT_EQ(form->Engine().members().selectedIndex(), 2);
     EXPECT_EQ(QApplication::focusWidget(), Send(form));
 
     TypeAndEnter(form, "psst");
@@ -379,7 +379,7 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(FileHeld(Mailbox("ANN.CMM")));
         EXPECT_FALSE(ann.main->IsSignedOff());
-        ASSERT_EQ(ann.port.messages.size(), 1u);
+        ASSERT_EQ(ann.port.messages.size(), 1U);
         EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
         EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Withheld");
         EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
@@ -424,7 +424,7 @@ TEST_F(ChatFormTest, BeepOnPingStoresTheToggleAndShowsWhatIsStored) {
     ChatForm* form = Join(ann, "Lobby Talk");
     ASSERT_NE(form, nullptr);
     Activate(ann, form);
-    QAction* beep = form->findChild<QAction*>("mnuSettings_1");
+    auto* beep = form->findChild<QAction*>("mnuSettings_1");
     ASSERT_NE(beep, nullptr);
     const std::string settings = ann.state.personalSettingsFile;
     EXPECT_FALSE(beep->isChecked());
@@ -461,8 +461,8 @@ TEST_F(ChatFormTest, UserMenuKicksTheSelectedMemberAndPopsUpOverTheList) {
     EXPECT_EQ(captions,
               (std::vector<QString>{"&Ping Ctrl+P", "&Whois... Ctrl+W", "&Kick... Ctrl+K",
                                     "With&hold... Ctrl+H", "&Rename... Ctrl+R", " ", "&Bots "}));
-    QAction* kick = form->findChild<QAction*>("mnuUser_2");
-    QAction* withhold = form->findChild<QAction*>("mnuUser_3");
+    auto* kick = form->findChild<QAction*>("mnuUser_2");
+    auto* withhold = form->findChild<QAction*>("mnuUser_3");
     ASSERT_NE(kick, nullptr);
 
     // With "Everybody" selected the menu opens with Kick disabled.
@@ -479,7 +479,7 @@ TEST_F(ChatFormTest, UserMenuKicksTheSelectedMemberAndPopsUpOverTheList) {
     EXPECT_FALSE(withhold->isEnabled());
     user->hide();
 
-    ann.dialogs.kickAnswers.push_back(KickChoice{3, "enough"});
+    ann.dialogs.kickAnswers.emplace_back(KickChoice{3, "enough"});
     kick->trigger();
     EXPECT_EQ(ann.dialogs.captions, std::vector<std::string>{"Kick - Bob"});
     EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("\x1bKICK3LOBBYTAL.CNL\\ANN.CMM\x1a"

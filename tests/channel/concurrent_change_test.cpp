@@ -92,10 +92,10 @@ TEST_F(ChannelTest, TopicAndPasswordChangedByTwoProcessesAtOnceBothStay) {
     ChannelWindow& bobWindow = bob.Open(dir);
     std::vector<std::string> passwords;
     for (int i = 0; i < kChanges; ++i) {
-        ann.port.textAnswers.push_back("Topic " + std::to_string(i));
+        ann.port.textAnswers.emplace_back("Topic " + std::to_string(i));
         passwords.push_back(
             ScrambleText("PW" + std::to_string(i), static_cast<std::uint8_t>(i), 5));
-        bob.dialogs.privateAnswers.push_back(PrivateChoice{Kind::NewPassword, passwords.back()});
+        bob.dialogs.privateAnswers.emplace_back(PrivateChoice{Kind::NewPassword, passwords.back()});
     }
 
     // Each process changes one field over and over, its window never

@@ -8,7 +8,6 @@
 namespace quorvel {
 namespace {
 
-using test::ChannelTest;
 using test::kEscText;
 using test::kSubText;
 

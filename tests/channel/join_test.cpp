@@ -34,9 +34,9 @@ TEST_F(ChannelTest, JoinCreatesTheMailboxEmptyAndHoldsItShared) {
     EXPECT_EQ(DataBytes("GENERAL.CNL\\ANN.CMM"), "");
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
     EXPECT_EQ(window.caption(), "General: Chat");
-    ASSERT_EQ(window.items().size(), 1u);
-    EXPECT_EQ(window.items()[0].text, "Everybody");
-    EXPECT_EQ(window.selectedIndex(), 0);
+    ASSERT_EQ(window.members().items().size(), 1U);
+    EXPECT_EQ(window.members().items()[0].text, "Everybody");
+    EXPECT_EQ(window.members().selectedIndex(), 0);
     EXPECT_TRUE(ann.port.messages.empty());
 
     // Held shared: other copies append to it while it is held.
@@ -57,7 +57,7 @@ TEST_F(ChannelTest, JoinNeverTruncatesAMailboxAnotherCopyHolds) {
 
     EXPECT_EQ(outcome, JoinOutcome::MailboxFailed);
     EXPECT_FALSE(window.joined());
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "I can't join that channel...");
     EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Error joining channel");
     EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
@@ -77,7 +77,7 @@ TEST_F(ChannelTest, ChannelDirectoryPlantedAsALinkIsNotJoined) {
     ann.Open("TRAP.CNL", &outcome);
 
     EXPECT_EQ(outcome, JoinOutcome::MailboxFailed);
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "I can't join that channel...");
     EXPECT_TRUE(ListNames(elsewhere.dataDir(), "", true).empty());
     EXPECT_EQ(SaveChannelInfo(chat.dataDir(), "TRAP.CNL", {"x", "y", "", 0}), ELOOP);
@@ -94,7 +94,7 @@ TEST_F(ChannelTest, SecondWindowOfAChannelGivesWayToTheFirst) {
 
     EXPECT_EQ(outcome, JoinOutcome::Duplicate);
     EXPECT_TRUE(second.left());
-    ASSERT_EQ(ann.focused.size(), 1u);
+    ASSERT_EQ(ann.focused.size(), 1U);
     EXPECT_EQ(ann.focused[0], &first);
     EXPECT_TRUE(ann.port.messages.empty());
     // The first window's mailbox and the channel are untouched.
@@ -136,7 +136,7 @@ TEST_P(JoinPasswordTest, AsksOnlyWhereNeededAndComparesInUpperCase) {
 
     EXPECT_EQ(outcome, c.expected);
     if (c.asked) {
-        ASSERT_EQ(ann.port.asked.size(), 1u);
+        ASSERT_EQ(ann.port.asked.size(), 1U);
         EXPECT_EQ(ann.port.asked[0].prompt, "Enter the password for this channel");
         EXPECT_EQ(ann.port.asked[0].title, "Quorvel - Enter Password");
         EXPECT_EQ(ann.port.asked[0].defaultText, "");
@@ -145,7 +145,7 @@ TEST_P(JoinPasswordTest, AsksOnlyWhereNeededAndComparesInUpperCase) {
         EXPECT_TRUE(ann.port.asked.empty());
     }
     if (c.expected == JoinOutcome::WrongPassword) {
-        ASSERT_EQ(ann.port.messages.size(), 1u);
+        ASSERT_EQ(ann.port.messages.size(), 1U);
         EXPECT_EQ(ann.port.messages[0].text, "The password you entered is incorrect");
         EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Incorrect Password");
         EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
@@ -206,7 +206,7 @@ TEST_P(ChannelMenuTest, UserMenuFollowsRightsAndSelection) {
     bob.Open(dir);
     Copy& ann = SignOnAs("Ann", "ann", c.rights);
     ChannelWindow& window = ann.Open(dir);
-    ASSERT_EQ(window.items().size(), 2u);
+    ASSERT_EQ(window.members().items().size(), 2U);
 
     auto expectMenu = [](const UserMenuState& got, const UserMenuState& want) {
         EXPECT_EQ(got.ping, want.ping);
@@ -216,9 +216,9 @@ TEST_P(ChannelMenuTest, UserMenuFollowsRightsAndSelection) {
         EXPECT_EQ(got.rename, want.rename);
         EXPECT_EQ(got.bots, want.bots);
     };
-    window.SetSelectedIndex(0);
+    window.members().SetSelectedIndex(0);
     expectMenu(window.userMenu(), c.everybody);
-    window.SetSelectedIndex(1);
+    window.members().SetSelectedIndex(1);
     expectMenu(window.userMenu(), c.member);
     EXPECT_EQ(window.supervisorItemsVisible(), c.supervisorItems);
 }

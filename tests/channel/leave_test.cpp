@@ -185,7 +185,7 @@ TEST_P(QueryCloseTest, WithheldUserCannotQuitUnlessKickedOrTheSystemEnds) {
     if (c.allowed) {
         EXPECT_TRUE(ann.port.messages.empty());
     } else {
-        ASSERT_EQ(ann.port.messages.size(), 1u);
+        ASSERT_EQ(ann.port.messages.size(), 1U);
         EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
         EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Withheld");
         EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);

@@ -13,7 +13,6 @@ namespace {
 using test::ChannelTest;
 using test::Copy;
 using test::Record;
-using test::Records;
 
 const std::string E = test::kEscText;
 const std::string S = test::kSubText;
@@ -38,8 +37,8 @@ class MemberActionTest : public ChannelTest {
     }
     std::string BobBox() const { return DataBytes(dir + "\\BOB.CMM"); }
     void SelectBob() {
-        ASSERT_EQ(window->items().size(), 2u);
-        window->SetSelectedIndex(1);
+        ASSERT_EQ(window->members().items().size(), 2U);
+        window->members().SetSelectedIndex(1);
     }
     void Arrive(const std::string& record) {
         ASSERT_TRUE(DeliverRecord(chat.dataDir(), kAnnPath, record).delivered());
@@ -58,7 +57,7 @@ class KickRecordTest : public MemberActionTest, public ::testing::WithParamInter
 TEST_P(KickRecordTest, DialogChoiceBecomesTheKickRecord) {
     const KickCase& c = GetParam();
     SelectBob();
-    ann->dialogs.kickAnswers.push_back(KickChoice{c.severity, c.reason});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{c.severity, c.reason});
 
     window->UserMenuKick();
 
@@ -92,7 +91,7 @@ class WithholdRecordTest : public MemberActionTest,
 
 TEST_P(WithholdRecordTest, DialogChoiceBecomesTheHoldRecord) {
     SelectBob();
-    ann->dialogs.withholdAnswers.push_back(GetParam().mode);
+    ann->dialogs.withholdAnswers.emplace_back(GetParam().mode);
 
     window->UserMenuWithhold();
 
@@ -123,12 +122,12 @@ TEST_P(RenameRecordTest, PromptAnswerBecomesTheNickRecord) {
 
     window->UserMenuRename();
 
-    ASSERT_EQ(ann->port.asked.size(), 1u);
+    ASSERT_EQ(ann->port.asked.size(), 1U);
     EXPECT_EQ(ann->port.asked[0].prompt, "Please enter a nickname: ");
     EXPECT_EQ(ann->port.asked[0].title, "Quorvel - Nickname");
     EXPECT_EQ(ann->port.asked[0].defaultText, "Bob");
     EXPECT_EQ(BobBox(), c.record.empty() ? "" : Record(c.record));
-    EXPECT_EQ(ann->port.messages.size(), c.toldTooLong ? 1u : 0u);
+    EXPECT_EQ(ann->port.messages.size(), c.toldTooLong ? 1U : 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,10 +179,10 @@ class AddressesNobodyTest : public MemberActionTest,
 TEST_P(AddressesNobodyTest, SendsNothingAndClaimsNothing) {
     const NobodyCase& c = GetParam();
     ann->state.rights.checkUsername = 1;
-    ann->dialogs.kickAnswers.push_back(KickChoice{1, "go"});
-    ann->dialogs.withholdAnswers.push_back(WithholdMode::Withhold);
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "go"});
+    ann->dialogs.withholdAnswers.emplace_back(WithholdMode::Withhold);
     ann->port.textAnswers = {"Robert"};
-    window->SetSelectedIndex(c.selected);
+    window->members().SetSelectedIndex(c.selected);
     if (c.bob == BobGoes::DuringTheDialog) {
         ann->dialogs.onOpen = [&] {
             bobWindow->Leave();
@@ -230,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemberActionTest, WindowKickedOffDuringTheDialogSendsNothing) {
     SelectBob();
-    ann->dialogs.kickAnswers.push_back(KickChoice{1, "late"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "late"});
     ann->dialogs.onOpen = [&] { window->Leave(); };
 
     window->UserMenuKick();
@@ -251,11 +250,11 @@ TEST_P(AnswerTest, OnlyAnswersToOutstandingRequestsAreShown) {
     const AnswerCase& c = GetParam();
     SelectBob();
     for (Action request : c.requests) {
-        if (request == Action::Kick) ann->dialogs.kickAnswers.push_back(KickChoice{1, "x"});
+        if (request == Action::Kick) ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "x"});
         if (request == Action::Withhold) {
-            ann->dialogs.withholdAnswers.push_back(WithholdMode::Check);
+            ann->dialogs.withholdAnswers.emplace_back(WithholdMode::Check);
         }
-        if (request == Action::Rename) ann->port.textAnswers.push_back("Robert");
+        if (request == Action::Rename) ann->port.textAnswers.emplace_back("Robert");
         if (request == Action::Kick) window->UserMenuKick();
         if (request == Action::Withhold) window->UserMenuWithhold();
         if (request == Action::Rename) window->UserMenuRename();
@@ -335,12 +334,12 @@ TEST_F(MemberActionTest, AnswerBoxHoldsBackTheNextAnswerUntilItCloses) {
 
     EXPECT_EQ(boxesWhileUp, (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(linesWhileUp, (std::vector<std::string>{"", "<Bob> between\r\n"}));
-    ASSERT_EQ(ann->port.messages.size(), 2u);
+    ASSERT_EQ(ann->port.messages.size(), 2U);
     EXPECT_EQ(ann->port.messages[0].text, "Bob is not withheld");
     EXPECT_EQ(ann->port.messages[1].text, "Bob is withheld");
     EXPECT_EQ(window->messageArea().text(), "<Bob> between\r\n");
     window->ReceiveTick();
-    EXPECT_EQ(ann->port.messages.size(), 2u);
+    EXPECT_EQ(ann->port.messages.size(), 2U);
 }
 
 // Another window of the same copy never asked: its answer goes nowhere.
@@ -348,7 +347,7 @@ TEST_F(MemberActionTest, AnswerInAnotherWindowOfTheSameCopyIsDropped) {
     const std::string lounge = MakeChannel("Lounge");
     ChannelWindow& other = ann->Open(lounge);
     SelectBob();
-    ann->dialogs.kickAnswers.push_back(KickChoice{1, "x"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "x"});
     window->UserMenuKick();
 
     ASSERT_TRUE(DeliverRecord(chat.dataDir(), other.state().MailboxPath,

@@ -17,10 +17,10 @@ TEST(MessageArea, CutsToItsLastCharactersOnceBeyondTheLimit) {
     MessageArea area;
     const std::string line(98, 'x');  // 100 characters with the line end
     for (int i = 0; i < 200; ++i) area.ShowLine(line);
-    ASSERT_EQ(area.text().size(), 20000u);
+    ASSERT_EQ(area.text().size(), 20000U);
     area.ShowLine("at the limit nothing is cut");
     const std::string before = area.text();
-    ASSERT_EQ(before.size(), 20000u + 29u);
+    ASSERT_EQ(before.size(), 20000U + 29U);
 
     area.ShowLine("newest");
 

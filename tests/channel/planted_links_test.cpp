@@ -63,7 +63,7 @@ void Swap(const std::string& at, const std::string& target) {
 
 class PlantedLinks : public ChannelTest, public ::testing::WithParamInterface<LinkCase> {
   protected:
-    void ExpectVictimsUntouched(const std::string& victims) {
+    static void ExpectVictimsUntouched(const std::string& victims) {
         std::map<std::string, std::string> found;
         for (const auto& entry : fs::directory_iterator(victims)) {
             found[entry.path().filename().string()] = ReadBytes(entry.path().string());
@@ -160,7 +160,7 @@ TEST_F(ChannelTest, JoiningByNameNeverCreatesThroughALink) {
     const std::string victims = elsewhere.data("");
     Link(victims, chat.data("LINKED.CNL"));
     struct Opener : ChannelWindowOpener {
-        void OpenChannelWindow(const std::string&) override {}
+        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
     } opener;
     test::FakePort port;
     std::string dirName;

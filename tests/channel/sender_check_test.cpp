@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <tuple>
 
@@ -17,8 +18,6 @@ namespace {
 
 using test::ChannelTest;
 using test::Copy;
-using test::kEscText;
-using test::kSubText;
 using test::OwnLogin;
 
 // A login name that is not this test's own account.
@@ -127,9 +126,9 @@ std::string HeaderLogin(const char* pattern) {
 
 std::string ForgedCaseName(
     const ::testing::TestParamInfo<std::tuple<ForgedCase, AskedObedience>>& info) {
-    static const char* const kinds[] = {"Kick", "Withhold", "Rename"};
+    static constexpr std::array<const char*, 3> kKinds = {"Kick", "Withhold", "Rename"};
     return std::string(std::get<0>(info.param).name) +
-           kinds[static_cast<int>(std::get<1>(info.param))];
+           kKinds.at(static_cast<std::size_t>(std::get<1>(info.param)));
 }
 
 class ForgedSenderTest

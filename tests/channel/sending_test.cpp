@@ -1,5 +1,5 @@
-// Enter in the input line, the slash commands, the keys of the input line
-// and the User menu's ping and whois.
+// Enter in the input line, the keys of the input line and the User menu's
+// ping and whois.
 #include <gtest/gtest.h>
 
 #include "channel/channel_window.h"
@@ -9,35 +9,13 @@
 namespace quorvel {
 namespace {
 
-using test::ChannelTest;
-using test::Copy;
 using test::Record;
 using test::Records;
-using test::WriteBytes;
 
 const std::string E = test::kEscText;
 const std::string S = test::kSubText;
 
-// Ann, Bob and Carl in one channel; Ann types.
-class SendingTest : public ChannelTest {
-  protected:
-    std::string dir;
-    Copy* ann = nullptr;
-    ChannelWindow* window = nullptr;
-    ChannelWindow* bobWindow = nullptr;
-
-    void SetUp() override {
-        ChannelTest::SetUp();
-        dir = MakeChannel("General");
-        bobWindow = &SignOnAs("Bob", "bob").Open(dir);
-        SignOnAs("Carl", "carl").Open(dir);
-        ann = &SignOnAs("Ann", "ann", "1;");
-        window = &ann->Open(dir);
-        ASSERT_EQ(window->items().size(), 3u);  // Everybody, Bob, Carl
-    }
-    std::string Box(const char* file) const { return DataBytes(dir + "\\" + file); }
-    std::string Shown() const { return window->messageArea().text(); }
-};
+class SendingTest : public test::TypingTest {};
 
 TEST_F(SendingTest, PublicLineGoesToEveryOtherMember) {
     EXPECT_EQ(window->PressEnter("hello all"), "");
@@ -50,7 +28,7 @@ TEST_F(SendingTest, PublicLineGoesToEveryOtherMember) {
 }
 
 TEST_F(SendingTest, PrivateLineGoesToTheSelectedMemberOnly) {
-    window->SetSelectedIndex(1);
+    window->members().SetSelectedIndex(1);
     EXPECT_EQ(window->PressEnter("psst"), "");
 
     EXPECT_EQ(Box("BOB.CMM"), Record("*Ann* psst"));
@@ -65,66 +43,13 @@ TEST_F(SendingTest, PastedLinesGoOutOneRecordEach) {
     EXPECT_EQ(Shown(), "> one\r\n> two\r\n> three\r\n> four\r\n");
 }
 
-TEST_F(SendingTest, ActionReachesEveryMemberAndIsShownOnceWhenReadBack) {
-    EXPECT_EQ(window->PressEnter("/me waves"), "");
-
-    for (const char* box : {"ANN.CMM", "BOB.CMM", "CARL.CMM"}) {
-        EXPECT_EQ(Box(box), Record("Ann waves")) << box;
-    }
-    EXPECT_EQ(Shown(), "");
-    window->ReceiveTick();
-    EXPECT_EQ(Shown(), "Ann waves\r\n");
-}
-
-TEST_F(SendingTest, MsgReachesEveryMemberOfThatNickname) {
-    // After a forced rename two members can carry one nickname.
-    WriteBytes(chat.data("CARL.CMM"), Records({"carl (Win32)", "Bob"}));
-    window->NamesTick();
-
-    EXPECT_EQ(window->PressEnter("/MSG bob hi there"), "");
-    EXPECT_EQ(window->PressEnter("/notice BOB again"), "");
-
-    EXPECT_EQ(Box("BOB.CMM"), Records({"*Ann* hi there", "*Ann* again"}));
-    EXPECT_EQ(Box("CARL.CMM"), Records({"*Ann* hi there", "*Ann* again"}));
-    EXPECT_EQ(Shown(),
-              "> *Bob* hi there\r\n> *Bob* hi there\r\n> *Bob* again\r\n> *Bob* again\r\n");
-}
-
-TEST_F(SendingTest, CommandsThatReachNobodyOnlyEmptyTheInputLine) {
-    for (const char* text : {"/MSG ann to myself", "/MSG bob", "/MSG ", "/PING nobody",
-                             "/WHOIS nobody", "/FOO bar", "/WHOIS", "/"}) {
-        EXPECT_EQ(window->PressEnter(text), "") << text;
-    }
-    EXPECT_EQ(Box("ANN.CMM"), "");
-    EXPECT_EQ(Box("BOB.CMM"), "");
-    EXPECT_EQ(Shown(), "");
-    EXPECT_TRUE(ann->port.messages.empty());
-    EXPECT_EQ(ann->windows.size(), 1u);
-    EXPECT_TRUE(ann->port.asked.empty());
-}
-
-TEST_F(SendingTest, PingByNameIncludingOneself) {
-    window->PressEnter("/ping BOB");
-    window->PressEnter("/PING ann");
-
-    EXPECT_EQ(Box("BOB.CMM"), Record(E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"));
-    EXPECT_EQ(Shown(), "Ping: Bob\r\nPing: Ann\r\n");
-    // Ann's own loop answers her own ping, and reads the answer in the same tick.
-    window->ReceiveTick();
-    EXPECT_EQ(Shown(), "Ping: Bob\r\nPing: Ann\r\nPing, Pong!\r\nPong: Ann\r\n");
-    // Bob's answer comes back to Ann's window.
-    bobWindow->ReceiveTick();
-    window->ReceiveTick();
-    EXPECT_EQ(Shown(), "Ping: Bob\r\nPing: Ann\r\nPing, Pong!\r\nPong: Ann\r\nPong: Bob\r\n");
-}
-
 TEST_F(SendingTest, UserMenuPingOfEverybodyPingsOneself) {
-    window->SetSelectedIndex(0);
+    window->members().SetSelectedIndex(0);
     window->UserMenuPing();
 
     EXPECT_EQ(Box("ANN.CMM"), Record(E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"));
     EXPECT_EQ(Shown(), "Ping: Ann\r\n");
-    window->SetSelectedIndex(2);
+    window->members().SetSelectedIndex(2);
     window->UserMenuPing();
     EXPECT_EQ(Box("CARL.CMM"), Record(E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"));
     EXPECT_EQ(Shown(), "Ping: Ann\r\nPing: Carl\r\n");
@@ -133,7 +58,7 @@ TEST_F(SendingTest, UserMenuPingOfEverybodyPingsOneself) {
 // Bob has left, but no member list pass has run since.
 TEST_F(SendingTest, NothingIsEchoedForAMemberWhoseMailboxHasGone) {
     bobWindow->Leave();
-    window->SetSelectedIndex(1);
+    window->members().SetSelectedIndex(1);
 
     EXPECT_EQ(window->PressEnter("psst"), "");
     window->PressEnter("/MSG Bob hi");
@@ -155,7 +80,7 @@ class TooLongTest : public SendingTest, public ::testing::WithParamInterface<Too
 
 TEST_P(TooLongTest, LineThatNoRecordCanCarryStaysInTheInputLine) {
     const TooLongCase& c = GetParam();
-    window->SetSelectedIndex(c.selected);
+    window->members().SetSelectedIndex(c.selected);
 
     const std::string kept = window->PressEnter(c.text);
 
@@ -166,7 +91,7 @@ TEST_P(TooLongTest, LineThatNoRecordCanCarryStaysInTheInputLine) {
         return;
     }
     EXPECT_EQ(kept, c.text);
-    ASSERT_EQ(ann->port.messages.size(), 1u);
+    ASSERT_EQ(ann->port.messages.size(), 1U);
     EXPECT_EQ(ann->port.messages[0].title, "Quorvel - Message too long");
     EXPECT_EQ(ann->port.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_FALSE(ann->port.messages[0].text.empty());
@@ -193,17 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SendingTest, WhoisNeedsTheRight) {
     window->PressEnter("/whois carl");
-    ASSERT_EQ(ann->port.messages.size(), 1u);
+    ASSERT_EQ(ann->port.messages.size(), 1U);
     EXPECT_EQ(ann->port.messages[0].text, "Carl's realname is carl (Win32)");
     EXPECT_EQ(ann->port.messages[0].title, "Quorvel - RealName");
     EXPECT_EQ(ann->port.messages[0].icon, MessageIcon::Information);
 
     // Shift+Tab: the selected member, "Everybody" being the user himself.
-    window->SetSelectedIndex(1);
+    window->members().SetSelectedIndex(1);
     window->ShiftTab();
-    window->SetSelectedIndex(0);
+    window->members().SetSelectedIndex(0);
     window->ShiftTab();
-    ASSERT_EQ(ann->port.messages.size(), 3u);
+    ASSERT_EQ(ann->port.messages.size(), 3U);
     EXPECT_EQ(ann->port.messages[1].text, "Bob's realname is bob (Win32)");
     EXPECT_EQ(ann->port.messages[2].text, "Ann's realname is ann (Win32)");
     EXPECT_EQ(ann->port.beeps, 0);
@@ -212,60 +137,27 @@ TEST_F(SendingTest, WhoisNeedsTheRight) {
     window->PressEnter("/WHOIS carl");
     window->UserMenuWhois();
     window->ShiftTab();
-    EXPECT_EQ(ann->port.messages.size(), 3u);
+    EXPECT_EQ(ann->port.messages.size(), 3U);
     EXPECT_EQ(ann->port.beeps, 1);
 }
 
-TEST_F(SendingTest, JoinAndNickReachBeyondTheWindow) {
-    window->PressEnter("/join General Chat");
-    ASSERT_EQ(ann->windows.size(), 2u);
-    EXPECT_EQ(ann->windows.back()->caption(), "General Chat: ");
-    EXPECT_TRUE(ann->windows.back()->joined());
-
-    // Without a name the channel is asked for; cancelling opens nothing.
-    window->PressEnter("/JOIN ");
-    ASSERT_EQ(ann->port.asked.size(), 1u);
-    EXPECT_EQ(ann->port.asked[0].prompt, "Enter the name of the channel to join: ");
-    EXPECT_EQ(ann->windows.size(), 2u);
-
-    window->PressEnter("/Nick Mary Ann");
-    EXPECT_EQ(ann->state.nickname, "Mary_Ann");
-    // Both open windows announce the change at their next member list pass.
-    for (const auto& each : ann->windows) EXPECT_EQ(each->state().PendingRenameFrom, "Ann");
-}
-
 TEST_F(SendingTest, ArrowKeysMoveTheSelectionAndRecallTheLastText) {
-    window->SetSelectedIndex(0);
-    window->KeyUp();
-    EXPECT_EQ(window->selectedIndex(), 0);
-    window->KeyDown();
-    window->KeyDown();
-    EXPECT_EQ(window->selectedIndex(), 2);
-    window->KeyDown();
-    EXPECT_EQ(window->selectedIndex(), 2);
-    window->KeyUp();
-    EXPECT_EQ(window->selectedIndex(), 1);
+    window->members().SetSelectedIndex(0);
+    window->members().SelectPrevious();
+    EXPECT_EQ(window->members().selectedIndex(), 0);
+    window->members().SelectNext();
+    window->members().SelectNext();
+    EXPECT_EQ(window->members().selectedIndex(), 2);
+    window->members().SelectNext();
+    EXPECT_EQ(window->members().selectedIndex(), 2);
+    window->members().SelectPrevious();
+    EXPECT_EQ(window->members().selectedIndex(), 1);
 
     window->PressEnter("again");
     EXPECT_EQ(window->KeyRight(""), "again");
     EXPECT_EQ(window->KeyRight("typing"), "typing");
     EXPECT_EQ(window->PressEnter(""), "");
     EXPECT_EQ(window->KeyRight(""), "");
-}
-
-// Each answer of "/WHOIS " is a message box, during which the member timer
-// rebuilds the table; the command goes on over the table it started with.
-TEST_F(SendingTest, WhoisSurvivesAMemberPassDuringItsMessageBox) {
-    ann->port.onMessage = [&] {
-        ann->port.onMessage = nullptr;
-        for (const char* nick : {"Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ivy", "Jo", "Kim"}) {
-            SignOnAs(nick, std::string(nick) + "x").Open(dir);
-        }
-        window->NamesTick();
-    };
-    window->PressEnter("/WHOIS bob");
-    ASSERT_EQ(ann->port.messages.size(), 1u);
-    EXPECT_EQ(ann->port.messages[0].text, "Bob's realname is bob (Win32)");
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ class ChannelsTest : public ChannelTest {
 
     // Selects the list item that shows nickname.
     static void Select(ChannelWindow& window, const std::string& nickname) {
-        for (std::size_t i = 0; i < window.items().size(); ++i) {
-            if (window.items()[i].text == nickname) {
-                window.SetSelectedIndex(static_cast<int>(i));
+        for (std::size_t i = 0; i < window.members().items().size(); ++i) {
+            if (window.members().items()[i].text == nickname) {
+                window.members().SetSelectedIndex(static_cast<int>(i));
                 return;
             }
         }
@@ -56,8 +56,8 @@ TEST_F(ChannelsTest, TwoCopiesExchangePublicAndPrivateLinesAndActions) {
     ChannelWindow& bobWindow = bob.Open(dir);
     annWindow.NamesTick();
     EXPECT_EQ(annWindow.caption(), "General: Welcome");
-    ASSERT_EQ(annWindow.items().size(), 2U);
-    EXPECT_EQ(annWindow.items()[1].text, "Bob");
+    ASSERT_EQ(annWindow.members().items().size(), 2U);
+    EXPECT_EQ(annWindow.members().items()[1].text, "Bob");
 
     annWindow.PressEnter("hello Bob");
     EXPECT_EQ(Box("BOB.CMM"), Record("<Ann> hello Bob"));
@@ -67,7 +67,7 @@ TEST_F(ChannelsTest, TwoCopiesExchangePublicAndPrivateLinesAndActions) {
     bobWindow.PressEnter("just for you");
     EXPECT_EQ(Box("ANN.CMM"), Record("*Bob* just for you"));
 
-    bobWindow.SetSelectedIndex(0);
+    bobWindow.members().SetSelectedIndex(0);
     bobWindow.PressEnter("/ME waves");
     EXPECT_EQ(Box("ANN.CMM"), Records({"*Bob* just for you", "Bob waves"}));
     EXPECT_EQ(Box("BOB.CMM"), Records({"<Ann> hello Bob", "Bob waves"}));
@@ -161,7 +161,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
             break;
     }
     bobWindow.NamesTick();
-    EXPECT_EQ(bobWindow.items().size(), severity == '1' ? 2U : 1U);
+    EXPECT_EQ(bobWindow.members().items().size(), severity == '1' ? 2U : 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Severities, KickSeverityTest, ::testing::Values('1', '2', '3', '4', '5'),
@@ -247,7 +247,7 @@ TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
     EXPECT_EQ(bob.port.messages[1].text, "Carl can't be renamed");
     bobWindow.NamesTick();
     std::vector<std::string> listed;
-    for (const MemberListItem& item : bobWindow.items()) listed.push_back(item.text);
+    for (const MemberListItem& item : bobWindow.members().items()) listed.push_back(item.text);
     EXPECT_EQ(listed, (std::vector<std::string>{"Everybody", "Annie_Lou", "Carl"}));
     // No announcement: the rename reaches the others through their lists.
     EXPECT_EQ(Box("CARL.CMM"), Record(E + "NICKGENERAL.CNL\\BOB.CMM" + S + "Charles"));

@@ -71,7 +71,7 @@ class SharedMenusTest : public ChannelTest {
     ChannelWindow& OpenWithBob(Copy& copy) {
         SignOnAs("Bob", "bob").Open(dir);
         ChannelWindow& window = copy.Open(dir);
-        window.SetSelectedIndex(0);
+        window.members().SetSelectedIndex(0);
         static_cast<void>(window.NamesTick());
         return window;
     }
@@ -203,12 +203,12 @@ TEST_P(UserMenuRefreshTest, OpeningUserFollowsTheSelectedMember) {
     const SelectionCase& c = GetParam();
     Copy& ann = SignOnAs("Ann", "ann", c.rights);
     ChannelWindow& window = OpenWithBob(ann);
-    ASSERT_EQ(window.items().size(), 2U);
+    ASSERT_EQ(window.members().items().size(), 2U);
     SharedMenus menus(ann.state, ann.host, frame, &window);
     const bool whoisAtLoad = Enabled(menus, "mnuUser", 1);
     const bool botsAtLoad = Enabled(menus, "mnuUser", 10);
 
-    window.SetSelectedIndex(c.selected);
+    window.members().SetSelectedIndex(c.selected);
     menus.OpenTitle(kUserTitle);
 
     EXPECT_EQ(Enabled(menus, "mnuUser", 2), c.kick);
@@ -374,8 +374,8 @@ TEST_F(SharedMenusTest, ChangeNickAsksForTheNameAndEveryChannelWindowAnnouncesIt
 
     ASSERT_FALSE(ann.port.asked.empty());
     EXPECT_EQ(ann.state.nickname, "Mary");
-    EXPECT_EQ(general.state().PendingRenameFrom, "Ann");
-    EXPECT_EQ(lounge.state().PendingRenameFrom, "Ann");
+    EXPECT_EQ(general.members().pendingRenameFrom(), "Ann");
+    EXPECT_EQ(lounge.members().pendingRenameFrom(), "Ann");
 }
 
 TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
@@ -389,7 +389,7 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
     EXPECT_EQ(menus.Click("mnuChan", 11), MenuClick::CloseWindow);
 
     // Without the right the item is disabled, and its click does nothing.
-    window.SetSelectedIndex(1);
+    window.members().SetSelectedIndex(1);
     menus.OpenTitle(kUserTitle);
     ASSERT_FALSE(Enabled(menus, "mnuUser", 1));
     EXPECT_EQ(menus.Click("mnuUser", 1), MenuClick::Done);
@@ -442,7 +442,7 @@ TEST_F(SharedMenusTest, KickAndWithholdOpenTheirDialogsOnTheSelectedMember) {
     Copy& ann = SignOnAs("Ann", "ann", "SUP;");
     ChannelWindow& window = OpenWithBob(ann);
     SharedMenus menus(ann.state, ann.host, frame, &window);
-    window.SetSelectedIndex(1);
+    window.members().SetSelectedIndex(1);
     menus.OpenTitle(kUserTitle);
 
     static_cast<void>(menus.Click("mnuUser", 2));

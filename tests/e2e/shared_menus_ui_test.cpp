@@ -280,18 +280,18 @@ TEST_F(SharedMenusUiTest, UserMenuOfAChannelWindowFollowsTheSelectionWhenItOpens
     ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
     ChatForm* form = Join(ann, "Lobby Talk");
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->Engine().items().size(), 2U);
+    ASSERT_EQ(form->Engine().members().items().size(), 2U);
     ann.main->Area()->setActiveSubWindow(form);
     QMenu* user = ann.main->Menus().user;
     QAction* kick = Item(user, "mnuUser_2");
     ASSERT_NE(kick, nullptr);
 
-    form->Engine().SetSelectedIndex(0);
+    form->Engine().members().SetSelectedIndex(0);
     ann.OpenTitle(user);
     EXPECT_FALSE(kick->isEnabled());
     EXPECT_FALSE(Item(user, "mnuUser_3")->isEnabled());
 
-    form->Engine().SetSelectedIndex(1);
+    form->Engine().members().SetSelectedIndex(1);
     ann.OpenTitle(user);
     EXPECT_TRUE(kick->isEnabled());
     EXPECT_FALSE(Item(user, "mnuUser_3")->isEnabled());

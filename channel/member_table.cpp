@@ -1,8 +1,9 @@
 // The member table, the member list box built from it, and the selection.
 
+#include "channel/member_table.h"
+
 #include <algorithm>
 
-#include "channel/channel_window.h"
 #include "channel/control_message.h"
 #include "core/change_sum.h"
 #include "core/store.h"
@@ -30,18 +31,24 @@ std::string DisplayName(const MemberEntry& entry) {
 
 }  // namespace
 
-std::int16_t ChannelWindow::ReadMembers() {
-    std::vector<MemberEntry>& members = m_state.Members;
-    members.clear();
-    members.push_back({m_signOn.nickname, m_signOn.userName, m_state.MailboxPath});
+std::string RealNameText(const MemberEntry& member) {
+    return VisibleText(member.Nick) + "'s realname is " + VisibleText(member.UserName);
+}
+
+MemberTable::MemberTable(const SignOnState& signOn, const ChannelState& channel)
+    : m_signOn(signOn), m_channel(channel) {}
+
+std::int16_t MemberTable::ReadMembers() {
+    m_members.clear();
+    m_members.push_back({m_signOn.nickname, m_signOn.userName, m_channel.MailboxPath});
     std::int16_t sum = 0;
     const bool seesHidden = m_signOn.rights.advancedBots > 0;
 
     for (const std::string& name :
-         ListNames(DataPath{m_signOn.dataDir, m_state.ChannelDir}, ".CMM", false)) {
-        if (members.size() >= kMaxMembers) continue;
+         ListNames(DataPath{m_signOn.dataDir, m_channel.ChannelDir}, ".CMM", false)) {
+        if (m_members.size() >= kMaxMembers) continue;
         MemberEntry entry;
-        entry.Path = m_state.ChannelDir + name;
+        entry.Path = m_channel.ChannelDir + name;
         const DataPath personal{m_signOn.dataDir, name};
         if (FileReadable(personal)) {
             // Opened without creating: a mailbox that went since the probe
@@ -55,58 +62,61 @@ std::int16_t ChannelWindow::ReadMembers() {
             entry.UserName = name;
             entry.Nick = std::string(1, kEsc);
         }
-        if (entry.Path == m_state.MailboxPath) continue;
+        if (entry.Path == m_channel.MailboxPath) continue;
         const bool hiddenOrOrphaned = entry.Nick.empty() || entry.Nick == std::string(1, kEsc);
         if (hiddenOrOrphaned && !seesHidden) continue;
         sum = AddToChangeSum(sum, entry.Path);
         sum = AddToChangeSum(sum, entry.Nick);
         sum = AddToChangeSum(sum, entry.UserName);
-        members.push_back(std::move(entry));
+        m_members.push_back(std::move(entry));
     }
     return sum;
 }
 
-void ChannelWindow::SortMembers() {
-    std::vector<MemberEntry>& members = m_state.Members;
-    if (members.size() > 2) std::stable_sort(members.begin() + 1, members.end(), NickBefore);
+void MemberTable::SortMembers() {
+    if (m_members.size() > 2) std::stable_sort(m_members.begin() + 1, m_members.end(), NickBefore);
 }
 
-int ChannelWindow::FindMemberByPath(const std::string& path) const {
-    const std::vector<MemberEntry>& members = m_state.Members;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (members[i].Path == path) return static_cast<int>(i) + 1;
+int MemberTable::FindMemberByPath(const std::string& path) const {
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (m_members[i].Path == path) return static_cast<int>(i) + 1;
     }
     return 0;
 }
 
-const MemberEntry* ChannelWindow::MemberAt(const std::string& path) const {
-    int number = FindMemberByPath(path);
-    return number == 0 ? nullptr : &m_state.Members[static_cast<std::size_t>(number - 1)];
+const MemberEntry* MemberTable::MemberAt(const std::string& path) const {
+    const int number = FindMemberByPath(path);
+    return number == 0 ? nullptr : &m_members[static_cast<std::size_t>(number - 1)];
 }
 
-void ChannelWindow::SendToAllMembers(const std::string& text) {
-    for (const MemberEntry& member : m_state.Members) {
+void MemberTable::SendToAllMembers(const std::string& text) const {
+    for (const MemberEntry& member : m_members) {
         DeliverRecord(m_signOn.dataDir, member.Path, text);
     }
 }
 
-std::vector<MemberListItem> ChannelWindow::BuildItems() const {
+void MemberTable::SendToOtherMembers(const std::string& text) const {
+    for (std::size_t i = 1; i < m_members.size(); ++i) {
+        DeliverRecord(m_signOn.dataDir, m_members[i].Path, text);
+    }
+}
+
+std::vector<MemberListItem> MemberTable::BuildItems() const {
     std::vector<MemberListItem> items;
-    items.push_back({"Everybody", m_state.MailboxPath});
-    for (std::size_t i = 1; i < m_state.Members.size(); ++i) {
-        items.push_back({DisplayName(m_state.Members[i]), m_state.Members[i].Path});
+    items.push_back({"Everybody", m_channel.MailboxPath});
+    for (std::size_t i = 1; i < m_members.size(); ++i) {
+        items.push_back({DisplayName(m_members[i]), m_members[i].Path});
     }
     return items;
 }
 
-bool ChannelWindow::NamesTick() {
-    if (m_left) return false;
+bool MemberTable::Refresh() {
     std::string rememberedPath;
     if (m_selected >= 0 && static_cast<std::size_t>(m_selected) < m_items.size()) {
         rememberedPath = m_items[static_cast<std::size_t>(m_selected)].path;
     }
 
-    std::int16_t sum = ReadMembers();
+    const std::int16_t sum = ReadMembers();
     SortMembers();
 
     // The box follows the table whenever what it shows would differ, not only
@@ -114,48 +124,51 @@ bool ChannelWindow::NamesTick() {
     // out of step with the table shows one member and addresses another.
     std::vector<MemberListItem> items = BuildItems();
     bool rebuilt = false;
-    if (sum != m_state.ListSum || items != m_items) {
-        m_state.ListSum = sum;
+    if (sum != m_listSum || items != m_items) {
+        m_listSum = sum;
         m_items = std::move(items);
-        int position = FindMemberByPath(rememberedPath) - 1;
+        const int position = FindMemberByPath(rememberedPath) - 1;
         m_selected = rememberedPath.empty() || position < 0 ? 0 : position;
         rebuilt = true;
     }
 
-    if (!m_state.PendingRenameFrom.empty()) {
-        SendToAllMembers(m_state.PendingRenameFrom + " is now know as " + m_signOn.nickname);
-        m_state.PendingRenameFrom.clear();
+    if (!m_pendingRenameFrom.empty()) {
+        SendToAllMembers(m_pendingRenameFrom + " is now know as " + m_signOn.nickname);
+        m_pendingRenameFrom.clear();
     }
     return rebuilt;
 }
 
-void ChannelWindow::SetSelectedIndex(int index) {
+void MemberTable::SetSelectedIndex(int index) {
     if (index >= -1 && index < static_cast<int>(m_items.size())) m_selected = index;
 }
 
-std::optional<MemberEntry> ChannelWindow::SelectedMember() const {
+void MemberTable::SelectPrevious() {
+    if (m_selected > 0) --m_selected;
+}
+
+void MemberTable::SelectNext() {
+    if (m_selected < static_cast<int>(m_items.size()) - 1) ++m_selected;
+}
+
+bool MemberTable::OtherMemberSelected() const {
+    return m_selected > 0 && static_cast<std::size_t>(m_selected) < m_items.size();
+}
+
+std::optional<MemberEntry> MemberTable::SelectedMember() const {
     // With nothing selected an action has nobody to address, not the user.
     if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_items.size()) {
         return std::nullopt;
     }
     if (m_selected == 0) {
-        return m_state.Members.empty() ? std::nullopt
-                                       : std::optional<MemberEntry>(m_state.Members.front());
+        return m_members.empty() ? std::nullopt : std::optional<MemberEntry>(m_members.front());
     }
     const std::string& path = m_items[static_cast<std::size_t>(m_selected)].path;
     const MemberEntry* member = MemberAt(path);
     // Entry 1 is the user under his own path; any other item must be a member
     // other than him.
-    if (member == nullptr || member == &m_state.Members.front()) return std::nullopt;
+    if (member == nullptr || member == &m_members.front()) return std::nullopt;
     return *member;
-}
-
-void ChannelWindow::KeyUp() {
-    if (m_selected > 0) --m_selected;
-}
-
-void ChannelWindow::KeyDown() {
-    if (m_selected < static_cast<int>(m_items.size()) - 1) ++m_selected;
 }
 
 }  // namespace quorvel

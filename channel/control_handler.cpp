@@ -1,11 +1,9 @@
-// The receive loop: every record other copies appended to this window's
-// member mailbox, plain lines and control messages.
+// The control messages of the receive loop: the orders other copies give
+// this one, and the answers to the orders this one gave.
 
 #include <algorithm>
-#include <optional>
 
-#include "channel/channel_window.h"
-#include "channel/control_message.h"
+#include "channel/control_handler.h"
 #include "channel/sender_check.h"
 #include "core/nickname.h"
 #include "core/signon.h"
@@ -15,53 +13,23 @@ namespace quorvel {
 
 namespace {
 
-// Keeps the flag up for the whole tick, including every modal the tick opens,
-// whichever way the tick ends.
-class ReceiveGuard {
-  public:
-    explicit ReceiveGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~ReceiveGuard() { m_flag = false; }
-    ReceiveGuard(const ReceiveGuard&) = delete;
-    ReceiveGuard& operator=(const ReceiveGuard&) = delete;
-
-  private:
-    bool& m_flag;
-};
-
 bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
 }  // namespace
 
-ReceiveOutcome ChannelWindow::ReceiveTick() {
-    // A modal of this very loop runs a nested event loop in which the timer
-    // fires again; the inner tick must neither read past a KICK whose notice
-    // is still up nor read a record the outer tick is handling.
-    if (m_receiving || !m_joined) return ReceiveOutcome::None;
-    ReceiveGuard guard(m_receiving);
-    m_state.MailboxFile.revalidate();
+ControlHandler::ControlHandler(SignOnState& signOn, UserPort& port, ChannelState& channel,
+                               MessageArea& messages, PendingAnswers& pending,
+                               const bool& windowLeft)
+    : m_signOn(signOn),
+      m_port(port),
+      m_channel(channel),
+      m_messages(messages),
+      m_pending(pending),
+      m_windowLeft(windowLeft) {}
 
-    ReceiveOutcome outcome = ReceiveOutcome::None;
-    // A zero-length record carries nothing; passing over it within the tick
-    // keeps a run of them from holding back what follows by a tick each.
-    while (std::optional<std::string> record = ReadNextRecord(m_state.MailboxFile)) {
-        if (record->empty()) continue;
-        if (!HandleRecord(*record, outcome)) break;
-        // The window may have left while a modal of this tick was up (the
-        // system ending the program); nothing more is read then.
-        if (m_left) return ReceiveOutcome::None;
-    }
-    return outcome;
-}
-
-bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
-    if (record.front() != kEsc) {
-        ShowLine(record);
-        return true;
-    }
-    std::optional<ControlMessage> message = SplitControlMessage(record);
-    if (!message) return true;
-    const std::string& code = message->code;
-    const std::string& payload = message->payload;
+bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outcome) {
+    const std::string& code = message.code;
+    const std::string& payload = message.payload;
     if (code == "PING") {
         HandlePing(payload);
     } else if (code == "KICK") {
@@ -80,31 +48,31 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     return true;
 }
 
-SenderCheckPlace ChannelWindow::SenderPlace() const {
-    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_state.ChannelDir};
+SenderCheckPlace ControlHandler::SenderPlace() const {
+    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_channel.ChannelDir};
 }
 
-void ChannelWindow::Answer(const std::string& replyPath, const std::string& record) {
+void ControlHandler::Answer(const std::string& replyPath, const std::string& record) {
     DeliverRecord(m_signOn.dataDir, replyPath, record);
 }
 
-void ChannelWindow::HandlePing(const std::string& payload) {
+void ControlHandler::HandlePing(const std::string& payload) {
     std::size_t sub = payload.find(kSub);
     if (sub == std::string::npos) return;
     const std::string replyPath = payload.substr(0, sub);
     if (!IsValidReplyPath(replyPath)) return;
 
     if (m_signOn.rights.pingResponse <= 0) {
-        ShowLine("Ping, Pong!");
+        m_messages.ShowLine("Ping, Pong!");
         m_port.Beep();
     } else {
-        ShowLine("Ping, Pong: " + payload.substr(sub + 1));
+        m_messages.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
     }
     if (m_beepOnPing) m_port.Beep();
     Answer(replyPath, "Pong: " + m_signOn.nickname);
 }
 
-bool ChannelWindow::HandleKick(const std::string& payload, ReceiveOutcome& outcome) {
+bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outcome) {
     std::size_t sub = payload.find(kSub);
     if (payload.empty() || !IsDigitIn(payload.front(), '1', '5') || sub == std::string::npos) {
         return true;
@@ -125,21 +93,21 @@ bool ChannelWindow::HandleKick(const std::string& payload, ReceiveOutcome& outco
         return true;
     }
 
-    m_state.KickSeverity =
-        std::max<std::int16_t>(m_state.KickSeverity, static_cast<std::int16_t>(severity));
+    m_channel.KickSeverity =
+        std::max<std::int16_t>(m_channel.KickSeverity, static_cast<std::int16_t>(severity));
     m_port.ShowKickNotice(VisibleText(kickText));
-    if (m_left) return false;
+    if (m_windowLeft) return false;
     Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + "'s kick was successful"));
     // The highest severity received so far counts, not this message's.
-    if (m_state.KickSeverity >= 3) {
+    if (m_channel.KickSeverity >= 3) {
         outcome = ReceiveOutcome::CloseProgram;
-    } else if (m_state.KickSeverity == 2) {
+    } else if (m_channel.KickSeverity == 2) {
         outcome = ReceiveOutcome::CloseWindow;
     }
     return false;
 }
 
-void ChannelWindow::HandleHold(const std::string& payload) {
+void ControlHandler::HandleHold(const std::string& payload) {
     if (payload.empty() || !IsDigitIn(payload.front(), '1', '3')) return;
     const std::string replyPath = payload.substr(1);
     if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold, 0)) {
@@ -150,14 +118,14 @@ void ChannelWindow::HandleHold(const std::string& payload) {
     if (m_signOn.rights.cantBeWithheld <= 0) {
         switch (payload.front()) {
             case '1':
-                status = m_state.Withheld ? '2' : '3';
+                status = m_channel.Withheld ? '2' : '3';
                 break;
             case '2':
-                m_state.Withheld = true;
+                m_channel.Withheld = true;
                 status = '2';
                 break;
             default:
-                m_state.Withheld = false;
+                m_channel.Withheld = false;
                 status = '3';
                 break;
         }
@@ -165,7 +133,7 @@ void ChannelWindow::HandleHold(const std::string& payload) {
     Answer(replyPath, AnswerRecord("HELD", std::string(1, status) + m_signOn.nickname));
 }
 
-void ChannelWindow::HandleHeld(const std::string& payload) {
+void ControlHandler::HandleHeld(const std::string& payload) {
     if (payload.empty()) return;
     const char* word = nullptr;
     switch (payload.front()) {
@@ -185,13 +153,13 @@ void ChannelWindow::HandleHeld(const std::string& payload) {
                  payload, "Quorvel - Withhold");
 }
 
-void ChannelWindow::HandleAnswer(AnswerKind kind, const std::string& shown,
-                                 const std::string& payload, const std::string& title) {
+void ControlHandler::HandleAnswer(AnswerKind kind, const std::string& shown,
+                                  const std::string& payload, const std::string& title) {
     if (!m_pending.Accept(kind, payload)) return;
     m_port.ShowMessage(shown, title, MessageIcon::Information, MessageButtons::Ok);
 }
 
-void ChannelWindow::HandleNick(const std::string& payload) {
+void ControlHandler::HandleNick(const std::string& payload) {
     std::size_t sub = payload.find(kSub);
     if (sub == std::string::npos) return;
     const std::string replyPath = payload.substr(0, sub);

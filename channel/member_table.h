@@ -1,0 +1,85 @@
+#pragma once
+
+// The Members table of one channel window: who is in the channel as the last
+// pass over its member mailboxes saw them, the member list box built from it,
+// the selection in that box, and the announcement of the user's own nickname
+// change, which goes out with the next pass.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "channel/channel_state.h"
+#include "core/signon_state.h"
+
+namespace quorvel {
+
+// One line of the member list box, tied to the member it shows.
+struct MemberListItem {
+    std::string text;  // "Everybody", a nickname, "<hidden>" or "<orphaned>"
+    std::string path;  // that member's mailbox; for "Everybody" the user's own
+
+    bool operator==(const MemberListItem&) const = default;
+};
+
+// "Bob's realname is bob (Win32)", both names shown in their visible form:
+// they come from the member's header, another copy's text.
+std::string RealNameText(const MemberEntry& member);
+
+class MemberTable {
+  public:
+    // The channel directory and the user's mailbox are read from channel at
+    // every pass; the user's names and rights from signOn.
+    MemberTable(const SignOnState& signOn, const ChannelState& channel);
+
+    // One pass over the channel's member mailboxes. True when the list box
+    // items were rebuilt. A pending nickname announcement goes out with it.
+    bool Refresh();
+    // The next pass rebuilds the box whatever it finds.
+    void ForgetSum() { m_listSum = -1; }
+    std::int16_t listSum() const { return m_listSum; }
+
+    // Entry 0 is the user himself; the others follow sorted by nickname.
+    const std::vector<MemberEntry>& entries() const { return m_members; }
+    const std::vector<MemberListItem>& items() const { return m_items; }
+    // The member under that mailbox path, or none.
+    const MemberEntry* MemberAt(const std::string& path) const;
+
+    int selectedIndex() const { return m_selected; }
+    void SetSelectedIndex(int index);
+    void SelectPrevious();
+    void SelectNext();
+    // An item other than "Everybody" is selected.
+    bool OtherMemberSelected() const;
+    // The member the selected item stands for, as the current table has him;
+    // "Everybody" stands for the user himself. No value when nothing is
+    // selected or the selected member is no longer in the table.
+    std::optional<MemberEntry> SelectedMember() const;
+
+    // Delivers text to every member in the table, the user included.
+    void SendToAllMembers(const std::string& text) const;
+    // Delivers text to every member but the user.
+    void SendToOtherMembers(const std::string& text) const;
+
+    // The user changed his nickname from oldNickname; the next pass tells
+    // the channel, once.
+    void SetPendingRenameFrom(const std::string& oldNickname) { m_pendingRenameFrom = oldNickname; }
+    const std::string& pendingRenameFrom() const { return m_pendingRenameFrom; }
+
+  private:
+    std::int16_t ReadMembers();
+    void SortMembers();
+    int FindMemberByPath(const std::string& path) const;
+    std::vector<MemberListItem> BuildItems() const;
+
+    const SignOnState& m_signOn;
+    const ChannelState& m_channel;
+    std::vector<MemberEntry> m_members;
+    std::vector<MemberListItem> m_items;
+    std::int16_t m_listSum = -1;
+    int m_selected = -1;
+    std::string m_pendingRenameFrom;
+};
+
+}  // namespace quorvel

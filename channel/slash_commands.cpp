@@ -1,0 +1,127 @@
+// The input line's commands: parsing the word and running what it asks.
+
+#include "channel/slash_commands.h"
+
+#include "channel/control_message.h"
+#include "core/letter_case.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+bool TooLongToSend(UserPort& port, const std::string& record) {
+    if (record.size() <= kMaxRecordText) return false;
+    // A record cannot carry it: nothing goes out and nothing is echoed, and the
+    // text stays in the input line to be shortened.
+    port.ShowMessage("That line is too long to send. Please make it shorter and send it again.",
+                     "Quorvel - Message too long", MessageIcon::Exclamation, MessageButtons::Ok);
+    return true;
+}
+
+SlashCommand ParseSlashCommand(const std::string& text) {
+    SlashCommand command;
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos) return command;
+    const std::string word = UpperCase1252(text.substr(0, space + 1));
+    command.argument = text.substr(space + 1);
+
+    if (word == "/ME ") {
+        command.kind = SlashCommandKind::Me;
+    } else if (word == "/MSG " || word == "/NOTICE ") {
+        const std::size_t gap = command.argument.find(' ');
+        if (gap == std::string::npos) return SlashCommand{};
+        command.kind = SlashCommandKind::Message;
+        command.addressee = command.argument.substr(0, gap);
+        command.line = command.argument.substr(gap + 1);
+    } else if (word == "/PING ") {
+        command.kind = SlashCommandKind::Ping;
+    } else if (word == "/NICK ") {
+        command.kind = SlashCommandKind::Nick;
+    } else if (word == "/WHOIS ") {
+        command.kind = SlashCommandKind::Whois;
+    } else if (word == "/JOIN ") {
+        command.kind = SlashCommandKind::Join;
+    } else {
+        return SlashCommand{};
+    }
+    return command;
+}
+
+SlashCommands::SlashCommands(const SignOnState& signOn, UserPort& port, ChannelHost& host,
+                             const ChannelState& channel, const MemberTable& members,
+                             MessageArea& messages)
+    : m_signOn(signOn),
+      m_port(port),
+      m_host(host),
+      m_channel(channel),
+      m_members(members),
+      m_messages(messages) {}
+
+bool SlashCommands::Run(const std::string& text) {
+    const SlashCommand command = ParseSlashCommand(text);
+    // A copy: a message box below runs a nested event loop in which the
+    // member list pass rebuilds the table.
+    const std::vector<MemberEntry> members = m_members.entries();
+
+    switch (command.kind) {
+        case SlashCommandKind::Me:
+            return SendAction(command.argument);
+        case SlashCommandKind::Message:
+            return SendMessage(command, members);
+        case SlashCommandKind::Ping:
+            Ping(command.argument, members);
+            break;
+        case SlashCommandKind::Nick:
+            m_host.ChangeNickname(command.argument);
+            break;
+        case SlashCommandKind::Whois:
+            Whois(command.argument, members);
+            break;
+        case SlashCommandKind::Join:
+            m_host.JoinChannelByName(command.argument);
+            break;
+        case SlashCommandKind::None:
+            break;
+    }
+    return true;
+}
+
+bool SlashCommands::SendAction(const std::string& text) {
+    const std::string record = m_signOn.nickname + " " + text;
+    if (TooLongToSend(m_port, record)) return false;
+    m_members.SendToAllMembers(record);
+    return true;
+}
+
+bool SlashCommands::SendMessage(const SlashCommand& command,
+                                const std::vector<MemberEntry>& members) {
+    const std::string record = "*" + m_signOn.nickname + "* " + command.line;
+    if (TooLongToSend(m_port, record)) return false;
+    for (std::size_t i = 1; i < members.size(); ++i) {
+        if (!EqualsNoCase(members[i].Nick, command.addressee)) continue;
+        if (DeliverRecord(m_signOn.dataDir, members[i].Path, record).delivered()) {
+            m_messages.ShowLine("> *" + members[i].Nick + "* " + command.line);
+        }
+    }
+    return true;
+}
+
+void SlashCommands::Ping(const std::string& nickname, const std::vector<MemberEntry>& members) {
+    const std::string record = PingRecord(m_channel.MailboxPath, m_signOn.nickname);
+    for (const MemberEntry& member : members) {
+        if (!EqualsNoCase(member.Nick, nickname)) continue;
+        if (DeliverRecord(m_signOn.dataDir, member.Path, record).delivered()) {
+            m_messages.ShowLine("Ping: " + member.Nick);
+        }
+    }
+}
+
+void SlashCommands::Whois(const std::string& nickname, const std::vector<MemberEntry>& members) {
+    if (m_signOn.rights.checkUsername <= 0) return;
+    for (const MemberEntry& member : members) {
+        if (!EqualsNoCase(member.Nick, nickname)) continue;
+        m_port.ShowMessage(RealNameText(member), "Quorvel - RealName", MessageIcon::Information,
+                           MessageButtons::Ok);
+    }
+}
+
+}  // namespace quorvel
