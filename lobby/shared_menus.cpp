@@ -205,7 +205,7 @@ void SharedMenus::ClickBots(int index) {
     if (index == 1) {
         std::optional<std::string> selected;
         if (m_channel != nullptr) {
-            if (const std::optional<MemberEntry> member = m_channel->SelectedMember()) {
+            if (const std::optional<MemberEntry> member = m_channel->members().SelectedMember()) {
                 selected = member->Path;
             }
         } else if (m_lobbySelection) {

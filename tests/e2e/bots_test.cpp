@@ -43,7 +43,7 @@ class BotsEndToEndTest : public ChannelTest {
     static Names MembersOf(ChannelWindow& window) {
         window.NamesTick();
         Names names;
-        for (const MemberListItem& item : window.items()) names.push_back(item.text);
+        for (const MemberListItem& item : window.members().items()) names.push_back(item.text);
         return names;
     }
     void AddFromChannel(Copy& copy, ChannelWindow& window, const std::string& name) {

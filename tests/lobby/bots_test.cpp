@@ -215,19 +215,19 @@ TEST_F(BotsTest, DeletingFromAChannelTakesOnlyTheBotsMemberMailbox) {
     ann.port.textAnswers.push_back("Robo");
     ClickInChannel(ann, window, 0);
     window.NamesTick();
-    ASSERT_EQ(window.items().size(), 3u);
-    ASSERT_EQ(window.items()[1].text, "Bob");
-    ASSERT_EQ(window.items()[2].text, "Robo");
+    ASSERT_EQ(window.members().items().size(), 3u);
+    ASSERT_EQ(window.members().items()[1].text, "Bob");
+    ASSERT_EQ(window.members().items()[2].text, "Robo");
     const auto withBot = Snapshot(chat.dataDir());
 
     // "Everybody" is the user himself and Bob is joined: both are held.
     for (int item : {0, 1}) {
-        window.SetSelectedIndex(item);
+        window.members().SetSelectedIndex(item);
         ClickInChannel(ann, window, 1);
         EXPECT_EQ(Snapshot(chat.dataDir()), withBot) << item;
     }
 
-    window.SetSelectedIndex(2);
+    window.members().SetSelectedIndex(2);
     ClickInChannel(ann, window, 1);
     auto expected = withBot;
     expected.erase("GENERAL.CNL/ROBO.CMM");
