@@ -108,7 +108,7 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
 }
 
 void ControlHandler::HandleHold(const std::string& payload) {
-    if (payload.empty() || !IsDigitIn(payload.front(), '1', '3')) return;
+    if (payload.empty() || !IsDigitIn(payload.front(), '0', '9')) return;
     const std::string replyPath = payload.substr(1);
     if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold, 0)) {
         return;
@@ -124,9 +124,14 @@ void ControlHandler::HandleHold(const std::string& payload) {
                 m_channel.Withheld = true;
                 status = '2';
                 break;
-            default:
+            case '3':
                 m_channel.Withheld = false;
                 status = '3';
+                break;
+            default:
+                // A mode the dialog never sends changes nothing; the
+                // asker gets his own digit back.
+                status = payload.front();
                 break;
         }
     }
