@@ -71,6 +71,9 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
 }
 
 ChatForm::~ChatForm() {
+    // The frame announces its last state change while it is taken down,
+    // when only the frame is left to lay out.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     StopTimers();
     m_window->messageArea().SetListener(nullptr);
 }

@@ -24,9 +24,9 @@ class NoFrame : public WindowFrame {
   public:
     void ShowChannelList() override {}
     void CloseMainWindow() override {}
-    void Arrange(ArrangeCode) override {}
+    void Arrange(ArrangeCode /*code*/) override {}
     std::vector<FrameChild> Children() const override { return {}; }
-    void ActivateChild(int) override {}
+    void ActivateChild(int /*position*/) override {}
     void ShowFontSettings() override {}
 };
 
@@ -49,7 +49,7 @@ class BotsEndToEndTest : public ChannelTest {
     void AddFromChannel(Copy& copy, ChannelWindow& window, const std::string& name) {
         SharedMenus menus(copy.state, copy.host, frame, &window);
         menus.AttachBots(copy.port);
-        copy.port.textAnswers.push_back(name);
+        copy.port.textAnswers.emplace_back(name);
         static_cast<void>(menus.Click("mnuBot", 0));
     }
     void DeleteFromLobby(Copy& copy, const std::string& mailboxName) {
@@ -78,7 +78,7 @@ TEST_F(BotsEndToEndTest, ABotIsSeenEverywhereAndKeepsItsChannel) {
     LobbyList lobby;
     static_cast<void>(lobby.RefreshLobby(ann.state.dataDir, false, -1));
     RunLobbyLine("/WHOIS robo", lobby.Lobby(), ann.state.rights, ann.port, ann.host);
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "Robo's realname is bot: ann (Win32)");
 
     // Every person leaves; the bot's member mailbox keeps the channel.
@@ -121,7 +121,7 @@ TEST_F(BotsEndToEndTest, AHeaderBeingWrittenIsSkippedByTheLobbyScan) {
     Copy& bob = SignOnAs("Bob", "bob");
     SharedMenus menus(ann.state, ann.host, frame, nullptr);
     menus.AttachBots(ann.port);
-    ann.port.textAnswers.push_back("Robo");
+    ann.port.textAnswers.emplace_back("Robo");
     static_cast<void>(menus.Click("mnuBot", 0));
     ASSERT_EQ(LobbyOf(bob), (Names{"Ann", "Bob", "Robo"}));
 

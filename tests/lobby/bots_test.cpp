@@ -25,9 +25,9 @@ class NoFrame : public WindowFrame {
   public:
     void ShowChannelList() override {}
     void CloseMainWindow() override {}
-    void Arrange(ArrangeCode) override {}
+    void Arrange(ArrangeCode /*code*/) override {}
     std::vector<FrameChild> Children() const override { return {}; }
-    void ActivateChild(int) override {}
+    void ActivateChild(int /*position*/) override {}
     void ShowFontSettings() override {}
 };
 
@@ -52,7 +52,7 @@ class BotsTest : public ChannelTest {
 
     // Chooses an item of the Bots submenu as the channel list window does.
     void ClickInChannelList(Copy& copy, int index,
-                            std::optional<std::string> lobbySelection = std::nullopt) {
+                            const std::optional<std::string>& lobbySelection = std::nullopt) {
         SharedMenus menus(copy.state, copy.host, frame, nullptr);
         menus.AttachBots(copy.port, [lobbySelection] { return lobbySelection; });
         static_cast<void>(menus.Click("mnuBot", index));
@@ -114,7 +114,7 @@ TEST_P(AddBotTest, WritesExactlyTheBotsFiles) {
     if (std::string(c.rights).empty()) {
         EXPECT_TRUE(ann.port.asked.empty());
     } else {
-        ASSERT_EQ(ann.port.asked.size(), 1u);
+        ASSERT_EQ(ann.port.asked.size(), 1U);
         EXPECT_EQ(ann.port.asked[0].prompt, "Enter bot's name: ");
         EXPECT_EQ(ann.port.asked[0].title, "Quorvel - Add bot");
         EXPECT_EQ(ann.port.asked[0].defaultText, "");
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BotsTest, AnOlderBotOrADeadCopysMailboxIsTakenOver) {
     test::WriteBytes(chat.data("ROBO.CMM"), Records({"old user", "Robo", "and what was sent"}));
     Copy& ann = SignOnAs("Ann", "ann", kManageBots);
-    ann.port.textAnswers.push_back("Robo");
+    ann.port.textAnswers.emplace_back("Robo");
     ClickInChannelList(ann, 0);
     EXPECT_EQ(DataBytes("ROBO.CMM"), Records({"bot: ann (Win32)", "Robo"}));
     EXPECT_TRUE(ann.port.messages.empty());
@@ -162,10 +162,10 @@ TEST_F(BotsTest, AChannelMailboxHeldByAnotherCopyIsTold) {
               kOk);
     ASSERT_TRUE(WriteRecord(held, "for the old one"));
 
-    ann.port.textAnswers.push_back("Robo");
+    ann.port.textAnswers.emplace_back("Robo");
     ClickInChannel(ann, window, 0);
 
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "The bot could not join the channel, try again");
     EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Add bot");
     EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
@@ -175,9 +175,9 @@ TEST_F(BotsTest, AChannelMailboxHeldByAnotherCopyIsTold) {
 
 TEST_F(BotsTest, AChannelThatHasGoneIsTold) {
     Copy& ann = SignOnAs("Ann", "ann", kManageBots);
-    ann.port.textAnswers.push_back("Robo");
+    ann.port.textAnswers.emplace_back("Robo");
     EXPECT_EQ(AddBot(ann.state, ann.port, "GONE.CNL\\"), AddBotOutcome::NotInChannel);
-    ASSERT_EQ(ann.port.messages.size(), 1u);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "The bot could not join the channel, try again");
     EXPECT_FALSE(std::filesystem::exists(chat.data("GONE.CNL")));
     EXPECT_EQ(DataBytes("ROBO.CMM"), Records({"bot: ann (Win32)", "Robo"}));
@@ -188,7 +188,7 @@ TEST_F(BotsTest, DeletingFromTheLobbyTakesOnlyWhatNobodyHolds) {
     Copy& ann = SignOnAs("Ann", "ann", kManageBots);
     Copy& bob = SignOnAs("Bob", "bob");
     bob.Open(general);
-    ann.port.textAnswers.push_back("Robo");
+    ann.port.textAnswers.emplace_back("Robo");
     ClickInChannel(ann, ann.Open(general), 0);
     const auto withBot = Snapshot(chat.dataDir());
 
@@ -212,10 +212,10 @@ TEST_F(BotsTest, DeletingFromAChannelTakesOnlyTheBotsMemberMailbox) {
     Copy& bob = SignOnAs("Bob", "bob");
     bob.Open(general);
     ChannelWindow& window = ann.Open(general);
-    ann.port.textAnswers.push_back("Robo");
+    ann.port.textAnswers.emplace_back("Robo");
     ClickInChannel(ann, window, 0);
     window.NamesTick();
-    ASSERT_EQ(window.members().items().size(), 3u);
+    ASSERT_EQ(window.members().items().size(), 3U);
     ASSERT_EQ(window.members().items()[1].text, "Bob");
     ASSERT_EQ(window.members().items()[2].text, "Robo");
     const auto withBot = Snapshot(chat.dataDir());
