@@ -38,6 +38,10 @@ class UserPort {
     // Local wall-clock time, for the join log.
     virtual std::tm LocalTime() = 0;
 
+    // A clock that only moves forward, for how long the engine has been busy
+    // in one go (the receive loop hands the window back after a while).
+    virtual std::chrono::steady_clock::time_point SteadyNow() = 0;
+
     // Lets the rest of the program run for about the given time while the
     // engine waits for another copy (a retry loop on a file in use). The
     // engine never sleeps on its own: this is its only wait.

@@ -76,6 +76,10 @@ std::tm QtUserPort::LocalTime() {
     return local;
 }
 
+std::chrono::steady_clock::time_point QtUserPort::SteadyNow() {
+    return std::chrono::steady_clock::now();
+}
+
 void QtUserPort::Pause(std::chrono::milliseconds pause) {
     // The windows stay drawn and other timers run while another copy
     // finishes with the file.

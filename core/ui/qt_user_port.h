@@ -20,6 +20,7 @@ class QtUserPort : public UserPort {
     void ShowKickNotice(const std::string& kickText) override;
     void SetClipboardText(const std::string& text) override;
     std::tm LocalTime() override;
+    std::chrono::steady_clock::time_point SteadyNow() override;
     void Pause(std::chrono::milliseconds pause) override;
 
   protected:

@@ -42,6 +42,10 @@ class FakePort : public UserPort {
     int turns = 0;
     std::chrono::milliseconds paused{0};
     std::tm now{};
+    // The steady clock stands still unless a test lets every reading of it
+    // move it on by steadyStep.
+    std::chrono::steady_clock::time_point steadyNow{};
+    std::chrono::nanoseconds steadyStep{0};
 
     FakePort();
 
@@ -54,6 +58,10 @@ class FakePort : public UserPort {
     void ShowKickNotice(const std::string& kickText) override { kickNotices.push_back(kickText); }
     void SetClipboardText(const std::string& text) override { clipboard.push_back(text); }
     std::tm LocalTime() override { return now; }
+    std::chrono::steady_clock::time_point SteadyNow() override {
+        steadyNow += steadyStep;
+        return steadyNow;
+    }
     // Passes the time without sleeping, so a retry loop that gives up after
     // two seconds takes none.
     void Pause(std::chrono::milliseconds pause) override {
