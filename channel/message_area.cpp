@@ -39,7 +39,18 @@ MessageAreaChange MessageArea::ChangesSince(std::uint64_t seenRevision) const {
     return change;
 }
 
+void MessageArea::EndRun() {
+    m_gathering = false;
+    if (!m_changedInRun) return;
+    m_changedInRun = false;
+    Changed();
+}
+
 void MessageArea::Changed() {
+    if (m_gathering) {
+        m_changedInRun = true;
+        return;
+    }
     if (m_listener) m_listener();
 }
 

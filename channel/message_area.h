@@ -40,6 +40,12 @@ class MessageArea {
     // message box of the same tick covers the window.
     void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
+    // While a run of lines is gathered, the listener hears of its changes
+    // once, when the run ends: a burst of lines is drawn in one go rather
+    // than line by line, and a cut within the run is drawn once.
+    void BeginRun() { m_gathering = true; }
+    void EndRun();
+
   private:
     void Changed();
 
@@ -50,6 +56,20 @@ class MessageArea {
     std::uint64_t m_replacedAt = 0;
     std::vector<std::size_t> m_lengthAfter;
     std::function<void()> m_listener;
+    bool m_gathering = false;
+    bool m_changedInRun = false;
+};
+
+// Gathers the lines of one stretch of code into a run, whichever way it ends.
+class MessageRun {
+  public:
+    explicit MessageRun(MessageArea& area) : m_area(area) { m_area.BeginRun(); }
+    ~MessageRun() { m_area.EndRun(); }
+    MessageRun(const MessageRun&) = delete;
+    MessageRun& operator=(const MessageRun&) = delete;
+
+  private:
+    MessageArea& m_area;
 };
 
 }  // namespace quorvel
