@@ -144,22 +144,34 @@ bool ChannelWindow::NamesTick() {
 }
 
 ReceiveOutcome ChannelWindow::ReceiveTick() {
+    // Also a tick that returns at once says nothing waits: the run of a
+    // modal's nested event loop must not start a chain of runs of its own.
+    m_recordsWaiting = false;
     // A modal of this very loop runs a nested event loop in which the timer
     // fires again; the inner tick must neither read past a KICK whose notice
     // is still up nor read a record the outer tick is handling.
     if (m_receiving || !m_joined) return ReceiveOutcome::None;
     ReceiveGuard guard(m_receiving);
+    MessageRun run(m_messages);
     m_state.MailboxFile.revalidate();
 
     ReceiveOutcome outcome = ReceiveOutcome::None;
+    const std::chrono::steady_clock::time_point started = m_port.SteadyNow();
+    int read = 0;
     // A zero-length record carries nothing; passing over it within the tick
     // keeps a run of them from holding back what follows by a tick each.
     while (std::optional<std::string> record = ReadNextRecord(m_state.MailboxFile)) {
-        if (record->empty()) continue;
-        if (!HandleRecord(*record, outcome)) break;
-        // The window may have left while a modal of this tick was up (the
-        // system ending the program); nothing more is read then.
-        if (m_left) return ReceiveOutcome::None;
+        if (!record->empty()) {
+            if (!HandleRecord(*record, outcome)) break;
+            // The window may have left while a modal of this tick was up (the
+            // system ending the program); nothing more is read then.
+            if (m_left) return ReceiveOutcome::None;
+        }
+        // The rest stays in the file, from where the next run goes on.
+        if (++read >= kReceiveSliceRecords || m_port.SteadyNow() - started >= kReceiveSliceTime) {
+            m_recordsWaiting = true;
+            break;
+        }
     }
     return outcome;
 }
@@ -171,7 +183,12 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     }
     std::optional<ControlMessage> message = SplitControlMessage(record);
     if (!message) return true;
-    return m_control.Handle(*message, outcome);
+    // The lines gathered so far are drawn before a modal of this message
+    // covers the window, and its own lines are drawn as they come.
+    m_messages.EndRun();
+    const bool goOn = m_control.Handle(*message, outcome);
+    m_messages.BeginRun();
+    return goOn;
 }
 
 UserMenuState ChannelWindow::userMenu() const {

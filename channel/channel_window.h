@@ -5,6 +5,7 @@
 // three timers and calls the ticks; it forwards keys and menu choices and
 // draws what this class holds. Nothing here knows about widgets.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ namespace quorvel {
 inline constexpr int kTmrRecvIntervalMs = 650;
 inline constexpr int kTmrNamesIntervalMs = 800;
 inline constexpr int kTmrInfoIntervalMs = 1000;
+
+// How much one run of the receive loop reads before it hands the window back
+// so that it keeps answering: a burst of records is shown over several runs.
+// A thousand waiting records still fit in one.
+inline constexpr int kReceiveSliceRecords = 2000;
+inline constexpr std::chrono::milliseconds kReceiveSliceTime{40};
 
 enum class JoinOutcome {
     Joined,
@@ -74,7 +81,12 @@ class ChannelWindow : public UnloadableWindow {
     // TmrRecv. Returns at once while a modal that an earlier call of this
     // window opened is still up. The window may be left during such a modal,
     // but must not be destroyed before the tick has returned.
+    // One call reads at most a slice of what is waiting; see recordsWaiting.
     ReceiveOutcome ReceiveTick();
+    // True when the last receive tick stopped at the end of its slice with
+    // records possibly still waiting: the widget runs the tick again soon,
+    // without waiting for the timer.
+    bool recordsWaiting() const { return m_recordsWaiting; }
 
     MessageArea& messageArea() { return m_messages; }
     const MessageArea& messageArea() const { return m_messages; }
@@ -160,6 +172,7 @@ class ChannelWindow : public UnloadableWindow {
     bool m_joined = false;
     bool m_left = false;
     bool m_receiving = false;
+    bool m_recordsWaiting = false;
 };
 
 }  // namespace quorvel

@@ -56,6 +56,12 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     m_tmrRecv->setObjectName("TmrRecv");
     m_tmrRecv->setInterval(kTmrRecvIntervalMs);
     connect(m_tmrRecv, &QTimer::timeout, this, &ChatForm::ReceiveTick);
+    // The rest of a burst that one tick left waiting is read as soon as the
+    // window has answered what queued up meanwhile; one run at a time.
+    m_recvMore = new QTimer(this);
+    m_recvMore->setSingleShot(true);
+    m_recvMore->setInterval(0);
+    connect(m_recvMore, &QTimer::timeout, this, &ChatForm::ReceiveTick);
     m_tmrNames = new QTimer(this);
     m_tmrNames->setObjectName("TmrNames");
     m_tmrNames->setInterval(kTmrNamesIntervalMs);
@@ -166,6 +172,7 @@ void ChatForm::StartTimers() {
 
 void ChatForm::StopTimers() {
     m_tmrRecv->stop();
+    m_recvMore->stop();
     m_tmrNames->stop();
     m_tmrInfo->stop();
 }
@@ -181,6 +188,7 @@ void ChatForm::ReceiveTick() {
             m_main.UnloadMainWindow(false);
             break;
         case ReceiveOutcome::None:
+            if (m_window->recordsWaiting()) m_recvMore->start();
             break;
     }
 }

@@ -128,6 +128,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     QPlainTextEdit* m_txtSend = nullptr;
     QListWidget* m_lstNames = nullptr;
     QTimer* m_tmrRecv = nullptr;
+    QTimer* m_recvMore = nullptr;
     QTimer* m_tmrNames = nullptr;
     QTimer* m_tmrInfo = nullptr;
 
