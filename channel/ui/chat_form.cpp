@@ -12,6 +12,8 @@
 
 #include "channel/ui/recv_text_box.h"
 #include "channel/ui/shared_menu_view.h"
+#include "core/store.h"
+#include "core/ui/change_watch.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
@@ -70,6 +72,8 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     m_tmrInfo->setObjectName("TmrInfo");
     m_tmrInfo->setInterval(kTmrInfoIntervalMs);
     connect(m_tmrInfo, &QTimer::timeout, this, &ChatForm::InfoTick);
+    m_recvWatch = new ChangeWatch([this] { ReceiveTick(); }, this);
+    m_namesWatch = new ChangeWatch([this] { NamesTick(); }, this);
 
     // A line shows the moment the engine adds it, so it is on the screen
     // before a message box of the same tick covers the window.
@@ -113,6 +117,7 @@ JoinOutcome ChatForm::Join() {
     RenderMessages();
     BuildMenus();
     StartTimers();
+    WatchChannelFiles();
     return outcome;
 }
 
@@ -175,9 +180,23 @@ void ChatForm::StopTimers() {
     m_recvMore->stop();
     m_tmrNames->stop();
     m_tmrInfo->stop();
+    m_recvWatch->Stop();
+    m_namesWatch->Stop();
+}
+
+void ChatForm::WatchChannelFiles() {
+    // A watch that cannot be set leaves its timer to do the work alone.
+    const ChannelState& channel = m_window->state();
+    const std::string& dataDir = m_window->signOn().dataDir;
+    (void)m_recvWatch->Watch(NativePath(dataDir + channel.MailboxPath), WatchKind::Contents);
+    (void)m_namesWatch->Watch(NativePath(dataDir + channel.ChannelDir), WatchKind::Names);
 }
 
 void ChatForm::ReceiveTick() {
+    // A modal of this tick must not see the tick run again beneath it; what
+    // arrived meanwhile is read once the modal's tick has returned.
+    ChangeWatch::Run run(*m_recvWatch);
+    if (!run.entered()) return;
     EngineCall call(*this);
     switch (m_window->ReceiveTick()) {
         case ReceiveOutcome::CloseWindow:
@@ -194,6 +213,8 @@ void ChatForm::ReceiveTick() {
 }
 
 void ChatForm::NamesTick() {
+    ChangeWatch::Run run(*m_namesWatch);
+    if (!run.entered()) return;
     EngineCall call(*this);
     if (m_window->NamesTick()) RebuildNames();
 }

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace quorvel {
 
+class ChangeWatch;
 class ChannelHost;
 class ChatMDIForm;
 class RecvTextBox;
@@ -97,6 +98,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void BuildMenus();
     void MenuClicked(const std::string& menu, int index);
     void StartTimers();
+    void WatchChannelFiles();
     void StopTimers();
     void CloseWhenIdle();
 
@@ -131,6 +133,10 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     QTimer* m_recvMore = nullptr;
     QTimer* m_tmrNames = nullptr;
     QTimer* m_tmrInfo = nullptr;
+    // Run TmrRecv's and TmrNames' work at once when the mailbox or the
+    // channel directory changes on this machine.
+    ChangeWatch* m_recvWatch = nullptr;
+    ChangeWatch* m_namesWatch = nullptr;
 
     ChannelWindowLayout m_layout;  // as last applied, in twips
     int m_splitterLeft = 0;        // in twips

@@ -18,6 +18,8 @@
 #include "channel/ui/shared_menu_view.h"
 #include "channel/ui/window_layout_view.h"
 #include "core/channel_store.h"
+#include "core/store.h"
+#include "core/ui/change_watch.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
@@ -72,6 +74,14 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     m_tmrNames->setInterval(kLobbyIntervalMs);
     connect(m_tmrNames, &QTimer::timeout, this, &ChanForm::RefreshLobby);
     m_tmrNames->start();
+
+    // A channel made or removed, a user signing on or off or changing his
+    // nickname. A watch that cannot be set leaves its timer to do the work.
+    const std::string dataDir = NativePath(m_main.State().dataDir);
+    m_chanlWatch = new ChangeWatch([this] { RefreshChannelList(); }, this);
+    (void)m_chanlWatch->Watch(dataDir, WatchKind::Names);
+    m_namesWatch = new ChangeWatch([this] { RefreshLobby(); }, this);
+    (void)m_namesWatch->Watch(dataDir, WatchKind::NamesAndContents);
 
     RefreshChannelList();
     RefreshLobby();
@@ -171,6 +181,8 @@ void ChanForm::MenuClicked(const std::string& menu, int index) {
 void ChanForm::FillMenus(const MenuSet& menus) { m_menuView->Fill(menus); }
 
 void ChanForm::RefreshChannelList() {
+    ChangeWatch::Run run(*m_chanlWatch);
+    if (!run.entered()) return;
     // The grid is only rewritten when the change sum moves, so in rare cases
     // it shows more rows than the table now holds.
     int selected = std::max(1, std::min(SelectedRow(), m_list.ChannelCount()));
@@ -325,6 +337,8 @@ void ChanForm::closeEvent(QCloseEvent* event) {
         return;
     }
     m_tmrChanl->stop();
+    m_chanlWatch->Stop();
+    m_namesWatch->Stop();
     QMdiSubWindow::closeEvent(event);
 }
 

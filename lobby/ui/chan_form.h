@@ -23,6 +23,7 @@ class QTimer;
 
 namespace quorvel {
 
+class ChangeWatch;
 class ChannelHost;
 class ChatMDIForm;
 class SharedMenus;
@@ -101,6 +102,10 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     QLineEdit* m_txtSend = nullptr;
     QTimer* m_tmrChanl = nullptr;
     QTimer* m_tmrNames = nullptr;
+    // Run TmrChanl's and TmrNames' work at once when the data directory
+    // changes on this machine.
+    ChangeWatch* m_chanlWatch = nullptr;
+    ChangeWatch* m_namesWatch = nullptr;
 
     std::unique_ptr<SharedMenus> m_menus;
     std::unique_ptr<SharedMenuView> m_menuView;

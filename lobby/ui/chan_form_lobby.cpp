@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "core/ui/change_watch.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "lobby/lobby_input.h"
@@ -42,6 +43,8 @@ void ChanForm::FitLobbyColumns() {
 }
 
 void ChanForm::RefreshLobby() {
+    ChangeWatch::Run run(*m_namesWatch);
+    if (!run.entered()) return;
     const bool seesHidden = m_main.State().rights.advancedBots > 0;
     LobbyList::Refresh refresh =
         m_lobby.RefreshLobby(m_main.State().dataDir, seesHidden, SelectedLobbyItem());
