@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -400,6 +402,30 @@ TEST(ChanFormLifetimeTest, ProgramEndedDuringTheAskRowPromptLeavesNothingToTouch
 
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(main.IsSignedOff());
+}
+
+// A channel made on this machine shows at once, not at the next TmrChanl.
+TEST_F(ChanFormTest, ANewChannelShowsWithoutTheTimer) {
+    OpenChannelList();
+    QTimer* tmrChanl = form->findChild<QTimer*>("TmrChanl");
+    ASSERT_NE(tmrChanl, nullptr);
+    {
+        // Started just after a tick, the next one is a whole interval away.
+        QSignalSpy fired(tmrChanl, &QTimer::timeout);
+        ASSERT_TRUE(fired.wait(5000));
+    }
+    QSignalSpy ticks(tmrChanl, &QTimer::timeout);
+
+    MakeChannel("GENERAL.CNL", "General", Record("Anything goes") + Record("") + kPublic);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (grid->rowCount() < 2 && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), "General");
+    EXPECT_EQ(ticks.count(), 0) << "the channel waited for TmrChanl";
 }
 
 }  // namespace
