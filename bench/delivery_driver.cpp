@@ -1,0 +1,232 @@
+// Whole-program figures that Google Benchmark cannot take: how long a line
+// takes from one process to another, and how soon a running quorv32
+// answers a ping. Run by tools/bench, which prints them with the rest.
+//
+//   quorvel_delivery latency SAMPLES        engine: DeliverRecord to the line shown
+//   quorvel_delivery send DATADIR MAILBOX SAMPLES GAP_US
+//   quorvel_delivery ping DATADIR MAILBOX REPLY SAMPLES
+//
+// A sent line carries the moment DeliverRecord returned (CLOCK_MONOTONIC,
+// which every process of the machine shares), so the receiver measures the
+// whole way without a clock of its own in the sender.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel/channel_host.h"
+#include "channel/channel_window.h"
+#include "channel/control_message.h"
+#include "core/channel_store.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "core/ui/change_watch.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+std::int64_t NowUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+class BenchHost : public ChannelHost {
+  public:
+    void WindowLoaded(ChannelWindow& /*window*/) override {}
+    void WindowUnloaded(ChannelWindow& /*window*/) override {}
+    bool FocusOtherWindowWithCaption(const std::string& /*caption*/,
+                                     const void* /*self*/) override {
+        return false;
+    }
+    void JoinChannelByName(const std::string& /*longName*/) override {}
+    void ChangeNickname(const std::string& /*proposal*/) override {}
+    MemberDialogs& Dialogs() override { return m_dialogs; }
+    bool ProgramClosing() const override { return false; }
+
+  private:
+    test::ScriptedDialogs m_dialogs;
+};
+
+// One signed-on copy with one channel window, as the program's engine runs
+// it; the timer and the watch are what the channel window's widget owns.
+struct Receiver : ChannelWindowOpener {
+    test::FakePort port;
+    SignOnState state;
+    BenchHost host;
+    std::unique_ptr<ChannelWindow> window;
+
+    void OpenChannelWindow(const std::string& channelDir) override {
+        window = std::make_unique<ChannelWindow>(state, port, host, channelDir);
+        if (window->Join() != JoinOutcome::Joined) window.reset();
+    }
+};
+
+// Latencies in milliseconds of samples lines sent by a child process to a
+// receiver that runs TmrRecv's work on its timer, and with watch on a
+// change too.
+std::vector<double> MeasureDelivery(const test::TempChatRoot& chat, const char* self,
+                                    const std::string& nickname, bool watch, int samples,
+                                    int gapUs) {
+    Receiver copy;
+    Platform platform{"Win32", [nickname] { return NetUser{nickname, "Default"}; }};
+    if (SignOn({chat.root(), nickname, platform}, copy.port, copy.state) !=
+        SignOnOutcome::SignedOn) {
+        return {};
+    }
+    std::string dirName;
+    std::string longName = "Bench";
+    if (!JoinChannel(copy.state.dataDir, dirName, longName, copy.port, copy) || !copy.window) {
+        return {};
+    }
+    ChannelWindow& window = *copy.window;
+    std::vector<double> latencies;
+    window.messageArea().SetListener([&] {
+        const std::string& text = window.messageArea().text();
+        const std::size_t at = text.rfind("t=");
+        if (at == std::string::npos) return;
+        latencies.push_back(static_cast<double>(NowUs() - std::stoll(text.substr(at + 2))) /
+                            1000.0);
+        if (static_cast<int>(latencies.size()) >= samples) QCoreApplication::quit();
+    });
+
+    std::unique_ptr<ChangeWatch> changes;
+    const auto tick = [&] {
+        ChangeWatch::Run run(*changes);
+        if (run.entered()) static_cast<void>(window.ReceiveTick());
+    };
+    changes = std::make_unique<ChangeWatch>(tick, nullptr);
+    QTimer tmrRecv;
+    tmrRecv.setInterval(kTmrRecvIntervalMs);
+    QObject::connect(&tmrRecv, &QTimer::timeout, tick);
+    tmrRecv.start();
+    if (watch && !changes->Watch(NativePath(copy.state.dataDir + window.state().MailboxPath),
+                                 WatchKind::Contents)) {
+        std::fprintf(stderr, "the mailbox cannot be watched\n");
+    }
+
+    const pid_t sender = fork();
+    if (sender == 0) {
+        execl(self, self, "send", copy.state.dataDir.c_str(), window.state().MailboxPath.c_str(),
+              std::to_string(samples).c_str(), std::to_string(gapUs).c_str(), nullptr);
+        _exit(127);
+    }
+    QTimer::singleShot(samples * (gapUs / 1000 + 1000) + 10000, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    int status = 0;
+    waitpid(sender, &status, 0);
+    window.messageArea().SetListener(nullptr);
+    window.Leave();
+    SignOff(copy.state, copy.port);
+    return latencies;
+}
+
+int Send(const std::string& dataDir, const std::string& mailbox, int samples, int gapUs) {
+    // Random gaps put the lines at every phase of the receiver's timer.
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> gap(gapUs / 10, gapUs);
+    for (int i = 0; i < samples; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
+        // The moment is taken just after the line's bytes are there: the
+        // record that carries it is the one written, in the same call.
+        const std::int64_t when = NowUs();
+        if (DeliverRecord(dataDir, mailbox, "<Ann> t=" + std::to_string(when)).error != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Pings a running copy through its member mailbox and waits for the answer
+// to land in the reply mailbox; prints the median in milliseconds.
+int Ping(const std::string& dataDir, const std::string& mailbox, const std::string& reply,
+         int samples) {
+    const std::string replyFile = NativePath(dataDir + reply);
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, replyFile.c_str(), IN_MODIFY) < 0) return 1;
+    std::vector<double> answered;
+    // Waiting a random part of a whole receive interval after each answer
+    // keeps the next ping from arriving at the same phase of the timer.
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> gap(1000, kTmrRecvIntervalMs * 1000);
+    for (int i = 0; i < samples; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
+        struct stat before {};
+        stat(replyFile.c_str(), &before);
+        const std::int64_t start = NowUs();
+        if (DeliverRecord(dataDir, mailbox, PingRecord(reply, "Bench")).error != 0) return 1;
+        for (;;) {
+            pollfd wait{fd, POLLIN, 0};
+            if (poll(&wait, 1, 5000) <= 0) return 2;
+            std::array<char, 4096> events{};
+            static_cast<void>(read(fd, events.data(), events.size()));
+            struct stat now {};
+            stat(replyFile.c_str(), &now);
+            if (now.st_size > before.st_size) break;
+        }
+        answered.push_back(static_cast<double>(NowUs() - start) / 1000.0);
+    }
+    std::printf("%.2f %.2f\n", Percentile(answered, 0.5), Percentile(answered, 0.9));
+    close(fd);
+    return 0;
+}
+
+int Latency(const char* self, int samples) {
+    test::TempChatRoot chat;
+    const std::vector<double> watched = MeasureDelivery(chat, self, "Bob", true, samples, 20000);
+    const std::vector<double> timed =
+        MeasureDelivery(chat, self, "Cid", false, std::max(10, samples / 5), 700000);
+    if (watched.empty() || timed.empty()) return 1;
+    const double p50w = Percentile(watched, 0.5);
+    const double p99w = Percentile(watched, 0.99);
+    const double p50t = Percentile(timed, 0.5);
+    const double p99t = Percentile(timed, 0.99);
+    std::printf("%-44s %12s %12s %8s\n", "line delivered -> shown (ms)", "timer alone", "notified",
+                "ratio");
+    std::printf("%-44s %12.2f %12.3f %7.0fx\n", "  p50", p50t, p50w, p50t / p50w);
+    std::printf("%-44s %12.2f %12.3f %7.0fx\n", "  p99", p99t, p99w, p99t / p99w);
+    std::printf("%-44s %12zu %12zu\n", "  samples", timed.size(), watched.size());
+    return 0;
+}
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "latency";
+    if (mode == "send" && argc == 6) {
+        return quorvel::Send(argv[2], argv[3], std::stoi(argv[4]), std::stoi(argv[5]));
+    }
+    if (mode == "ping" && argc == 6) {
+        return quorvel::Ping(argv[2], argv[3], argv[4], std::stoi(argv[5]));
+    }
+    if (mode == "latency") {
+        QCoreApplication application(argc, argv);
+        return quorvel::Latency(argv[0], argc > 2 ? std::stoi(argv[2]) : 200);
+    }
+    std::fprintf(stderr, "usage: %s latency [SAMPLES] | send ... | ping ...\n", argv[0]);
+    return 2;
+}
