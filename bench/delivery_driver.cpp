@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -50,7 +51,8 @@ std::int64_t NowUs() {
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    const auto at =
+        static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
     return values[std::min(at, values.size() - 1)];
 }
 
@@ -125,7 +127,7 @@ std::vector<double> MeasureDelivery(const test::TempChatRoot& chat, const char* 
     tmrRecv.start();
     if (watch && !changes->Watch(NativePath(copy.state.dataDir + window.state().MailboxPath),
                                  WatchKind::Contents)) {
-        std::fprintf(stderr, "the mailbox cannot be watched\n");
+        static_cast<void>(std::fprintf(stderr, "the mailbox cannot be watched\n"));
     }
 
     const pid_t sender = fork();
@@ -146,7 +148,7 @@ std::vector<double> MeasureDelivery(const test::TempChatRoot& chat, const char* 
 
 int Send(const std::string& dataDir, const std::string& mailbox, int samples, int gapUs) {
     // Random gaps put the lines at every phase of the receiver's timer.
-    std::mt19937 random(12345);
+    std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> gap(gapUs / 10, gapUs);
     for (int i = 0; i < samples; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
@@ -170,7 +172,7 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
     std::vector<double> answered;
     // Waiting a random part of a whole receive interval after each answer
     // keeps the next ping from arriving at the same phase of the timer.
-    std::mt19937 random(777);
+    std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> gap(1000, kTmrRecvIntervalMs * 1000);
     for (int i = 0; i < samples; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
@@ -227,6 +229,7 @@ int main(int argc, char** argv) {
         QCoreApplication application(argc, argv);
         return quorvel::Latency(argv[0], argc > 2 ? std::stoi(argv[2]) : 200);
     }
-    std::fprintf(stderr, "usage: %s latency [SAMPLES] | send ... | ping ...\n", argv[0]);
+    static_cast<void>(
+        std::fprintf(stderr, "usage: %s latency [SAMPLES] | send ... | ping ...\n", argv[0]));
     return 2;
 }

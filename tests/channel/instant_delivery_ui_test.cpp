@@ -149,7 +149,7 @@ TEST_F(InstantDeliveryTest, ABurstShowsEveryLineOnceAndInOrder) {
 }
 
 TEST_F(InstantDeliveryTest, ANewMemberShowsWithoutTheNamesTimer) {
-    QListWidget* names = annForm->findChild<QListWidget*>("LstNames");
+    auto* names = annForm->findChild<QListWidget*>("LstNames");
     annForm->NamesTick();
     ASSERT_EQ(names->count(), 2);
     QTimer* tmrNames = Timer(annForm, "TmrNames");
@@ -168,7 +168,7 @@ TEST_F(InstantDeliveryTest, ANewMemberShowsWithoutTheNamesTimer) {
 // which the window does not watch; as for a write from another machine,
 // TmrNames alone brings it.
 TEST_F(InstantDeliveryTest, WhatNoWatchSeesStillShowsAtTheTimersTick) {
-    QListWidget* names = annForm->findChild<QListWidget*>("LstNames");
+    auto* names = annForm->findChild<QListWidget*>("LstNames");
     annForm->NamesTick();
     ASSERT_EQ(names->item(1)->text(), "Bob");
     // Whatever joining set off has run by the end of a tick.

@@ -20,8 +20,8 @@ namespace {
 class ChangeWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvel-watch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = "/tmp/quorvel-watch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_file = m_dir + "/BOX.CMM";
         Append("");

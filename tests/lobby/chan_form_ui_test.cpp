@@ -407,7 +407,7 @@ TEST(ChanFormLifetimeTest, ProgramEndedDuringTheAskRowPromptLeavesNothingToTouch
 // A channel made on this machine shows at once, not at the next TmrChanl.
 TEST_F(ChanFormTest, ANewChannelShowsWithoutTheTimer) {
     OpenChannelList();
-    QTimer* tmrChanl = form->findChild<QTimer*>("TmrChanl");
+    auto* tmrChanl = form->findChild<QTimer*>("TmrChanl");
     ASSERT_NE(tmrChanl, nullptr);
     {
         // Started just after a tick, the next one is a whole interval away.
