@@ -106,12 +106,19 @@ std::vector<double> MeasureDelivery(const test::TempChatRoot& chat, const char* 
     }
     ChannelWindow& window = *copy.window;
     std::vector<double> latencies;
+    // One change of the message area may bring several lines; every line
+    // newer than the last one seen is a sample.
+    std::int64_t lastSent = 0;
     window.messageArea().SetListener([&] {
+        const std::int64_t shown = NowUs();
         const std::string& text = window.messageArea().text();
-        const std::size_t at = text.rfind("t=");
-        if (at == std::string::npos) return;
-        latencies.push_back(static_cast<double>(NowUs() - std::stoll(text.substr(at + 2))) /
-                            1000.0);
+        for (std::size_t at = text.find("t="); at != std::string::npos;
+             at = text.find("t=", at + 2)) {
+            const std::int64_t sent = std::stoll(text.substr(at + 2, 20));
+            if (sent <= lastSent) continue;
+            lastSent = sent;
+            latencies.push_back(static_cast<double>(shown - sent) / 1000.0);
+        }
         if (static_cast<int>(latencies.size()) >= samples) QCoreApplication::quit();
     });
 
