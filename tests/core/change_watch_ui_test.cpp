@@ -143,6 +143,32 @@ TEST_F(ChangeWatchTest, ADirectoryWatchSeesNamesButNotReadsOrOpens) {
     ASSERT_TRUE(ProcessUntil([&] { return runs == 2; }));
 }
 
+TEST_F(ChangeWatchTest, AnOverflowedQueueRunsTheTickAndTheWatchGoesOn) {
+    QObject owner;
+    int runs = 0;
+    ChangeWatch* watch = nullptr;
+    watch = new ChangeWatch(
+        [&] {
+            ChangeWatch::Run run(*watch);
+            if (run.entered()) ++runs;
+        },
+        &owner);
+    ASSERT_TRUE(watch->Watch(m_dir, WatchKind::Names));
+
+    // More distinct names than the kernel queues by default (16384): the
+    // queue overflows and the changes it dropped must still be looked at.
+    for (int i = 0; i < 17000; ++i) {
+        const std::string name = m_dir + "/F" + std::to_string(i);
+        ::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return runs > 0; }));
+    Drain();
+    EXPECT_EQ(runs, 1);
+
+    std::filesystem::remove(m_dir + "/F0");
+    ASSERT_TRUE(ProcessUntil([&] { return runs > 1; }));
+}
+
 TEST_F(ChangeWatchTest, APathThatCannotBeWatchedSaysSoAndNeverRuns) {
     QObject owner;
     int runs = 0;
