@@ -1,6 +1,8 @@
 #include "lobby/ui/chan_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -426,6 +428,35 @@ TEST_F(ChanFormTest, ANewChannelShowsWithoutTheTimer) {
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(Cell(1, 0), "General");
     EXPECT_EQ(ticks.count(), 0) << "the channel waited for TmrChanl";
+}
+
+// A process out of descriptors cannot set a watch; the window it opens then
+// learns of a new channel from TmrChanl alone, as on a file server.
+TEST_F(ChanFormTest, WithoutAWatchTheTimerStillShowsANewChannel) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit exhausted = limit;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    OpenChannelList();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    auto* tmrChanl = form->findChild<QTimer*>("TmrChanl");
+    ASSERT_NE(tmrChanl, nullptr);
+    QSignalSpy ticks(tmrChanl, &QTimer::timeout);
+
+    MakeChannel("GENERAL.CNL", "General", Record("Anything goes") + Record("") + kPublic);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (grid->rowCount() < 2 && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), "General");
+    EXPECT_GE(ticks.count(), 1);
 }
 
 }  // namespace
