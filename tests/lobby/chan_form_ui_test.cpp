@@ -433,6 +433,12 @@ TEST_F(ChanFormTest, ANewChannelShowsWithoutTheTimer) {
 // A process out of descriptors cannot set a watch; the window it opens then
 // learns of a new channel from TmrChanl alone, as on a file server.
 TEST_F(ChanFormTest, WithoutAWatchTheTimerStillShowsANewChannel) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers test memory through a pipe of their own, which a
+    // process out of descriptors cannot make; they would report every
+    // object as broken.
+    GTEST_SKIP() << "needs descriptors the sanitizers take for themselves";
+#endif
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const int lowestFree = ::dup(0);
