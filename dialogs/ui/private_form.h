@@ -30,7 +30,6 @@ class PrivateForm : public QDialog {
   private:
     UserPort& m_port;
     PrivateDialog m_dialog;
-    std::array<QRadioButton*, PrivateDialog::kOptions> m_privOption{};
     std::optional<PrivateChoice> m_choice;
 };
 

@@ -26,7 +26,6 @@ class WithholdForm : public QDialog {
 
   private:
     WithholdDialog m_dialog;
-    std::array<QRadioButton*, WithholdDialog::kOptions> m_typeOption{};
     std::optional<WithholdMode> m_choice;
 };
 
