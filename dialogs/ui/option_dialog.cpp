@@ -16,14 +16,15 @@ QGroupBox* MakeOptionFrame(QDialog& dialog, const QString& title, const QString&
                            int selected, const std::function<void(int)>& select) {
     auto* frame = new QGroupBox(title, &dialog);
     frame->setObjectName(frameName);
-    auto* options = new QVBoxLayout(frame);
+    // The frame owns its layout, and the layout places the buttons.
+    frame->setLayout(new QVBoxLayout);
     for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
         auto* option = new QRadioButton(captions[static_cast<std::size_t>(i)], frame);
         option->setObjectName(QString("%1_%2").arg(optionPrefix).arg(i));
         QObject::connect(option, &QRadioButton::toggled, &dialog, [select, i](bool on) {
             if (on) select(i);
         });
-        options->addWidget(option);
+        frame->layout()->addWidget(option);
         if (i == selected) option->setChecked(true);
     }
     return frame;
