@@ -392,37 +392,46 @@ class FileHandleMaker {
 
 namespace {
 
+// Opens where and takes a lock of type on byte (none for F_UNLCK). A name
+// swapped for another file between the open and the lock is opened again,
+// at most attempts times (then ESTALE), so the lock held is always on the
+// file the name stands for. On success fd is the locked descriptor.
+int OpenLockedAt(const Location& where, int flags, bool followLink, short type, off_t byte,
+                 bool wait, int attempts, int& fd) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        int error = OpenAt(where, flags, fd, followLink);
+        if (error != kOk || type == F_UNLCK) return error;
+        error = SetLock(fd, type, byte, wait);
+        if (error != kOk) {
+            CloseQuietly(fd);
+            fd = -1;
+            return error;
+        }
+        if (StillNamed(fd, where)) return kOk;
+        CloseQuietly(fd);
+        fd = -1;
+    }
+    return ESTALE;
+}
+
 int OpenFileAt(const Location& where, OpenMode mode, FileHandle& out) {
     out.close();
     const ModeRule rule = RuleFor(mode);
-    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-        int fd = -1;
-        int error = OpenAt(where, rule.flags, fd, mode == OpenMode::ReadText);
-        if (error != kOk) return error;
-        if (rule.lock != F_UNLCK) {
-            error = SetLock(fd, rule.lock, kModeByte, false);
-            if (error != kOk) {
-                CloseQuietly(fd);
-                return error;
-            }
-            if (!StillNamed(fd, where)) {
-                CloseQuietly(fd);
-                continue;
-            }
+    int fd = -1;
+    int error = OpenLockedAt(where, rule.flags, mode == OpenMode::ReadText, rule.lock, kModeByte,
+                             false, kReopenAttempts, fd);
+    if (error != kOk) return error;
+    FileHandleMaker::Adopt(out, fd);
+    if (rule.empties) {
+        error = out.truncate();
+        if (error != kOk) {
+            out.close();
+            return error;
         }
-        FileHandleMaker::Adopt(out, fd);
-        if (rule.empties) {
-            error = out.truncate();
-            if (error != kOk) {
-                out.close();
-                return error;
-            }
-        }
-        std::int64_t position = rule.atEnd ? out.size() : 0;
-        out.seek(position < 0 ? 0 : position);
-        return kOk;
     }
-    return ESTALE;
+    std::int64_t position = rule.atEnd ? out.size() : 0;
+    out.seek(position < 0 ? 0 : position);
+    return kOk;
 }
 
 bool FileReadableAt(const Location& where) {
@@ -450,58 +459,35 @@ int Unlink(const Location& where) {
 }
 
 int DeleteFileAt(const Location& where) {
-    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-        int fd = -1;
-        int error = OpenAt(where, O_RDWR, fd);
-        if (error == EACCES) {
-            // Unlinking needs only the directory's permission; a file we may
-            // not write to can still be checked for holders, though not
-            // claimed while we check.
-            error = OpenAt(where, O_RDONLY, fd);
-            if (error != kOk) return error;
-            int seen = LockSeen(fd, F_WRLCK, kModeByte);
-            error = seen == F_UNLCK ? Unlink(where) : kSharingViolation;
-            CloseQuietly(fd);
-            return error;
-        }
+    int fd = -1;
+    int error = OpenLockedAt(where, O_RDWR, false, F_WRLCK, kModeByte, false, kReopenAttempts, fd);
+    if (error == EACCES) {
+        // Unlinking needs only the directory's permission; a file we may
+        // not write to can still be checked for holders, though not
+        // claimed while we check.
+        error = OpenAt(where, O_RDONLY, fd);
         if (error != kOk) return error;
-        error = SetLock(fd, F_WRLCK, kModeByte, false);
-        if (error != kOk) {
-            CloseQuietly(fd);
-            return error;
-        }
-        if (!StillNamed(fd, where)) {
-            CloseQuietly(fd);
-            continue;
-        }
-        error = Unlink(where);
+        int seen = LockSeen(fd, F_WRLCK, kModeByte);
+        error = seen == F_UNLCK ? Unlink(where) : kSharingViolation;
         CloseQuietly(fd);
         return error;
     }
-    return ESTALE;
+    if (error != kOk) return error;
+    error = Unlink(where);
+    CloseQuietly(fd);
+    return error;
 }
 
 int LockForRewriteAt(const Location& where, FileHandle& lock) {
     lock.close();
-    for (int attempt = 0; attempt < kRewriteAttempts; ++attempt) {
-        int fd = -1;
-        int error = OpenAt(where, O_RDWR | O_CREAT, fd);
-        if (error != kOk) return error;
-        // A byte of its own: readers hold the mode byte shared the whole time
-        // they look at the file and must not hold up a writer.
-        error = SetLock(fd, F_WRLCK, kRewriteByte, true);
-        if (error != kOk) {
-            CloseQuietly(fd);
-            return error;
-        }
-        if (!StillNamed(fd, where)) {
-            CloseQuietly(fd);
-            continue;
-        }
-        FileHandleMaker::Adopt(lock, fd);
-        return kOk;
-    }
-    return ESTALE;
+    // A byte of its own: readers hold the mode byte shared the whole time
+    // they look at the file and must not hold up a writer.
+    int fd = -1;
+    const int error = OpenLockedAt(where, O_RDWR | O_CREAT, false, F_WRLCK, kRewriteByte, true,
+                                   kRewriteAttempts, fd);
+    if (error != kOk) return error;
+    FileHandleMaker::Adopt(lock, fd);
+    return kOk;
 }
 
 }  // namespace
