@@ -13,7 +13,6 @@ constexpr int kTopMargin = 15;
 // The channel list window keeps one more pixel under its input line.
 constexpr int kListBottomMargin = 15;
 
-constexpr int kKeyColumnWidth = 180;
 constexpr int kTopicColumnMinimum = 800;
 // The topic column's test keeps more room free than the widths take: a
 // window a little too narrow for the name column shrinks it rather than

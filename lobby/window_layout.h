@@ -34,6 +34,8 @@ enum class WindowShow { Normal, Minimized, Maximized };
 
 inline constexpr int kInputLineHeight = 375;
 inline constexpr int kSplitterWidth = 45;
+// The grid's key picture column is always this wide.
+inline constexpr int kKeyColumnWidth = 180;
 
 // The channel list window's client area is at least this wide (1680 outside).
 inline constexpr int kListWindowMinimumWidth = 1560;

@@ -42,7 +42,6 @@ constexpr int kTopicColumn = 2;
 constexpr int kDesignWidth = 5910;
 constexpr int kDesignHeight = 3255;
 constexpr int kNameColumnWidth = 1500;
-constexpr int kKeyColumnWidth = 180;
 
 }  // namespace
 
