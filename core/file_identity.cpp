@@ -1,13 +1,19 @@
 #include "core/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "core/sys_calls.h"
 
 namespace quorvel {
 
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
-    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+    if (Sys().fstatAt(AT_FDCWD, a.c_str(), &first, 0) != 0 ||
+        Sys().fstatAt(AT_FDCWD, b.c_str(), &second, 0) != 0) {
+        return false;
+    }
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 

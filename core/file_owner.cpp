@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/sys_calls.h"
+
 namespace quorvel {
 
 namespace {
@@ -19,7 +21,7 @@ std::optional<std::string> OwnerLoginName(const FileHandle& file) {
         // Asked of the open file, not of its name: a file put in the place of
         // the one that was read cannot lend it another owner.
         struct stat status {};
-        if (fstat(file.fd(), &status) != 0) return std::nullopt;
+        if (Sys().fstat(file.fd(), &status) != 0) return std::nullopt;
         struct passwd entry {};
         struct passwd* found = nullptr;
         std::vector<char> buffer(4096);

@@ -2,7 +2,6 @@
 
 #include "core/store_location.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -10,9 +9,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
+#include <string>
 
+#include "core/store_directory.h"
 #include "core/store_tail.h"
+#include "core/sys_calls.h"
 
 namespace quorvel {
 
@@ -46,7 +47,7 @@ int SetLock(int fd, short type, off_t where, bool wait) {
     lock.l_start = where;
     lock.l_len = 1;
     for (;;) {
-        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return kOk;
+        if (Sys().lock(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return kOk;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EACCES) return kSharingViolation;
         return errno;
@@ -64,7 +65,7 @@ int LockSeen(int fd, short probe, off_t where) {
     lock.l_whence = SEEK_SET;
     lock.l_start = where;
     lock.l_len = 1;
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return -1;
+    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return -1;
     return lock.l_type;
 }
 
@@ -78,19 +79,19 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 bool StillNamed(int fd, const Location& where) {
     struct stat opened {};
     struct stat named {};
-    if (fstat(fd, &opened) != 0 || !where.Look(named)) return false;
+    if (Sys().fstat(fd, &opened) != 0 || !where.Look(named)) return false;
     return SameInode(opened, named);
 }
 
 void CloseQuietly(int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) Sys().close(fd);
 }
 
 // Minus the error number on failure, so that errno need not outlive the call.
 int OpenRetrying(const Location& where, int flags) {
     int opened = -1;
     do {
-        opened = openat(where.directory(), where.name().c_str(), flags, 0666);
+        opened = Sys().openAt(where.directory(), where.name().c_str(), flags, 0666);
     } while (opened < 0 && errno == EINTR);
     return opened >= 0 ? opened : -errno;
 }
@@ -125,7 +126,7 @@ int OpenAt(const Location& where, int flags, int& fd, bool followLink = false) {
     }
     if (opened < 0) return -opened;
     struct stat status {};
-    if (fstat(opened, &status) != 0) {
+    if (Sys().fstat(opened, &status) != 0) {
         int error = errno;
         CloseQuietly(opened);
         return error;
@@ -135,8 +136,8 @@ int OpenAt(const Location& where, int flags, int& fd, bool followLink = false) {
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     }
     if (created) detail::TakeParentMode(opened, where.directory(), false);
-    int statusFlags = fcntl(opened, F_GETFL);
-    if (statusFlags >= 0) fcntl(opened, F_SETFL, statusFlags & ~O_NONBLOCK);
+    int statusFlags = Sys().fileFlags(opened, F_GETFL, 0);
+    if (statusFlags >= 0) Sys().fileFlags(opened, F_SETFL, statusFlags & ~O_NONBLOCK);
     fd = opened;
     return kOk;
 }
@@ -174,7 +175,7 @@ ModeRule RuleFor(OpenMode mode) {
 // file system may keep it in the writer's cache until it is flushed.
 bool OnNetworkFileSystem(int fd) {
     struct statfs info {};
-    if (fstatfs(fd, &info) != 0) return true;
+    if (Sys().fstatfs(fd, &info) != 0) return true;
     switch (static_cast<unsigned long>(info.f_type)) {
         case 0x6969UL:      // NFS
         case 0x517BUL:      // SMB
@@ -194,7 +195,7 @@ bool OnNetworkFileSystem(int fd) {
 
 int FlushForOthers(int fd) {
     if (!OnNetworkFileSystem(fd)) return kOk;
-    while (fdatasync(fd) != 0) {
+    while (Sys().fdatasync(fd) != 0) {
         if (errno != EINTR) return errno;
     }
     return kOk;
@@ -203,8 +204,8 @@ int FlushForOthers(int fd) {
 int WriteAllAt(int fd, std::string_view bytes, off_t where) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t wrote =
-            pwrite(fd, bytes.data() + done, bytes.size() - done, where + static_cast<off_t>(done));
+        ssize_t wrote = Sys().pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                     where + static_cast<off_t>(done));
         if (wrote < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -218,16 +219,17 @@ int WriteAllAt(int fd, std::string_view bytes, off_t where) {
 // True when some descriptor of this very process has the file open and holds
 // the exclusive lock on it.
 bool HeldExclusivelyHere(const struct stat& target) {
-    std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
-    if (!fds) return false;
-    const int listing = dirfd(fds.get());
-    while (const dirent* entry = readdir(fds.get())) {
+    detail::DirectoryReader fds(detail::OpenForListing(AT_FDCWD, "/proc/self/fd", O_NONBLOCK));
+    if (!fds.isOpen()) return false;
+    detail::DirectoryReader::Entry entry;
+    while (fds.next(entry)) {
+        const std::string name(entry.name);
         char* end = nullptr;
-        long number = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || number == listing) continue;
+        long number = std::strtol(name.c_str(), &end, 10);
+        if (end == name.c_str() || *end != '\0' || number == fds.fd()) continue;
         int fd = static_cast<int>(number);
         struct stat status {};
-        if (fstat(fd, &status) != 0 || !SameInode(status, target)) continue;
+        if (Sys().fstat(fd, &status) != 0 || !SameInode(status, target)) continue;
         // Through the holder's own descriptor nobody else's write lock shows.
         if (LockSeen(fd, F_RDLCK, kModeByte) == F_UNLCK) return true;
     }
@@ -263,7 +265,7 @@ void FileHandle::close() {
 
 std::int64_t FileHandle::size() const {
     struct stat status {};
-    if (m_fd < 0 || fstat(m_fd, &status) != 0) return -1;
+    if (m_fd < 0 || Sys().fstat(m_fd, &status) != 0) return -1;
     return status.st_size;
 }
 
@@ -292,21 +294,27 @@ long TransferAt(int fd, Buffer buffer, long count, std::int64_t position, Transf
 
 long FileHandle::readBytes(char* buffer, long count) {
     if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = TransferAt(m_fd, buffer, count, m_position, ::pread);
+    long done = TransferAt(m_fd, buffer, count, m_position,
+                           [](int fd, char* at, std::size_t size, off_t where) {
+                               return Sys().pread(fd, at, size, where);
+                           });
     if (done > 0) m_position += done;
     return done;
 }
 
 long FileHandle::writeBytes(const char* buffer, long count) {
     if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = TransferAt(m_fd, buffer, count, m_position, ::pwrite);
+    long done = TransferAt(m_fd, buffer, count, m_position,
+                           [](int fd, const char* at, std::size_t size, off_t where) {
+                               return Sys().pwrite(fd, at, size, where);
+                           });
     if (done > 0) m_position += done;
     return done;
 }
 
 int FileHandle::truncate() {
     if (m_fd < 0) return EBADF;
-    if (ftruncate(m_fd, 0) != 0) return errno;
+    if (Sys().ftruncate(m_fd, 0) != 0) return errno;
     m_position = 0;
     return kOk;
 }
@@ -340,10 +348,10 @@ int FileHandle::appendLocked(std::string_view bytes, bool behindWholeRecords) {
         // Holding the append byte, nobody is in the middle of an append, so
         // a record that runs past the end was cut short for good by a
         // deliverer that died in its write.
-        if (error == kOk && end < tail.size && ftruncate(m_fd, end) != 0) error = errno;
+        if (error == kOk && end < tail.size && Sys().ftruncate(m_fd, end) != 0) error = errno;
     } else {
         struct stat status {};
-        if (fstat(m_fd, &status) != 0) error = errno;
+        if (Sys().fstat(m_fd, &status) != 0) error = errno;
         end = status.st_size;
     }
     if (error == kOk) {
@@ -352,7 +360,7 @@ int FileHandle::appendLocked(std::string_view bytes, bool behindWholeRecords) {
         // make every later record misread, so a failed write takes its bytes
         // back while the append byte is still ours.
         if (error != kOk) {
-            if (ftruncate(m_fd, end) != 0) {
+            if (Sys().ftruncate(m_fd, end) != 0) {
                 // Nothing more can be done; the error already goes back.
             }
             if (behindWholeRecords) detail::ForgetRecordTail(tail);
@@ -455,7 +463,7 @@ bool FileHeldAt(const Location& where) {
 }
 
 int Unlink(const Location& where) {
-    return unlinkat(where.directory(), where.name().c_str(), 0) == 0 ? kOk : errno;
+    return Sys().unlinkAt(where.directory(), where.name().c_str(), 0) == 0 ? kOk : errno;
 }
 
 int DeleteFileAt(const Location& where) {

@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <random>
 #include <utility>
 
 #include "core/store.h"
+#include "core/store_directory.h"
 #include "core/store_location.h"
+#include "core/sys_calls.h"
 
 namespace quorvel {
 
@@ -26,11 +27,8 @@ namespace {
 // Rewrite temporaries start with this; no listing of the program matches it.
 constexpr std::string_view kRewritePrefix = ".~";
 
-using DirectoryStream = std::unique_ptr<DIR, int (*)(DIR*)>;
-
-DirectoryStream OpenDirectory(const std::string& native) {
-    return DirectoryStream(opendir(native.empty() ? "." : native.c_str()), closedir);
-}
+using detail::DirectoryReader;
+using detail::OpenForListing;
 
 // Names on disk are 8.3 ASCII names; case is folded for ASCII letters only,
 // so two Windows-1252 names never merge by accident.
@@ -47,39 +45,35 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
            EqualIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
-std::optional<std::string> FindIn(DIR* stream, std::string_view name) {
-    if (stream == nullptr) return std::nullopt;
-    while (const dirent* entry = readdir(stream)) {
-        if (EqualIgnoringCase(entry->d_name, name)) return std::string(entry->d_name);
+std::optional<std::string> FindIn(DirectoryReader& listing, std::string_view name) {
+    DirectoryReader::Entry entry;
+    while (listing.next(entry)) {
+        if (EqualIgnoringCase(entry.name, name)) return std::string(entry.name);
     }
     return std::nullopt;
 }
 
 std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
-    return FindIn(OpenDirectory(directory).get(), name);
+    DirectoryReader listing(
+        OpenForListing(AT_FDCWD, directory.empty() ? "." : directory.c_str(), O_NONBLOCK));
+    return FindIn(listing, name);
 }
 
 // The same look-up in a directory held open by descriptor (O_PATH will do).
 std::optional<std::string> FindIgnoringCaseAt(int directory, std::string_view name) {
-    int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readable < 0) return std::nullopt;
-    DirectoryStream stream(fdopendir(readable), closedir);
-    if (!stream) {
-        ::close(readable);
-        return std::nullopt;
-    }
-    return FindIn(stream.get(), name);
+    DirectoryReader listing(OpenForListing(directory, ".", 0));
+    return FindIn(listing, name);
 }
 
 bool Exists(const std::string& native) {
     struct stat status {};
-    return lstat(native.c_str(), &status) == 0;
+    return Sys().fstatAt(AT_FDCWD, native.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 struct Descriptor {
     explicit Descriptor(int opened) : fd(opened) {}
     ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) Sys().close(fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -92,7 +86,8 @@ struct Descriptor {
 int OpenDirectoryAt(int parent, const char* name, bool followLink) {
     int fd = -1;
     do {
-        fd = openat(parent, name, O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        fd = Sys().openAt(parent, name,
+                          O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -102,7 +97,8 @@ int OpenDirectoryAt(int parent, const char* name, bool followLink) {
 // name as given (to be created).
 std::string EntryName(int directory, const std::string& name) {
     struct stat status {};
-    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+    if (Sys().fstatAt(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT) {
         return name;
     }
     return FindIgnoringCaseAt(directory, name).value_or(name);
@@ -130,10 +126,13 @@ bool SplitBelow(std::string_view relative, std::vector<std::string>& parts) {
 }
 
 // The entry's type as a DT_ value, looked up when the file system does not say.
-unsigned char EntryType(int directory, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+unsigned char EntryType(int directory, const DirectoryReader::Entry& entry) {
+    if (entry.type != DT_UNKNOWN) return entry.type;
+    const std::string name(entry.name);
     struct stat status {};
-    if (fstatat(directory, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    if (Sys().fstatAt(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return DT_UNKNOWN;
+    }
     if (S_ISLNK(status.st_mode)) return DT_LNK;
     return S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
 }
@@ -149,18 +148,21 @@ int CreateTemporary(int directory, std::string_view base, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem;
         for (int i = 0; i < 6; ++i) name += kAlphabet[pick(generator)];
-        int fd = openat(directory, name.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        int fd =
+            Sys().openAt(directory, name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST && errno != EINTR) return -errno;
     }
     return -EEXIST;
 }
 
+// The file is fresh and only ever written here, from its start.
 int WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t wrote =
+            Sys().pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (wrote < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -172,10 +174,10 @@ int WriteAll(int fd, std::string_view bytes) {
 }
 
 void SyncDirectory(int directory) {
-    int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = Sys().openAt(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
-    fsync(fd);
-    ::close(fd);
+    Sys().fsync(fd);
+    Sys().close(fd);
 }
 
 std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
@@ -184,21 +186,17 @@ std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
     if (!where.ok()) return names;
     // A "*.CNL" pattern means the same as the ".CNL" suffix.
     if (!suffix.empty() && suffix.front() == '*') suffix.remove_prefix(1);
-    int fd = openat(where.directory(), where.name().c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | (where.below() ? O_NOFOLLOW : 0));
-    if (fd < 0) return names;
-    DirectoryStream stream(fdopendir(fd), closedir);
-    if (!stream) {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* entry = readdir(stream.get())) {
-        std::string_view name = entry->d_name;
+    DirectoryReader listing(
+        OpenForListing(where.directory(), where.name().c_str(), where.below() ? O_NOFOLLOW : 0));
+    if (!listing.isOpen()) return names;
+    DirectoryReader::Entry entry;
+    while (listing.next(entry)) {
+        std::string_view name = entry.name;
         if (name == "." || name == "..") continue;
         if (!EndsWithIgnoringCase(name, suffix)) continue;
         // A link planted on the share would lead every copy that takes the
         // name from here somewhere else.
-        const unsigned char type = EntryType(dirfd(stream.get()), *entry);
+        const unsigned char type = EntryType(listing.fd(), entry);
         if (type == DT_LNK) continue;
         if (!includeDirectories && type == DT_DIR) continue;
         names.emplace_back(name);
@@ -211,8 +209,8 @@ std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
 bool IsKind(const Location& where, mode_t kind) {
     if (!where.ok()) return false;
     struct stat status {};
-    if (fstatat(where.directory(), where.name().c_str(), &status,
-                where.below() ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+    if (Sys().fstatAt(where.directory(), where.name().c_str(), &status,
+                      where.below() ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
         return false;
     }
     return (status.st_mode & S_IFMT) == kind;
@@ -220,21 +218,21 @@ bool IsKind(const Location& where, mode_t kind) {
 
 int MakeDirectoryAt(const Location& where) {
     if (!where.ok()) return where.error();
-    if (mkdirat(where.directory(), where.name().c_str(), 0777) != 0) return errno;
+    if (Sys().mkdirAt(where.directory(), where.name().c_str(), 0777) != 0) return errno;
     // Not following a link keeps a name swapped in since the mkdir from
     // handing our access change to somebody else's directory.
-    int fd = openat(where.directory(), where.name().c_str(),
-                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = Sys().openAt(where.directory(), where.name().c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd >= 0) {
         detail::TakeParentMode(fd, where.directory(), true);
-        ::close(fd);
+        Sys().close(fd);
     }
     return kOk;
 }
 
 int RemoveDirectoryAt(const Location& where) {
     if (!where.ok()) return where.error();
-    return unlinkat(where.directory(), where.name().c_str(), AT_REMOVEDIR) == 0 ? kOk : errno;
+    return Sys().unlinkAt(where.directory(), where.name().c_str(), AT_REMOVEDIR) == 0 ? kOk : errno;
 }
 
 int AtomicRewriteAt(const Location& where, std::string_view content) {
@@ -251,16 +249,16 @@ int AtomicRewriteAt(const Location& where, std::string_view content) {
     if (fd < 0) return -fd;
     int error = WriteAll(fd, content);
     // Other users' copies must keep the access the old file gave them.
-    if (error == kOk && replacing && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (error == kOk && replacing && Sys().fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (error == kOk && !replacing) detail::TakeParentMode(fd, where.directory(), false);
-    if (error == kOk && fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == kOk) error = errno;
-    if (error == kOk &&
-        renameat(where.directory(), temporary.c_str(), where.directory(), base.c_str()) != 0) {
+    if (error == kOk && Sys().fsync(fd) != 0) error = errno;
+    if (Sys().close(fd) != 0 && error == kOk) error = errno;
+    if (error == kOk && Sys().renameAt(where.directory(), temporary.c_str(), where.directory(),
+                                       base.c_str()) != 0) {
         error = errno;
     }
     if (error != kOk) {
-        unlinkat(where.directory(), temporary.c_str(), 0);
+        Sys().unlinkAt(where.directory(), temporary.c_str(), 0);
         return error;
     }
     SyncDirectory(where.directory());
@@ -383,7 +381,7 @@ int AtomicRewrite(const DataPath& place, std::string_view content) {
 namespace detail {
 
 Location::~Location() {
-    if (m_directory >= 0) ::close(m_directory);
+    if (m_directory >= 0) Sys().close(m_directory);
 }
 
 Location::Location(Location&& other) noexcept
@@ -395,7 +393,7 @@ Location::Location(Location&& other) noexcept
 
 Location& Location::operator=(Location&& other) noexcept {
     if (this != &other) {
-        if (m_directory >= 0) ::close(m_directory);
+        if (m_directory >= 0) Sys().close(m_directory);
         m_error = other.m_error;
         m_directory = std::exchange(other.m_directory, -1);
         m_name = std::move(other.m_name);
@@ -406,7 +404,7 @@ Location& Location::operator=(Location&& other) noexcept {
 }
 
 bool Location::Look(struct stat& status) const {
-    return ok() && fstatat(m_directory, m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return ok() && Sys().fstatAt(m_directory, m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::string Location::Describe() const { return m_directoryPath + m_name; }
@@ -461,7 +459,7 @@ Location Location::Below(const DataPath& place) {
             // O_NOFOLLOW with O_PATH opens a link itself and then fails on
             // O_DIRECTORY: look at what stands there to say why.
             const bool link =
-                fstatat(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                Sys().fstatAt(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(status.st_mode);
             where.m_error = link || failure == ELOOP ? ELOOP : failure;
             return where;
@@ -479,10 +477,10 @@ Location Location::Below(const DataPath& place) {
 void TakeParentMode(int fd, int parent, bool directory) {
     struct stat from {};
     struct stat made {};
-    if (fstat(parent, &from) != 0 || fstat(fd, &made) != 0) return;
+    if (Sys().fstat(parent, &from) != 0 || Sys().fstat(fd, &made) != 0) return;
     const mode_t wanted = from.st_mode & (directory ? 07777 : 0666);
     if ((made.st_mode & 07777) == wanted) return;
-    if (fchmod(fd, wanted) != 0) {
+    if (Sys().fchmod(fd, wanted) != 0) {
         // Some network file systems fix the modes themselves and refuse a
         // change; what they give is then all there is, and the entry stays.
     }

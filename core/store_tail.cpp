@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "core/sys_calls.h"
+
 namespace quorvel::detail {
 
 namespace {
@@ -130,8 +132,8 @@ class Walk {
         m_windowStart = at;
         std::size_t got = 0;
         while (got < m_window.size()) {
-            ssize_t read = pread(m_fd, m_window.data() + got, m_window.size() - got,
-                                 static_cast<off_t>(at) + static_cast<off_t>(got));
+            ssize_t read = Sys().pread(m_fd, m_window.data() + got, m_window.size() - got,
+                                       static_cast<off_t>(at) + static_cast<off_t>(got));
             if (read < 0 && errno == EINTR) continue;
             if (read < 0) {
                 m_error = errno;
@@ -164,7 +166,7 @@ RecordTail FindRecordTail(int fd) {
     RecordTail tail;
     try {
         struct stat status {};
-        if (fstat(fd, &status) != 0) {
+        if (Sys().fstat(fd, &status) != 0) {
             tail.error = errno;
             return tail;
         }
