@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "channel/channel_host.h"
+#include "bench/bench_host.h"
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
 #include "core/channel_store.h"
@@ -36,7 +36,6 @@
 #include "core/store.h"
 #include "core/ui/change_watch.h"
 #include "tests/support/fake_port.h"
-#include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -56,29 +55,12 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-class BenchHost : public ChannelHost {
-  public:
-    void WindowLoaded(ChannelWindow& /*window*/) override {}
-    void WindowUnloaded(ChannelWindow& /*window*/) override {}
-    bool FocusOtherWindowWithCaption(const std::string& /*caption*/,
-                                     const void* /*self*/) override {
-        return false;
-    }
-    void JoinChannelByName(const std::string& /*longName*/) override {}
-    void ChangeNickname(const std::string& /*proposal*/) override {}
-    MemberDialogs& Dialogs() override { return m_dialogs; }
-    bool ProgramClosing() const override { return false; }
-
-  private:
-    test::ScriptedDialogs m_dialogs;
-};
-
 // One signed-on copy with one channel window, as the program's engine runs
 // it; the timer and the watch are what the channel window's widget owns.
 struct Receiver : ChannelWindowOpener {
     test::FakePort port;
     SignOnState state;
-    BenchHost host;
+    bench::BenchHost host;
     std::unique_ptr<ChannelWindow> window;
 
     void OpenChannelWindow(const std::string& channelDir) override {
