@@ -2,9 +2,10 @@
 # Installs what building, running and testing Quorvel needs on Debian 12,
 # only when something is missing.
 set -euo pipefail
+# bindfs: two FUSE mounts of one chat root stand in for two machines in a test.
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format
-          clang-tidy)
+          clang-tidy bindfs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

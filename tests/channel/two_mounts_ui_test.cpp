@@ -1,0 +1,135 @@
+// A chat root seen through two mounts, as two machines see one share: a line
+// written through the other mount raises no change notification in the
+// receiving window, and its receive timer alone brings the line.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "channel/ui/channel_windows.h"
+#include "channel/ui/chat_form.h"
+#include "core/channel_store.h"
+#include "core/platform.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "core/ui/chat_mdi_form.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/fuse_mounts.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+const std::string kBobPath = "LOBBYTAL.CNL\\BOB.CMM";
+
+struct MountCase {
+    const char* name;
+    int writerMount;  // the receiver works through mount 1
+    bool notified;    // the window learns of the line before TmrRecv
+};
+
+// The program's own windows with their timers and watches, signed on
+// through one mount of a chat root.
+struct UiCopy {
+    test::FakePort port;
+    SignOnState state;
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<ChatMDIForm> main;
+    std::unique_ptr<ChannelWindows> windows;
+
+    ~UiCopy() {
+        if (main && !main->IsSignedOff()) main->UnloadMainWindow(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows.reset();
+        main.reset();
+    }
+};
+
+class TwoMountsTest : public ::testing::TestWithParam<MountCase> {
+  protected:
+    test::TempChatRoot chat;
+    // Declared before the copy, so it unmounts after the copy has let go.
+    std::unique_ptr<test::FuseMounts> mounts;
+    std::unique_ptr<UiCopy> bob;
+    ChatForm* bobForm = nullptr;
+
+    void SetUp() override {
+        mounts = std::make_unique<test::FuseMounts>(chat.root(), 2);
+        if (!mounts->ready()) GTEST_SKIP() << mounts->whyNot();
+        bob = std::make_unique<UiCopy>();
+        Platform platform{"Win32", [] { return NetUser{"bob", "Default"}; }};
+        ASSERT_EQ(SignOn({mounts->path(1), "Bob", platform}, bob->port, bob->state),
+                  SignOnOutcome::SignedOn);
+        ASSERT_EQ(bob->state.dataDir.rfind(mounts->path(1), 0), 0U) << bob->state.dataDir;
+        bob->main = std::make_unique<ChatMDIForm>(bob->state, bob->port);
+        bob->windows = std::make_unique<ChannelWindows>(*bob->main, bob->dialogs);
+        bob->main->show();
+        std::string dirName;
+        std::string name = "Lobby Talk";
+        JoinChannel(bob->state.dataDir, dirName, name, bob->port, *bob->main);
+        std::vector<ChatForm*> forms = bob->windows->Forms();
+        ASSERT_EQ(forms.size(), 1U);
+        bobForm = forms.front();
+    }
+
+    void TearDown() override {
+        bob.reset();
+        mounts.reset();
+    }
+
+    QTimer* TmrRecv() const { return bobForm->findChild<QTimer*>("TmrRecv"); }
+
+    QString Shown() const { return bobForm->findChild<QPlainTextEdit*>("TxtRecv")->toPlainText(); }
+
+    static bool ProcessUntil(const std::function<bool()>& done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        return done();
+    }
+};
+
+TEST_P(TwoMountsTest, TheReceiveTimerBringsWhatNoNotificationSees) {
+    const MountCase& param = GetParam();
+    QTimer* tmrRecv = TmrRecv();
+    ASSERT_NE(tmrRecv, nullptr);
+    // Just after a tick of its own, the next one is a whole interval away.
+    QSignalSpy fired(tmrRecv, &QTimer::timeout);
+    ASSERT_TRUE(fired.wait(5000));
+    QSignalSpy ticks(tmrRecv, &QTimer::timeout);
+
+    const std::string writerData = mounts->path(param.writerMount) + "DATA/";
+    ASSERT_EQ(DeliverRecord(writerData, kBobPath, "<Ann> across the share").error, 0);
+
+    ASSERT_TRUE(ProcessUntil([&] { return !Shown().isEmpty(); }))
+        << "the line never showed, not even at TmrRecv";
+    EXPECT_EQ(Shown(), "<Ann> across the share\n");
+    if (param.notified) {
+        EXPECT_EQ(ticks.count(), 0) << "a write through this mount waited for TmrRecv";
+    } else {
+        EXPECT_GE(ticks.count(), 1) << "a write through another mount raised a notification";
+    }
+    EXPECT_TRUE(tmrRecv->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, TwoMountsTest,
+                         ::testing::Values(MountCase{"ThroughTheSameMount", 1, true},
+                                           MountCase{"ThroughAnotherMount", 0, false}),
+                         [](const ::testing::TestParamInfo<MountCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace quorvel
