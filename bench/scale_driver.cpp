@@ -70,6 +70,7 @@ struct SizeFigures {
     int copies = 0;
     int channels = 0;
     double membersPerChannel = 0;
+    int lobbyEntries = 0;  // what one lobby tick reads: the list holds at most 100
     std::array<double, kTickKinds> medianUs{};
     std::array<double, kTickKinds> ticksPerSecond{};
     double busyMsPerSecond = 0;  // engine time of every copy, per simulated second
@@ -180,6 +181,9 @@ SizeFigures Simulate(int size, double seconds) {
         figures.ticksPerSecond[k] = static_cast<double>(took[k].size()) / seconds;
     }
     figures.busyMsPerSecond = std::chrono::duration<double, std::milli>(busy).count() / seconds;
+    for (const auto& copy : copies) {
+        figures.lobbyEntries = std::max(figures.lobbyEntries, copy->lobby.LobbyCount());
+    }
 
     for (auto& copy : copies) {
         for (auto& window : copy->windows) window->Leave();
@@ -210,6 +214,18 @@ void Print(const std::vector<SizeFigures>& sizes, double seconds) {
         for (const SizeFigures& size : sizes) std::printf(" %12.1f", size.medianUs[k]);
         std::printf("\n");
     }
+    // A scan's cost over what it read: flat when a scan grows only with
+    // what there is to list.
+    PrintRow(
+        "  channel list, per channel", sizes,
+        [](const SizeFigures& s) { return s.medianUs[0] / s.channels; }, " %12.1f");
+    PrintRow(
+        "  lobby, per entry read", sizes,
+        [](const SizeFigures& s) { return s.medianUs[1] / std::max(1, s.lobbyEntries); },
+        " %12.1f");
+    PrintRow(
+        "  members, per member", sizes,
+        [](const SizeFigures& s) { return s.medianUs[3] / s.membersPerChannel; }, " %12.1f");
     PrintRow(
         "engine busy, all copies (ms per second)", sizes,
         [](const SizeFigures& s) { return s.busyMsPerSecond; }, " %12.1f");
