@@ -21,6 +21,8 @@
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/signon.h"
+#include "core/sys_call_filter.h"
+#include "core/sys_calls.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
 #include "tests/support/fake_port.h"
@@ -74,6 +76,10 @@ struct SizeFigures {
     std::array<double, kTickKinds> medianUs{};
     std::array<double, kTickKinds> ticksPerSecond{};
     double busyMsPerSecond = 0;  // engine time of every copy, per simulated second
+    std::array<double, kTickKinds> callsPerTick{};
+    // What the file server would see from every copy, per simulated second.
+    double callsPerSecond = 0;
+    double opensPerSecond = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -156,15 +162,21 @@ SizeFigures Simulate(int size, double seconds) {
     figures.membersPerChannel = static_cast<double>(windows) / figures.channels;
 
     std::array<std::vector<double>, kTickKinds> took;
+    std::array<std::uint64_t, kTickKinds> calls{};
     Clock::duration busy{};
+    // Every system call of the store from here on is counted, and passed on.
+    SysCallFilter counted;
+    const ScopedSysCalls counting(counted);
     const auto endUs = static_cast<std::int64_t>(seconds * 1e6);
     while (!timeline.empty() && timeline.top().atUs < endUs) {
         Event event = timeline.top();
         timeline.pop();
         SimCopy& copy = *copies[event.copy];
+        const std::uint64_t callsBefore = counted.total();
         const Clock::time_point start = Clock::now();
         RunTick(copy, event);
         const Clock::duration spent = Clock::now() - start;
+        const std::uint64_t tickCalls = counted.total() - callsBefore;
         busy += spent;
         if (event.tick == Tick::Say) {
             event.atUs += std::uniform_int_distribution<std::int64_t>(
@@ -172,6 +184,7 @@ SizeFigures Simulate(int size, double seconds) {
         } else {
             const auto kind = static_cast<std::size_t>(event.tick);
             took[kind].push_back(std::chrono::duration<double, std::micro>(spent).count());
+            calls[kind] += tickCalls;
             event.atUs += kIntervalsMs[kind] * 1000LL;
         }
         timeline.push(event);
@@ -179,8 +192,13 @@ SizeFigures Simulate(int size, double seconds) {
     for (std::size_t k = 0; k < kTickKinds; ++k) {
         figures.medianUs[k] = Median(took[k]);
         figures.ticksPerSecond[k] = static_cast<double>(took[k].size()) / seconds;
+        figures.callsPerTick[k] =
+            took[k].empty() ? 0
+                            : static_cast<double>(calls[k]) / static_cast<double>(took[k].size());
     }
     figures.busyMsPerSecond = std::chrono::duration<double, std::milli>(busy).count() / seconds;
+    figures.callsPerSecond = static_cast<double>(counted.total()) / seconds;
+    figures.opensPerSecond = static_cast<double>(counted.count(SysCall::OpenAt)) / seconds;
     for (const auto& copy : copies) {
         figures.lobbyEntries = std::max(figures.lobbyEntries, copy->lobby.LobbyCount());
     }
@@ -232,6 +250,21 @@ void Print(const std::vector<SizeFigures>& sizes, double seconds) {
     PrintRow(
         "  per copy", sizes, [](const SizeFigures& s) { return s.busyMsPerSecond / s.copies; },
         " %12.2f");
+    std::printf("%-44s\n", "system calls of one tick, mean");
+    for (std::size_t k = 0; k < kTickKinds; ++k) {
+        std::printf("  %-42s", kTickNames[k]);
+        for (const SizeFigures& size : sizes) std::printf(" %12.1f", size.callsPerTick[k]);
+        std::printf("\n");
+    }
+    PrintRow(
+        "system calls per second, all copies", sizes,
+        [](const SizeFigures& s) { return s.callsPerSecond; }, " %12.0f");
+    PrintRow(
+        "  per copy", sizes, [](const SizeFigures& s) { return s.callsPerSecond / s.copies; },
+        " %12.0f");
+    PrintRow(
+        "  opens per second per copy", sizes,
+        [](const SizeFigures& s) { return s.opensPerSecond / s.copies; }, " %12.0f");
     std::printf("%-44s %12.0f simulated seconds per size\n", "", seconds);
 }
 
