@@ -99,13 +99,15 @@ struct Copy : ChannelWindowOpener {
 // its header names, as it does for every genuine sender.
 inline std::string OwnLogin() { return ProcessLoginName(); }
 
-class ChannelTest : public ::testing::Test {
-  protected:
+// A chat root with the program's own directory beside it, and the copies
+// signed on to it; what every channel test starts from, and what a test
+// that needs many fresh starts in one body makes again and again.
+struct ChatWorld {
     TempChatRoot chat;
     TempChatRoot install;  // the program's own directory with its local settings file
     std::deque<std::unique_ptr<Copy>> copies;
 
-    void SetUp() override {
+    ChatWorld() {
         WriteBytes(install.root() + "Quorvel.Ini", "[Access]\r\nDirectory=" + chat.root() + "\r\n");
     }
 
@@ -146,6 +148,8 @@ class ChannelTest : public ::testing::Test {
         return ReadBytes(chat.data(path));
     }
 };
+
+class ChannelTest : public ::testing::Test, public ChatWorld {};
 
 // Ann, Bob and Carl in one channel; Ann types.
 class TypingTest : public ChannelTest {
