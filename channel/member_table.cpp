@@ -89,16 +89,22 @@ const MemberEntry* MemberTable::MemberAt(const std::string& path) const {
     return number == 0 ? nullptr : &m_members[static_cast<std::size_t>(number - 1)];
 }
 
-void MemberTable::SendToAllMembers(const std::string& text) const {
-    for (const MemberEntry& member : m_members) {
-        DeliverRecord(m_signOn.dataDir, member.Path, text);
+std::vector<std::string> MemberTable::SendToMembersFrom(std::size_t first,
+                                                        const std::string& text) const {
+    std::vector<std::string> missed;
+    for (std::size_t i = first; i < m_members.size(); ++i) {
+        const Delivery delivery = DeliverRecord(m_signOn.dataDir, m_members[i].Path, text);
+        if (delivery.error != kOk) missed.push_back(DisplayName(m_members[i]));
     }
+    return missed;
 }
 
-void MemberTable::SendToOtherMembers(const std::string& text) const {
-    for (std::size_t i = 1; i < m_members.size(); ++i) {
-        DeliverRecord(m_signOn.dataDir, m_members[i].Path, text);
-    }
+std::vector<std::string> MemberTable::SendToAllMembers(const std::string& text) const {
+    return SendToMembersFrom(0, text);
+}
+
+std::vector<std::string> MemberTable::SendToOtherMembers(const std::string& text) const {
+    return SendToMembersFrom(1, text);
 }
 
 std::vector<MemberListItem> MemberTable::BuildItems() const {
@@ -133,7 +139,10 @@ bool MemberTable::Refresh() {
     }
 
     if (!m_pendingRenameFrom.empty()) {
-        SendToAllMembers(m_pendingRenameFrom + " is now know as " + m_signOn.nickname);
+        // The announcement is news, not the user's own words: a member who
+        // misses it sees the new name in the list all the same.
+        static_cast<void>(
+            SendToAllMembers(m_pendingRenameFrom + " is now know as " + m_signOn.nickname));
         m_pendingRenameFrom.clear();
     }
     return rebuilt;

@@ -57,10 +57,13 @@ class MemberTable {
     // selected or the selected member is no longer in the table.
     std::optional<MemberEntry> SelectedMember() const;
 
-    // Delivers text to every member in the table, the user included.
-    void SendToAllMembers(const std::string& text) const;
-    // Delivers text to every member but the user.
-    void SendToOtherMembers(const std::string& text) const;
+    // Delivers text to every member in the table, the user included. Gives
+    // the shown names of the members whose mailbox is there but did not take
+    // the record (a full or failing file server), so that the sender learns
+    // who missed the line; a member who left since the last pass is no loss.
+    [[nodiscard]] std::vector<std::string> SendToAllMembers(const std::string& text) const;
+    // Delivers text to every member but the user, with the same answer.
+    [[nodiscard]] std::vector<std::string> SendToOtherMembers(const std::string& text) const;
 
     // The user changed his nickname from oldNickname; the next pass tells
     // the channel, once.
@@ -68,6 +71,7 @@ class MemberTable {
     const std::string& pendingRenameFrom() const { return m_pendingRenameFrom; }
 
   private:
+    std::vector<std::string> SendToMembersFrom(std::size_t first, const std::string& text) const;
     std::int16_t ReadMembers();
     void SortMembers();
     int FindMemberByPath(const std::string& path) const;

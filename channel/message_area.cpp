@@ -6,6 +6,11 @@ namespace quorvel {
 
 MessageArea::MessageArea() { m_lengthAfter.push_back(0); }
 
+void MessageArea::ShowUndelivered(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        ShowLine("Your line could not be delivered to " + name + ".");
+}
+
 void MessageArea::ShowLine(std::string_view line) {
     if (m_text.size() > kMessageAreaLimit) {
         m_text.erase(0, m_text.size() - kMessageAreaKept);

@@ -28,6 +28,8 @@ class MessageArea {
     // Appends one line (made visible first) and its line end. Beyond the
     // limit the area is cut to its last characters before the line is added.
     void ShowLine(std::string_view line);
+    // Tells the user, a line each, which members a line of his did not reach.
+    void ShowUndelivered(const std::vector<std::string>& names);
     void Clear();
 
     const std::string& text() const { return m_text; }

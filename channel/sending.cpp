@@ -64,8 +64,9 @@ void ChannelWindow::SendLines(const std::vector<std::string>& lines) {
             if (delivery.delivered()) ShowLine("> *" + addressee->Nick + "* " + line);
         } else {
             const std::string record = "<" + m_signOn.nickname + "> " + line;
-            m_members.SendToOtherMembers(record);
+            const std::vector<std::string> missed = m_members.SendToOtherMembers(record);
             ShowLine("> " + line);
+            m_messages.ShowUndelivered(missed);
         }
     }
 }

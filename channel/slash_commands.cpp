@@ -88,7 +88,7 @@ bool SlashCommands::Run(const std::string& text) {
 bool SlashCommands::SendAction(const std::string& text) {
     const std::string record = m_signOn.nickname + " " + text;
     if (TooLongToSend(m_port, record)) return false;
-    m_members.SendToAllMembers(record);
+    m_messages.ShowUndelivered(m_members.SendToAllMembers(record));
     return true;
 }
 

@@ -88,8 +88,8 @@ TEST_F(MemberTableTest, AllMembersIncludeTheUserAndOtherMembersDoNot) {
     PlaceMember("BOB.CMM", {"bob (Win32)", "Bob"});
     ASSERT_TRUE(table.Refresh());
 
-    table.SendToOtherMembers("<Ann> hi");
-    table.SendToAllMembers("Ann waves");
+    EXPECT_TRUE(table.SendToOtherMembers("<Ann> hi").empty());
+    EXPECT_TRUE(table.SendToAllMembers("Ann waves").empty());
 
     EXPECT_EQ(MailboxBytes("BOB.CMM"), Records({"<Ann> hi", "Ann waves"}));
     EXPECT_EQ(MailboxBytes("ANN.CMM"), Records({"Ann waves"}));
