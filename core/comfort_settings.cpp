@@ -14,11 +14,22 @@ const char* KeyOf(Comfort comfort) {
     return comfort == Comfort::Notifications ? "Notifications" : "History";
 }
 
+bool ReadOn(Comfort comfort, const std::string& file) {
+    if (file.empty()) return true;
+    return !EqualsNoCase(ReadIni(kSection, KeyOf(comfort), "True", file), "False");
+}
+
 }  // namespace
 
+ComfortSettings::ComfortSettings(std::string file) : m_file(std::move(file)) { Reload(); }
+
+void ComfortSettings::Reload() {
+    m_notifications = ReadOn(Comfort::Notifications, m_file);
+    m_history = ReadOn(Comfort::History, m_file);
+}
+
 bool ComfortSettings::On(Comfort comfort) const {
-    if (m_file.empty()) return true;
-    return !EqualsNoCase(ReadIni(kSection, KeyOf(comfort), "True", m_file), "False");
+    return comfort == Comfort::Notifications ? m_notifications : m_history;
 }
 
 bool ComfortSettings::Toggle(Comfort comfort, bool tickedAtClick) {
@@ -28,6 +39,7 @@ bool ComfortSettings::Toggle(Comfort comfort, bool tickedAtClick) {
         static_cast<void>(MakeDirectories(m_file.substr(0, slash)));
     }
     static_cast<void>(WriteIni(kSection, KeyOf(comfort), tickedAtClick ? "False" : "True", m_file));
+    Reload();
     return On(comfort);
 }
 
