@@ -1,7 +1,9 @@
 #include "channel/history_log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "core/local_directories.h"
 #include "core/store.h"
@@ -20,7 +22,7 @@ bool KeptAsIs(char c) {
 }  // namespace
 
 std::string HistoryFileName(std::string_view channelName) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string stem;
     for (char c : channelName) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -40,10 +42,11 @@ std::string HistoryFileName(std::string_view channelName) {
 }
 
 std::string FormatHistoryLine(const std::tm& when, std::string_view line) {
-    char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", when.tm_year + 1900,
-                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
-    std::string text = stamp;
+    std::array<char, 96> stamp{};
+    static_cast<void>(std::snprintf(stamp.data(), stamp.size(), "%04d-%02d-%02d %02d:%02d:%02d ",
+                                    when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
+                                    when.tm_hour, when.tm_min, when.tm_sec));
+    std::string text = stamp.data();
     for (char c : line) text += (c == '\r' || c == '\n') ? ' ' : c;
     text += '\n';
     return text;
