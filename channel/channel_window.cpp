@@ -53,6 +53,7 @@ ChannelWindow::ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& h
     if (!m_state.ChannelDir.empty() && m_state.ChannelDir.back() != '\\') {
         m_state.ChannelDir += '\\';
     }
+    m_messages.SetLineSink([this](std::string_view line) { LineShown(line); });
     m_host.WindowLoaded(*this);
 }
 
@@ -179,6 +180,8 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
     if (record.front() != kEsc) {
         ShowLine(record);
+        NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
+                    VisibleText(record));
         return true;
     }
     std::optional<ControlMessage> message = SplitControlMessage(record);
@@ -187,6 +190,9 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     // covers the window, and its own lines are drawn as they come.
     m_messages.EndRun();
     const bool goOn = m_control.Handle(*message, outcome);
+    if (m_control.TakePinged()) {
+        NoteArrival(Attention::Ping, m_lastShownLine);
+    }
     m_messages.BeginRun();
     return goOn;
 }

@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "channel/attention.h"
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
 #include "channel/control_handler.h"
+#include "channel/history_log.h"
+#include "channel/input_comforts.h"
 #include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
 #include "channel/slash_commands.h"
+#include "channel/text_search.h"
 #include "core/channel_store.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
@@ -40,6 +44,14 @@ enum class JoinOutcome {
     PasswordCancelled,  // closed without a message
     WrongPassword,
     MailboxFailed,
+};
+
+// A desktop notice for a line that asked for the person's attention.
+struct AttentionNotice {
+    std::string title;
+    std::string text;
+
+    bool operator==(const AttentionNotice&) const = default;
 };
 
 struct UserMenuState {
@@ -69,6 +81,9 @@ class ChannelWindow : public UnloadableWindow {
     // TmrInfo. True when the caption changed.
     bool InfoTick();
     const std::string& caption() const { return m_caption; }
+    // The caption as the window shows it: with the unread mark while a line
+    // that asked for attention has not been looked at.
+    std::string shownCaption() const { return MarkedCaption(m_caption, m_unread.unread()); }
     bool privateTicked() const { return m_state.PrivateFlag != 0; }
 
     // TmrNames. True when the list box items were rebuilt.
@@ -92,6 +107,32 @@ class ChannelWindow : public UnloadableWindow {
     const MessageArea& messageArea() const { return m_messages; }
     void ShowLine(std::string_view line) { m_messages.ShowLine(line); }
     void ClearMessages() { m_messages.Clear(); }
+
+    // The comforts around the window (channel_comforts.cpp).
+    // After a receive tick: what arrived for the person's attention since
+    // the last call, weighed against whether the window is in front of the
+    // person. Sets the unread mark; a notice when one is to be shown.
+    [[nodiscard]] std::optional<AttentionNotice> TakeAttention(bool windowActive,
+                                                               bool notificationsOn);
+    // The person looked at the window. True when the caption changes.
+    [[nodiscard]] bool Viewed() { return m_unread.Viewed(); }
+    bool unread() const { return m_unread.unread(); }
+    // Starts the person's own log of this window in directory, on or off
+    // as the setting says; every line shown from now on goes there.
+    void StartHistory(const std::string& directory, bool enabled);
+    void SetHistoryEnabled(bool enabled);
+    const HistoryLog* history() const { return m_history ? &*m_history : nullptr; }
+    // "Find": a new search over the earlier history and the message area.
+    TextSearch& Search(std::string_view query);
+    TextSearch& search() { return m_search; }
+    // Ctrl+Up and Ctrl+Down in the input line; none leaves it as it is.
+    std::optional<std::string> RecallOlder(const std::string& current) {
+        return m_recall.Older(current);
+    }
+    std::optional<std::string> RecallNewer() { return m_recall.Newer(); }
+    // Tab in the input line: a member's nickname for the word before the caret.
+    std::optional<InputEdit> CompleteNickname(const std::string& text, std::size_t caret);
+    void EndCompletion() { m_completion.Reset(); }
 
     // Enter in the input line with its text (line breaks as CR LF, CR or LF).
     // Returns what the input line holds afterwards.
@@ -173,6 +214,17 @@ class ChannelWindow : public UnloadableWindow {
     bool m_left = false;
     bool m_receiving = false;
     bool m_recordsWaiting = false;
+
+    // The comforts (channel_comforts.cpp).
+    void NoteArrival(Attention attention, const std::string& line);
+    void LineShown(std::string_view line);
+    std::string m_lastShownLine;
+    std::vector<std::pair<Attention, std::string>> m_arrivals;
+    UnreadMark m_unread;
+    std::optional<HistoryLog> m_history;
+    TextSearch m_search;
+    LineRecall m_recall;
+    NickCompletion m_completion;
 };
 
 }  // namespace quorvel

@@ -68,6 +68,7 @@ void ControlHandler::HandlePing(const std::string& payload) {
     } else {
         m_messages.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
     }
+    m_pinged = true;
     if (m_beepOnPing) m_port.Beep();
     Answer(replyPath, "Pong: " + m_signOn.nickname);
 }

@@ -6,6 +6,7 @@
 // lines and the reading of the mailbox stay with the window's receive loop.
 
 #include <string>
+#include <utility>
 
 #include "channel/channel_state.h"
 #include "channel/control_message.h"
@@ -36,6 +37,8 @@ class ControlHandler {
     // "Beep on ping": a ping beeps besides what the rights make it do.
     bool beepOnPing() const { return m_beepOnPing; }
     void SetBeepOnPing(bool beep) { m_beepOnPing = beep; }
+    // True once after a ping reached the user (its line was shown).
+    [[nodiscard]] bool TakePinged() { return std::exchange(m_pinged, false); }
 
   private:
     void HandlePing(const std::string& payload);
@@ -56,6 +59,7 @@ class ControlHandler {
     PendingAnswers& m_pending;
     const bool& m_windowLeft;
     bool m_beepOnPing = false;
+    bool m_pinged = false;
 };
 
 }  // namespace quorvel

@@ -18,10 +18,12 @@ void MessageArea::ShowLine(std::string_view line) {
         m_replacedAt = m_revision;
         m_lengthAfter.assign(1, m_text.size());
     }
-    m_text += VisibleText(line);
+    const std::string visible = VisibleText(line);
+    m_text += visible;
     m_text += "\r\n";
     ++m_revision;
     m_lengthAfter.push_back(m_text.size());
+    if (m_lineSink) m_lineSink(visible);
     Changed();
 }
 

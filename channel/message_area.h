@@ -41,6 +41,8 @@ class MessageArea {
     // Called after every change, so a widget can draw a line before a modal
     // message box of the same tick covers the window.
     void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
+    // Hears every line as it is shown, for the person's own history.
+    void SetLineSink(std::function<void(std::string_view)> sink) { m_lineSink = std::move(sink); }
 
     // While a run of lines is gathered, the listener hears of its changes
     // once, when the run ends: a burst of lines is drawn in one go rather
@@ -58,6 +60,7 @@ class MessageArea {
     std::uint64_t m_replacedAt = 0;
     std::vector<std::size_t> m_lengthAfter;
     std::function<void()> m_listener;
+    std::function<void(std::string_view)> m_lineSink;
     bool m_gathering = false;
     bool m_changedInRun = false;
 };

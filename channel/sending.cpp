@@ -36,6 +36,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 std::string ChannelWindow::PressEnter(const std::string& text) {
     m_state.LastSent = text;
+    m_recall.Sent(text);
+    m_completion.Reset();
     if (text.empty()) return std::string();
     if (text.front() != '/') {
         const std::vector<std::string> lines = SplitLines(text);

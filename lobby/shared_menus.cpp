@@ -51,7 +51,8 @@ MenuTitleState ChannelTitle(MenuWindowKind kind) {
     return {kChannelTitle,
             "&Channel",
             true,
-            {Item("mnuChan", 0, "&Topic...", "Ctrl+T"), privateItem, Separator("mnuChan", 9),
+            {Item("mnuChan", 0, "&Topic...", "Ctrl+T"), privateItem,
+             Item("mnuChan", 2, "&Find...", "Ctrl+F"), Separator("mnuChan", 9),
              Item("mnuChan", 10, "&Clear messages", "Ctrl+C"),
              Item("mnuChan", 11, "&Quit Channel", "Ctrl+Q")}};
 }
@@ -79,13 +80,20 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
     MenuItemState beep = Item("mnuSettings", 1, "&Beep on ping");
     beep.checkable = true;
     beep.checked = beepOnPing;
+    // The comforts are on until the person turns them off.
+    MenuItemState notifications = Item("mnuSettings", 3, "N&otifications");
+    notifications.checkable = true;
+    notifications.checked = true;
+    MenuItemState history = Item("mnuSettings", 4, "Keep &History");
+    history.checkable = true;
+    history.checked = true;
     MenuItemState editRights = Item("mnuSettings", 10, "&Edit user rights...");
     editRights.visible = rights.supervisor;
     return {kSettingsTitle,
             "&Settings",
             true,
             {Item("mnuSettings", 0, "Change &Nick...", "Ctrl+N"), beep,
-             Item("mnuSettings", 2, "Change &Fonts"),
+             Item("mnuSettings", 2, "Change &Fonts"), notifications, history,
              Separator("mnuSettings", 9, rights.supervisor), editRights}};
 }
 
@@ -182,6 +190,17 @@ void SharedMenus::SetBeepTick(bool ticked) {
     if (m_channel != nullptr) m_channel->SetBeepOnPing(ticked);
 }
 
+void SharedMenus::AttachComforts(ComfortSettings& comforts) {
+    m_comforts = &comforts;
+    ShowComfortTicks();
+}
+
+void SharedMenus::ShowComfortTicks() {
+    if (m_comforts == nullptr) return;
+    Find("mnuSettings", 3)->checked = m_comforts->On(Comfort::Notifications);
+    Find("mnuSettings", 4)->checked = m_comforts->On(Comfort::History);
+}
+
 void SharedMenus::ChannelInfoChanged() {
     if (m_channel == nullptr) return;
     if (MenuItemState* privateItem = Find("mnuChan", 1)) {
@@ -221,6 +240,8 @@ void SharedMenus::OpenTitle(int barIndex) {
             // Another window, or another copy of the same login name, may
             // have changed the setting since this window last looked.
             SetBeepTick(ReadBeepOnPing(m_signOn.personalSettingsFile));
+            if (m_comforts != nullptr) m_comforts->Reload();
+            ShowComfortTicks();
             break;
         case kUserTitle:
             if (m_channel != nullptr) {
@@ -258,6 +279,11 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
             SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
         }
         if (index == 2) m_frame.ShowFontSettings();
+        if ((index == 3 || index == 4) && m_comforts != nullptr) {
+            static_cast<void>(m_comforts->Toggle(
+                index == 3 ? Comfort::Notifications : Comfort::History, item->checked));
+            ShowComfortTicks();
+        }
         // Hidden from all but a supervisor, so only a supervisor gets here.
         if (index == 10) return MenuClick::ShowRightsEditor;
     } else if (menu == "mnuWindow") {
@@ -273,6 +299,7 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
     } else if (m_channel != nullptr && menu == "mnuChan") {
         if (index == 0) m_channel->ChannelMenuTopic();
         if (index == 1) m_channel->ChannelMenuPrivate();
+        if (index == 2) return MenuClick::ShowFind;
         if (index == 10) m_channel->ClearMessages();
         if (index == 11) return MenuClick::CloseWindow;
     } else if (m_channel != nullptr && menu == "mnuUser") {

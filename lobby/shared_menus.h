@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "channel/channel_host.h"
+#include "core/comfort_settings.h"
 #include "core/rights.h"
 #include "core/signon_state.h"
 #include "core/user_port.h"
@@ -74,7 +75,14 @@ std::vector<MenuItemState> WindowListItems(const std::vector<FrameChild>& childr
 
 // What the window itself still has to do after a click: close, or open one
 // of the windows the engine knows nothing of.
-enum class MenuClick { Done, CloseWindow, ShowHelpContents, ShowAboutBox, ShowRightsEditor };
+enum class MenuClick {
+    Done,
+    CloseWindow,
+    ShowHelpContents,
+    ShowAboutBox,
+    ShowRightsEditor,
+    ShowFind,
+};
 
 class SharedMenus {
   public:
@@ -101,11 +109,14 @@ class SharedMenus {
     // window's items work on its own channel and member list.
     using LobbySelection = std::function<std::optional<std::string>()>;
     void AttachBots(UserPort& port, LobbySelection lobbySelection = {});
+    // The person's own settings behind the Notifications and history items.
+    void AttachComforts(ComfortSettings& comforts);
 
   private:
     MenuItemState* Find(std::string_view menu, int index);
     MenuTitleState& Title(int barIndex);
     void SetBeepTick(bool ticked);
+    void ShowComfortTicks();
     void ClickBots(int index);
 
     const SignOnState& m_signOn;
@@ -115,6 +126,7 @@ class SharedMenus {
     MenuWindowKind m_kind;
     std::vector<MenuTitleState> m_titles;
     UserPort* m_botsPort = nullptr;
+    ComfortSettings* m_comforts = nullptr;
     LobbySelection m_lobbySelection;
 };
 

@@ -78,6 +78,11 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     // A line shows the moment the engine adds it, so it is on the screen
     // before a message box of the same tick covers the window.
     m_window->messageArea().SetListener([this] { RenderMessages(); });
+    // Looking at the window takes its unread mark down.
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates, Qt::WindowStates now) {
+                if (now & Qt::WindowActive) TakeViewed();
+            });
 }
 
 ChatForm::~ChatForm() {
@@ -112,6 +117,7 @@ JoinOutcome ChatForm::Join() {
     if (outcome != JoinOutcome::Joined) return outcome;
     ApplyFonts(m_main.PanelFont(FontPanel::Mess), m_main.PanelFont(FontPanel::Name),
                m_main.PanelFont(FontPanel::Text));
+    StartHistory();
     ShowCaption();
     RebuildNames();
     RenderMessages();
@@ -131,6 +137,7 @@ void ChatForm::BuildWidgets() {
     m_txtRecv->setObjectName("TxtRecv");
     m_txtRecv->onKeyPress = [this](QKeyEvent* event) { HandleRecvKey(event); };
     m_txtRecv->onLeftRelease = [this] { CopyRecvSelection(); };
+    m_txtRecv->onClickAt = [this](const QTextCursor& cursor) { OpenWebAddressAt(cursor); };
     m_txtRecv->onPopup = [this] { PopUp(m_main.Menus().channel); };
 
     m_lstNames = new QListWidget(content);
@@ -198,7 +205,10 @@ void ChatForm::ReceiveTick() {
     ChangeWatch::Run run(*m_recvWatch);
     if (!run.entered()) return;
     EngineCall call(*this);
-    switch (m_window->ReceiveTick()) {
+    FollowHistorySetting();
+    const ReceiveOutcome outcome = m_window->ReceiveTick();
+    Attend();
+    switch (outcome) {
         case ReceiveOutcome::CloseWindow:
             close();
             break;
@@ -265,7 +275,7 @@ void ChatForm::ShowSelection() {
     m_showingSelection = false;
 }
 
-void ChatForm::ShowCaption() { setWindowTitle(FromBytes(m_window->caption())); }
+void ChatForm::ShowCaption() { setWindowTitle(FromBytes(m_window->shownCaption())); }
 
 std::string ChatForm::SendText() const {
     // The raw text keeps a typed no-break space, which the plain text would
@@ -279,12 +289,14 @@ void ChatForm::SetSendText(const std::string& text) {
 }
 
 bool ChatForm::HandleSendKey(QKeyEvent* event) {
+    if (HandleComfortKey(event)) return true;
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
             std::string left;
             {
                 EngineCall call(*this);
+                FollowHistorySetting();
                 left = m_window->PressEnter(SendText());
             }
             SetSendText(left);

@@ -17,6 +17,7 @@
 #include "lobby/window_layout.h"
 
 class QMenu;
+class QTextCursor;
 class QPointF;
 class QKeyEvent;
 class QListWidget;
@@ -28,6 +29,7 @@ namespace quorvel {
 class ChangeWatch;
 class ChannelHost;
 class ChatMDIForm;
+class FindForm;
 class RecvTextBox;
 class SharedMenus;
 class SharedMenuView;
@@ -60,6 +62,9 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     // the window lays itself out again for them and keeps its size.
     void ApplyFonts(const FontAttributes& messages, const FontAttributes& names,
                     const FontAttributes& input);
+
+    // "Find...": the Find window of this channel, opened or brought forward.
+    FindForm* ShowFind();
 
     void FillMenus(const MenuSet& menus) override;
     bool QueryUnload(bool systemEnding) override;
@@ -108,6 +113,17 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void ShowCaption();
 
     bool HandleSendKey(QKeyEvent* event);
+    // Ctrl+Up, Ctrl+Down and Tab (chat_form_comforts.cpp).
+    bool HandleComfortKey(QKeyEvent* event);
+    // After a receive tick: the unread mark and the desktop notice.
+    void Attend();
+    void TakeViewed();
+    void StartHistory();
+    void FollowHistorySetting();
+    void OpenWebAddressAt(const QTextCursor& cursor);
+    void FindSearch(const QString& text);
+    void FindStep(bool older);
+    void ShowFindHit();
     void HandleRecvKey(QKeyEvent* event);
     void CopyRecvSelection();
     void SetSendText(const std::string& text);
@@ -129,6 +145,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     QWidget* m_sizePic = nullptr;
     QPlainTextEdit* m_txtSend = nullptr;
     QListWidget* m_lstNames = nullptr;
+    FindForm* m_findForm = nullptr;
     QTimer* m_tmrRecv = nullptr;
     QTimer* m_recvMore = nullptr;
     QTimer* m_tmrNames = nullptr;

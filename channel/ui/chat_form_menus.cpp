@@ -14,6 +14,7 @@ namespace quorvel {
 
 void ChatForm::BuildMenus() {
     m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, m_window.get());
+    m_menus->AttachComforts(m_main.Comforts());
     m_menuView = std::make_unique<SharedMenuView>(
         *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
     m_menus->AttachBots(m_main.Port());
@@ -34,6 +35,7 @@ void ChatForm::MenuClicked(const std::string& menu, int index) {
         static_cast<void>(ShowWindowOfClick(outcome, *this, m_main.State()));
         m_menuView->Redraw();
     }
+    if (outcome == MenuClick::ShowFind) ShowFind();
     // Closing obeys the withhold like the close box does.
     if (outcome == MenuClick::CloseWindow) close();
 }

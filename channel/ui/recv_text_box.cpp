@@ -59,6 +59,9 @@ void RecvTextBox::keyPressEvent(QKeyEvent* event) {
 
 void RecvTextBox::mouseReleaseEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && !textCursor().hasSelection() && onClickAt) {
+        onClickAt(cursorForPosition(event->position().toPoint()));
+    }
     if (event->button() == Qt::LeftButton && onLeftRelease) onLeftRelease();
     // Whatever the box did on the release, the pointer stays the arrow.
     viewport()->setCursor(Qt::ArrowCursor);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QTextCursor;
 
 namespace quorvel {
 
@@ -21,6 +22,9 @@ class RecvTextBox : public QPlainTextEdit {
     std::function<void(QKeyEvent*)> onKeyPress;
     // The left button released, after the box has finished its selection.
     std::function<void()> onLeftRelease;
+    // The left button released with nothing selected: a click at that place
+    // of the text, which may be on a web address.
+    std::function<void(const QTextCursor&)> onClickAt;
     // The right button released, or a double click: the Channel pop-up.
     std::function<void()> onPopup;
 

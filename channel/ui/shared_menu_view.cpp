@@ -34,6 +34,7 @@ bool ShowWindowOfClick(MenuClick click, QWidget& owner, const SignOnState& state
             return true;
         case MenuClick::Done:
         case MenuClick::CloseWindow:
+        case MenuClick::ShowFind:
             return false;
     }
     return false;

@@ -9,9 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <algorithm>
 
 #include "core/signon.h"
+#include "core/ui/chat_mdi_form_tray.h"
 #include "core/ui/program_icon.h"
 
 namespace quorvel {
@@ -31,7 +33,11 @@ bool MenuHoldsShortcut(const QMenu* menu, const QKeySequence& keys) {
 }  // namespace
 
 ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_port(port), m_program(state, port) {
+    : QMainWindow(parent),
+      m_state(state),
+      m_port(port),
+      m_program(state, port),
+      m_comforts(ComfortSettingsFile()) {
     setObjectName("ChatMDIForm");
     setWindowTitle("Quorvel");
     setWindowIcon(ProgramIcon());
@@ -55,6 +61,7 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
     // A menu shortcut wins over what a text box would make of the same keys:
     // Ctrl+X is "Exit" here, never "Cut".
     qApp->installEventFilter(this);
+    StartTray();
 }
 
 ChatMDIForm::~ChatMDIForm() {
@@ -125,6 +132,8 @@ void ChatMDIForm::RefillMenus() {
 bool ChatMDIForm::UnloadMainWindow(bool systemEnding) {
     if (m_program.signedOff()) return true;
     if (!m_program.UnloadMainWindow(systemEnding)) return false;
+    // Signed off: the icon goes with the session it stood for.
+    if (m_tray != nullptr) m_tray->hide();
     QCoreApplication::quit();
     return true;
 }

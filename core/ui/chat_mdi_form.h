@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/channel_store.h"
+#include "core/comfort_settings.h"
 #include "core/font_attributes.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
@@ -20,6 +21,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QSystemTrayIcon;
 
 namespace quorvel {
 
@@ -85,6 +87,17 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
         if (m_rightsEditorOpener) m_rightsEditorOpener();
     }
 
+    // The person's own comforts (chat_mdi_form_tray.cpp): the settings
+    // behind them, where the channel windows keep their history, and the
+    // tray icon with its desktop notices, shown while signed on where the
+    // desktop has a tray and left out where it has none.
+    ComfortSettings& Comforts() { return m_comforts; }
+    std::string HistoryDirectory() const;
+    void Notify(const std::string& title, const std::string& text);
+    QSystemTrayIcon* Tray() const { return m_tray; }
+    // The frame is in front of the person and child is its active window.
+    bool IsInFront(const QMdiSubWindow* child) const;
+
     // Asks every child, closes them all and signs off; false when a child
     // refused and everything stays open. Signs off at most once.
     bool UnloadMainWindow(bool systemEnding);
@@ -101,6 +114,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
   private:
     void ActivateMenus(QMdiSubWindow* child);
     void ClearMenus();
+    void StartTray();
+    void ShowFromTray();
     // The child windows an arrangement moves, in the order of loading.
     QList<QMdiSubWindow*> ShownChildren() const;
 
@@ -114,6 +129,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     FontWindow* m_fontWindow = nullptr;
     RightsEditorOpener m_rightsEditorOpener;
     ProgramUnload m_program;
+    ComfortSettings m_comforts;
+    QSystemTrayIcon* m_tray = nullptr;
     // The context of the children's goodbyes to m_program: it goes before
     // the children are deleted, and so do their connections with it.
     QObject m_childWatch;

@@ -152,6 +152,7 @@ ChanForm::~ChanForm() = default;
 
 void ChanForm::BuildMenus() {
     m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, nullptr);
+    m_menus->AttachComforts(m_main.Comforts());
     m_menuView = std::make_unique<SharedMenuView>(
         *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
     m_menus->AttachBots(m_main.Port(), [this]() -> std::optional<std::string> {

@@ -17,6 +17,8 @@ namespace {
 
 using test::ChannelTest;
 using test::Copy;
+using test::ReadBytes;
+using test::TempChatRoot;
 
 // The frame as the menus see it; it notes what it was asked to do.
 class FakeFrame : public WindowFrame {
@@ -105,6 +107,8 @@ TEST_F(SharedMenusTest, ChannelListWindowCarriesTheWholeTree) {
                                         "  mnuSettings 0 Change &Nick... Ctrl+N EV",
                                         "  mnuSettings 1 &Beep on ping EVK",
                                         "  mnuSettings 2 Change &Fonts EV",
+                                        "  mnuSettings 3 N&otifications EVCK",
+                                        "  mnuSettings 4 Keep &History EVCK",
                                         "  mnuSettings 9 - EV",
                                         "  mnuSettings 10 &Edit user rights... EV",
                                         "4 &Window",
@@ -126,18 +130,18 @@ TEST_F(SharedMenusTest, ChannelWindowCarriesTheWholeTree) {
 
     EXPECT_EQ(menus.kind(), MenuWindowKind::Channel);
     const std::vector<std::string> lines = Lines(menus.titles());
-    EXPECT_EQ(
-        std::vector<std::string>(lines.begin() + 4, lines.begin() + 21),
-        (std::vector<std::string>{
-            "1 &Channel", "  mnuChan 0 &Topic... Ctrl+T EV", "  mnuChan 1 &Private... Ctrl+I EVK",
-            "  mnuChan 9 - EV", "  mnuChan 10 &Clear messages Ctrl+C EV",
-            "  mnuChan 11 &Quit Channel Ctrl+Q EV", "2 &User", "  mnuUser 0 &Ping Ctrl+P EV",
-            "  mnuUser 1 &Whois... Ctrl+W EV", "  mnuUser 2 &Kick... Ctrl+K EV",
-            "  mnuUser 3 With&hold... Ctrl+H EV", "  mnuUser 4 &Rename... Ctrl+R EV",
-            "  mnuUser 9 - EV", "  mnuUser 10 &Bots EV", "    mnuBot 0 &Add bot... Ctrl+A EV",
-            "    mnuBot 1 &Delete bot Ctrl+D EV", "3 &Settings"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 22),
+              (std::vector<std::string>{
+                  "1 &Channel", "  mnuChan 0 &Topic... Ctrl+T EV",
+                  "  mnuChan 1 &Private... Ctrl+I EVK", "  mnuChan 2 &Find... Ctrl+F EV",
+                  "  mnuChan 9 - EV", "  mnuChan 10 &Clear messages Ctrl+C EV",
+                  "  mnuChan 11 &Quit Channel Ctrl+Q EV", "2 &User", "  mnuUser 0 &Ping Ctrl+P EV",
+                  "  mnuUser 1 &Whois... Ctrl+W EV", "  mnuUser 2 &Kick... Ctrl+K EV",
+                  "  mnuUser 3 With&hold... Ctrl+H EV", "  mnuUser 4 &Rename... Ctrl+R EV",
+                  "  mnuUser 9 - EV", "  mnuUser 10 &Bots EV", "    mnuBot 0 &Add bot... Ctrl+A EV",
+                  "    mnuBot 1 &Delete bot Ctrl+D EV", "3 &Settings"}));
     // A channel window ticks "Beep on ping" while it loads.
-    EXPECT_EQ(lines[22], "  mnuSettings 1 &Beep on ping EVCK");
+    EXPECT_EQ(lines[23], "  mnuSettings 1 &Beep on ping EVCK");
 }
 
 struct RightsCase {
@@ -306,6 +310,60 @@ TEST_F(SharedMenusTest, BeepOnPingTogglesAndShowsInTheOtherWindowOnOpening) {
     channel.OpenTitle(kSettingsTitle);
     EXPECT_FALSE(Checked(channel, "mnuSettings", 1));
     EXPECT_FALSE(window.beepOnPing());
+}
+
+struct ComfortItemCase {
+    const char* name;
+    int index;
+    Comfort comfort;
+};
+
+class ComfortItemTest : public SharedMenusTest,
+                        public ::testing::WithParamInterface<ComfortItemCase> {};
+
+TEST_P(ComfortItemTest, TogglesTheOwnSettingAndNeverTheChatRoot) {
+    const ComfortItemCase& c = GetParam();
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    TempChatRoot home;
+    ComfortSettings comforts(home.root() + "config/settings.ini");
+    SharedMenus channel(ann.state, ann.host, frame, &window);
+    SharedMenus list(ann.state, ann.host, frame, nullptr);
+    channel.AttachComforts(comforts);
+    list.AttachComforts(comforts);
+    const std::string personal = ReadBytes(ann.state.personalSettingsFile);
+    ASSERT_TRUE(Checked(channel, "mnuSettings", c.index));
+
+    EXPECT_EQ(channel.Click("mnuSettings", c.index), MenuClick::Done);
+    EXPECT_FALSE(Checked(channel, "mnuSettings", c.index));
+    EXPECT_FALSE(comforts.On(c.comfort));
+    // The other comfort stays as it was.
+    const int other = c.index == 3 ? 4 : 3;
+    EXPECT_TRUE(Checked(channel, "mnuSettings", other));
+    // The personal settings file in the chat root is not touched.
+    EXPECT_EQ(ReadBytes(ann.state.personalSettingsFile), personal);
+
+    // The other window shows the change when its menu opens.
+    list.OpenTitle(kSettingsTitle);
+    EXPECT_FALSE(Checked(list, "mnuSettings", c.index));
+    static_cast<void>(list.Click("mnuSettings", c.index));
+    EXPECT_TRUE(ComfortSettings(comforts.file()).On(c.comfort));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ComfortItemTest,
+                         ::testing::Values(ComfortItemCase{"Notifications", 3,
+                                                           Comfort::Notifications},
+                                           ComfortItemCase{"History", 4, Comfort::History}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SharedMenusTest, FindIsAChannelWindowItemAndAsksForTheFindWindow) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    SharedMenus channel(ann.state, ann.host, frame, &window);
+    SharedMenus list(ann.state, ann.host, frame, nullptr);
+    EXPECT_EQ(channel.Click("mnuChan", 2), MenuClick::ShowFind);
+    EXPECT_EQ(list.Item("mnuChan", 2), nullptr);
+    EXPECT_EQ(list.Click("mnuChan", 2), MenuClick::Done);
 }
 
 struct FrameClickCase {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -21,11 +22,20 @@ class QtEnvironment : public ::testing::Environment {
         static int argc = 1;
         static std::string name = "quorvel_ui_test";
         static std::array<char*, 2> argv{name.data(), nullptr};
+        // The person's own settings and history of the windows under test go
+        // to a directory of this run, never to the account's real ones.
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", (m_home->path() + "/config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (m_home->path() + "/data").toLocal8Bit());
         m_app = std::make_unique<QApplication>(argc, argv.data());
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override {
+        m_app.reset();
+        m_home.reset();
+    }
 
   private:
+    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QApplication> m_app;
 };
 

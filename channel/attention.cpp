@@ -1,0 +1,106 @@
+#include "channel/attention.h"
+
+#include "core/letter_case.h"
+
+namespace quorvel {
+
+namespace {
+
+bool IsWordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Letters of Windows-1252 beyond ASCII are part of words too, so "bobé"
+    // does not name bob.
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           byte >= 0xC0 || byte == 0x8A || byte == 0x8C || byte == 0x8E || byte == 0x9A ||
+           byte == 0x9C || byte == 0x9E || byte == 0x9F;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The user's own action read back: the nickname, then a space.
+bool IsOwnAction(std::string_view line, std::string_view nickname) {
+    return StartsWithNoCase(line, nickname) && line.size() > nickname.size() &&
+           line[nickname.size()] == ' ';
+}
+
+}  // namespace
+
+bool ContainsWord(std::string_view text, std::string_view word) {
+    if (word.empty() || text.size() < word.size()) return false;
+    const std::string upperText = UpperCase1252(text);
+    const std::string upperWord = UpperCase1252(word);
+    for (std::size_t at = upperText.find(upperWord); at != std::string::npos;
+         at = upperText.find(upperWord, at + 1)) {
+        const bool freeBefore = at == 0 || !IsWordByte(upperText[at - 1]);
+        const std::size_t end = at + upperWord.size();
+        const bool freeAfter = end == upperText.size() || !IsWordByte(upperText[end]);
+        if (freeBefore && freeAfter) return true;
+    }
+    return false;
+}
+
+Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname) {
+    // The receive loop's own lines for a ping that reached this user.
+    if (line == "Ping, Pong!" || StartsWith(line, "Ping, Pong: ")) return Attention::Ping;
+    // "*sender* text": a private line, whoever sent it.
+    if (line.size() > 2 && line.front() == '*') {
+        const std::size_t close = line.find("* ", 1);
+        if (close != std::string_view::npos && close > 1) return Attention::Private;
+    }
+    if (nickname.empty() || IsOwnAction(line, nickname)) return Attention::None;
+    // A public line "<sender> text" of the user himself (another copy under
+    // the same nickname cannot exist, but a renamed one might) names nobody.
+    if (line.front() == '<') {
+        const std::size_t close = line.find("> ");
+        if (close != std::string_view::npos && EqualsNoCase(line.substr(1, close - 1), nickname)) {
+            return Attention::None;
+        }
+        if (close != std::string_view::npos) {
+            return ContainsWord(line.substr(close + 2), nickname) ? Attention::Named
+                                                                  : Attention::None;
+        }
+    }
+    return ContainsWord(line, nickname) ? Attention::Named : Attention::None;
+}
+
+AttentionDecision UnreadMark::Arrived(Attention attention, bool windowActive,
+                                      bool notificationsOn) {
+    AttentionDecision decision;
+    if (attention == Attention::None || windowActive) return decision;
+    decision.notify = notificationsOn;
+    decision.mark = true;
+    m_unread = true;
+    return decision;
+}
+
+bool UnreadMark::Viewed() {
+    const bool wasUnread = m_unread;
+    m_unread = false;
+    return wasUnread;
+}
+
+std::string MarkedCaption(const std::string& caption, bool unread) {
+    return unread ? "(*) " + caption : caption;
+}
+
+std::string AttentionTitle(Attention attention, const std::string& channelName) {
+    switch (attention) {
+        case Attention::Private:
+            return "Private line in " + channelName;
+        case Attention::Ping:
+            return "Ping in " + channelName;
+        case Attention::Named:
+            return "You were named in " + channelName;
+        case Attention::None:
+            break;
+    }
+    return channelName;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,84 @@
+#include "channel/history_log.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "core/local_directories.h"
+#include "core/store.h"
+
+namespace quorvel {
+
+namespace {
+
+// Well below every file system's limit on one name, with room for the suffix.
+constexpr std::size_t kLongestStem = 120;
+
+bool KeptAsIs(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+}  // namespace
+
+std::string HistoryFileName(std::string_view channelName) {
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string stem;
+    for (char c : channelName) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        std::string piece;
+        if (KeptAsIs(c)) {
+            piece = c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            piece = {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+        }
+        // A cut never splits an escape.
+        if (stem.size() + piece.size() > kLongestStem) break;
+        stem += piece;
+    }
+    if (stem.empty()) stem = "%";
+    return stem + ".log";
+}
+
+std::string FormatHistoryLine(const std::tm& when, std::string_view line) {
+    std::array<char, 96> stamp{};
+    static_cast<void>(std::snprintf(stamp.data(), stamp.size(), "%04d-%02d-%02d %02d:%02d:%02d ",
+                                    when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
+                                    when.tm_hour, when.tm_min, when.tm_sec));
+    std::string text = stamp.data();
+    for (char c : line) text += (c == '\r' || c == '\n') ? ' ' : c;
+    text += '\n';
+    return text;
+}
+
+HistoryLog::HistoryLog(std::string directory, std::string_view channelName)
+    : m_directory(std::move(directory)) {
+    if (!m_directory.empty() && m_directory.back() == '/') m_directory.pop_back();
+    m_path = m_directory + "/" + HistoryFileName(channelName);
+    FileHandle file;
+    if (OpenFile(m_path, OpenMode::SharedRead, file) == kOk) {
+        m_sizeAtOpen = std::max<std::int64_t>(file.size(), 0);
+    }
+}
+
+void HistoryLog::Append(const std::tm& when, std::string_view line) {
+    if (!m_enabled) return;
+    if (!m_directoryMade) m_directoryMade = MakeDirectories(m_directory);
+    FileHandle file;
+    // Shared, with the store's serialised append: two copies of the program
+    // of one person in one channel write whole lines, never a mix.
+    if (OpenFile(m_path, OpenMode::SharedReadWrite, file) != kOk) return;
+    static_cast<void>(file.appendAtEnd(FormatHistoryLine(when, line)));
+}
+
+std::string HistoryLog::EarlierHistory() const {
+    std::string text;
+    if (!ReadWholeFile(m_path, text)) return {};
+    if (static_cast<std::int64_t>(text.size()) > m_sizeAtOpen) {
+        text.resize(static_cast<std::size_t>(m_sizeAtOpen));
+    }
+    return text;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,51 @@
+#pragma once
+
+// The person's own record of what a channel window showed: one text file per
+// channel in the user's own data directory, never in the chat root, one line
+// per shown line with the date and time it was shown.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The file name for a channel's log: letters (in lower case, as channel
+// names match without regard to case), digits, "-" and "_" as they are,
+// every other byte as "%" and two hexadecimal digits, so no name can reach
+// another directory or clash with another channel's; then ".log". Long
+// names are cut before the suffix.
+std::string HistoryFileName(std::string_view channelName);
+
+// One line of the log: "2024-05-01 13:45:07 " and the shown text, with any
+// line break inside the text made a space so one shown line stays one line.
+std::string FormatHistoryLine(const std::tm& when, std::string_view line);
+
+class HistoryLog {
+  public:
+    // directory: where the logs go (made when the first line is written).
+    HistoryLog(std::string directory, std::string_view channelName);
+
+    const std::string& path() const { return m_path; }
+
+    // Appends one line; a failed write is lost quietly, like every other
+    // write of the program that nobody waits for. Nothing is written while
+    // the log is off.
+    void Append(const std::tm& when, std::string_view line);
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool enabled() const { return m_enabled; }
+
+    // The log as it stood before this window started writing to it: what
+    // an earlier window of the channel showed. Empty when there is none.
+    std::string EarlierHistory() const;
+
+  private:
+    std::string m_directory;
+    std::string m_path;
+    std::int64_t m_sizeAtOpen = 0;
+    bool m_enabled = true;
+    bool m_directoryMade = false;
+};
+
+}  // namespace quorvel

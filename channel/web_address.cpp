@@ -1,0 +1,64 @@
+#include "channel/web_address.h"
+
+#include <array>
+
+#include "core/letter_case.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kSchemes = {"http://", "https://", "ftp://", "mailto:"};
+
+bool StartsWithScheme(std::string_view text, std::size_t& schemeLength) {
+    for (std::string_view scheme : kSchemes) {
+        if (text.size() >= scheme.size() && EqualsNoCase(text.substr(0, scheme.size()), scheme)) {
+            schemeLength = scheme.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EndsAddress(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' || byte >= 0x7F || c == '>' || c == ')' || c == '"' || c == '\'';
+}
+
+bool SentencePunctuation(char c) {
+    return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?';
+}
+
+bool MayPrecede(char c) { return c == ' ' || c == '<' || c == '(' || c == '"' || c == '\t'; }
+
+}  // namespace
+
+bool IsOpenableAddress(std::string_view address) {
+    std::size_t schemeLength = 0;
+    if (!StartsWithScheme(address, schemeLength) || address.size() <= schemeLength) return false;
+    for (char c : address) {
+        if (EndsAddress(c)) return false;
+    }
+    return true;
+}
+
+std::optional<WebAddress> WebAddressAt(std::string_view line, std::size_t column) {
+    if (column >= line.size()) return std::nullopt;
+    // The address starts where its run of address characters starts.
+    std::size_t start = column;
+    while (start > 0 && !EndsAddress(line[start - 1])) --start;
+    // Within that run, the scheme may follow a "(" or "<" inside it.
+    for (std::size_t at = start; at <= column; ++at) {
+        if (at > 0 && !MayPrecede(line[at - 1]) && at != start) continue;
+        std::size_t schemeLength = 0;
+        if (!StartsWithScheme(line.substr(at), schemeLength)) continue;
+        std::size_t end = at;
+        while (end < line.size() && !EndsAddress(line[end])) ++end;
+        while (end > at + schemeLength && SentencePunctuation(line[end - 1])) --end;
+        if (column >= end || end <= at + schemeLength) return std::nullopt;
+        return WebAddress{at, std::string(line.substr(at, end - at))};
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,20 @@
+#include "core/local_directories.h"
+
+#include <cerrno>
+
+#include "core/store.h"
+
+namespace quorvel {
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    // The ones above that exist already answer EEXIST, which is fine.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        static_cast<void>(MakeDirectory(path.substr(0, slash)));
+    }
+    const int error = MakeDirectory(path);
+    return error == kOk || (error == EEXIST && DirectoryExists(path));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,133 @@
+// The comforts of a channel window on real copies in one chat root: what
+// arrives for the person's attention, the unread mark, the local history and
+// Find over it, and recall and completion in the input line.
+#include <gtest/gtest.h>
+
+#include "channel/channel_window.h"
+#include "tests/channel/channel_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadBytes;
+using test::TempChatRoot;
+using test::TypingTest;
+
+struct ArrivalCase {
+    const char* name;
+    int annSelects;  // Ann's list position: 0 Everybody, 1 Bob
+    std::string annTypes;
+    std::optional<AttentionNotice> bobSees;
+};
+
+class AttentionArrivalTest : public TypingTest,
+                             public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(AttentionArrivalTest, NoticeAndMarkForWhatConcernsTheUser) {
+    const ArrivalCase& c = GetParam();
+    window->members().SetSelectedIndex(c.annSelects);
+    static_cast<void>(window->PressEnter(c.annTypes));
+    static_cast<void>(bobWindow->ReceiveTick());
+
+    EXPECT_EQ(bobWindow->TakeAttention(false, true), c.bobSees);
+    EXPECT_EQ(bobWindow->unread(), c.bobSees.has_value());
+    EXPECT_EQ(bobWindow->shownCaption() != bobWindow->caption(), c.bobSees.has_value());
+    // What was taken is not given again.
+    EXPECT_EQ(bobWindow->TakeAttention(false, true), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AttentionArrivalTest,
+    ::testing::Values(
+        ArrivalCase{"Private", 1, "psst", AttentionNotice{"Private line in General", "*Ann* psst"}},
+        ArrivalCase{"Named", 0, "where is bob?",
+                    AttentionNotice{"You were named in General", "<Ann> where is bob?"}},
+        ArrivalCase{"Ping", 0, "/PING Bob", AttentionNotice{"Ping in General", "Ping, Pong!"}},
+        ArrivalCase{"Plain", 0, "hello all", std::nullopt},
+        ArrivalCase{"Action", 0, "/ME waves", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TypingTest, AWindowInFrontGetsNoNoticeAndNoMark) {
+    window->members().SetSelectedIndex(1);
+    static_cast<void>(window->PressEnter("psst"));
+    static_cast<void>(bobWindow->ReceiveTick());
+    EXPECT_EQ(bobWindow->TakeAttention(true, true), std::nullopt);
+    EXPECT_FALSE(bobWindow->unread());
+}
+
+TEST_F(TypingTest, NotificationsOffStillMarkTheWindowUntilViewed) {
+    window->members().SetSelectedIndex(1);
+    static_cast<void>(window->PressEnter("one"));
+    static_cast<void>(window->PressEnter("two"));
+    static_cast<void>(bobWindow->ReceiveTick());
+    EXPECT_EQ(bobWindow->TakeAttention(false, false), std::nullopt);
+    EXPECT_TRUE(bobWindow->unread());
+    EXPECT_TRUE(bobWindow->Viewed());
+    EXPECT_EQ(bobWindow->shownCaption(), bobWindow->caption());
+}
+
+TEST_F(TypingTest, ABurstGivesOneNoticeForItsNewestLine) {
+    window->members().SetSelectedIndex(1);
+    static_cast<void>(window->PressEnter("one"));
+    static_cast<void>(window->PressEnter("two"));
+    static_cast<void>(bobWindow->ReceiveTick());
+    EXPECT_EQ(bobWindow->TakeAttention(false, true),
+              (AttentionNotice{"Private line in General", "*Ann* two"}));
+}
+
+TEST_F(TypingTest, HistoryKeepsWhatTheWindowShowedAndFindSearchesIt) {
+    TempChatRoot home;
+    const std::string directory = home.root() + "history";
+    ann->port.now.tm_year = 124;
+    ann->port.now.tm_mon = 4;
+    ann->port.now.tm_mday = 1;
+    ann->port.now.tm_hour = 12;
+    ann->port.now.tm_min = 0;
+    ann->port.now.tm_sec = 0;
+    window->StartHistory(directory, true);
+    static_cast<void>(window->PressEnter("first lunch"));
+    EXPECT_EQ(ReadBytes(directory + "/general.log"), "2024-05-01 12:00:00 > first lunch\n");
+
+    // A later window of the channel finds the earlier one's line in the
+    // history and its own in the message area, the newest first.
+    window->Leave();
+    ChannelWindow& again = ann->Open(dir);
+    again.StartHistory(directory, true);
+    static_cast<void>(again.PressEnter("second LUNCH"));
+    TextSearch& search = again.Search("lunch");
+    ASSERT_EQ(search.count(), 2U);
+    EXPECT_EQ(search.current()->source, SearchSource::MessageArea);
+    EXPECT_EQ(search.current()->lineText, "> second LUNCH");
+    ASSERT_TRUE(search.Previous());
+    EXPECT_EQ(search.current()->source, SearchSource::History);
+    EXPECT_EQ(search.current()->lineText, "2024-05-01 12:00:00 > first lunch");
+}
+
+TEST_F(TypingTest, HistoryTurnedOffWritesNothing) {
+    TempChatRoot home;
+    window->StartHistory(home.root() + "history", false);
+    static_cast<void>(window->PressEnter("unseen"));
+    window->SetHistoryEnabled(true);
+    static_cast<void>(window->PressEnter("seen"));
+    const std::string log = ReadBytes(home.root() + "history/general.log");
+    EXPECT_EQ(log.find("unseen"), std::string::npos);
+    EXPECT_NE(log.find("seen"), std::string::npos);
+}
+
+TEST_F(TypingTest, RecallGivesTheSentLinesBackAndCompletionTheMembers) {
+    static_cast<void>(window->PressEnter("hello"));
+    static_cast<void>(window->PressEnter("/ME waves"));
+    EXPECT_EQ(window->RecallOlder(""), "/ME waves");
+    EXPECT_EQ(window->RecallOlder("/ME waves"), "hello");
+    EXPECT_EQ(window->RecallNewer(), "/ME waves");
+
+    EXPECT_EQ(window->CompleteNickname("hi c", 4), (InputEdit{"hi Carl ", 8}));
+    window->EndCompletion();
+    // The user himself comes after the other members.
+    std::optional<InputEdit> first = window->CompleteNickname("a", 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text, "Ann: ");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,117 @@
+#include "channel/history_log.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadBytes;
+using test::TempChatRoot;
+using test::WriteBytes;
+
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    return when;
+}
+
+struct NameCase {
+    std::string channel;
+    std::string file;
+};
+
+class HistoryFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(HistoryFileNameTest, MakesTheChannelNameSafe) {
+    EXPECT_EQ(HistoryFileName(GetParam().channel), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HistoryFileNameTest,
+    ::testing::Values(NameCase{"Lobby", "lobby.log"}, NameCase{"LOBBY", "lobby.log"},
+                      NameCase{"my-chat_2", "my-chat_2.log"},
+                      NameCase{"../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.log"},
+                      NameCase{"a b", "a%20b.log"}, NameCase{"caf\xE9", "caf%E9.log"},
+                      NameCase{".", "%2E.log"}, NameCase{"", "%.log"},
+                      // A name full of escapes stays distinct from the same text typed.
+                      NameCase{"%20", "%2520.log"}));
+
+TEST(HistoryFileNameTest, ALongNameIsCutWithoutSplittingAnEscape) {
+    const std::string name = HistoryFileName(std::string(200, '/'));
+    EXPECT_LE(name.size(), 130U);
+    EXPECT_EQ(name.size() % 3, std::string(".log").size() % 3);
+    EXPECT_EQ(name.substr(name.size() - 7), "%2F.log");
+}
+
+struct LineCase {
+    std::string shown;
+    std::string logged;
+};
+
+class FormatHistoryLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FormatHistoryLineTest, StampsTheLineAndKeepsItOneLine) {
+    EXPECT_EQ(FormatHistoryLine(At(2024, 5, 1, 9, 5, 7), GetParam().shown), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FormatHistoryLineTest,
+                         ::testing::Values(LineCase{"<alice> hi",
+                                                    "2024-05-01 09:05:07 <alice> hi\n"},
+                                           LineCase{"", "2024-05-01 09:05:07 \n"},
+                                           LineCase{"a\r\nb", "2024-05-01 09:05:07 a  b\n"}));
+
+TEST(HistoryLogTest, AppendsLinesAndMakesTheMissingDirectories) {
+    TempChatRoot place;
+    const std::string directory = place.root() + "home/share/Quorvel/history";
+    HistoryLog log(directory, "Lobby");
+    log.Append(At(2024, 5, 1, 9, 0, 0), "<alice> hi");
+    log.Append(At(2024, 5, 1, 9, 0, 1), "> hello");
+    EXPECT_EQ(log.path(), directory + "/lobby.log");
+    EXPECT_EQ(ReadBytes(log.path()),
+              "2024-05-01 09:00:00 <alice> hi\n2024-05-01 09:00:01 > hello\n");
+}
+
+TEST(HistoryLogTest, WritesNothingWhileOff) {
+    TempChatRoot place;
+    HistoryLog log(place.root() + "history", "Lobby");
+    log.SetEnabled(false);
+    log.Append(At(2024, 5, 1, 9, 0, 0), "secret");
+    log.SetEnabled(true);
+    log.Append(At(2024, 5, 1, 9, 0, 1), "open");
+    EXPECT_EQ(ReadBytes(log.path()), "2024-05-01 09:00:01 open\n");
+}
+
+TEST(HistoryLogTest, EarlierHistoryIsWhatStoodBeforeTheWindowOpened) {
+    TempChatRoot place;
+    const std::string directory = place.root() + "history";
+    {
+        HistoryLog earlier(directory, "Lobby");
+        earlier.Append(At(2024, 5, 1, 9, 0, 0), "yesterday");
+    }
+    HistoryLog log(directory, "lobby");
+    log.Append(At(2024, 5, 2, 9, 0, 0), "today");
+    EXPECT_EQ(log.EarlierHistory(), "2024-05-01 09:00:00 yesterday\n");
+    EXPECT_EQ(HistoryLog(directory, "Other").EarlierHistory(), "");
+}
+
+TEST(HistoryLogTest, AFailedWriteIsQuiet) {
+    TempChatRoot place;
+    // A plain file where the directory should be: nothing can be written.
+    WriteBytes(place.root() + "blocked", "x");
+    HistoryLog log(place.root() + "blocked", "Lobby");
+    log.Append(At(2024, 5, 1, 9, 0, 0), "lost");
+    EXPECT_EQ(log.EarlierHistory(), "");
+}
+
+}  // namespace
+}  // namespace quorvel

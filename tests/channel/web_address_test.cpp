@@ -1,0 +1,62 @@
+#include "channel/web_address.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+struct AddressCase {
+    std::string line;
+    std::size_t column;
+    std::optional<WebAddress> expected;
+};
+
+class WebAddressAtTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(WebAddressAtTest, FindsTheAddressUnderTheClick) {
+    const AddressCase& c = GetParam();
+    EXPECT_EQ(WebAddressAt(c.line, c.column), c.expected) << c.line << " @" << c.column;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WebAddressAtTest,
+    ::testing::Values(AddressCase{"<a> see https://example.org/x?y=1 now", 12,
+                                  WebAddress{8, "https://example.org/x?y=1"}},
+                      AddressCase{"<a> see https://example.org/x?y=1 now", 8,
+                                  WebAddress{8, "https://example.org/x?y=1"}},
+                      AddressCase{"<a> see https://example.org/x?y=1 now", 34, std::nullopt},
+                      AddressCase{"<a> see https://example.org/x?y=1 now", 2, std::nullopt},
+                      AddressCase{"http://a.b/c.", 3, WebAddress{0, "http://a.b/c"}},
+                      AddressCase{"http://a.b/c.", 12, std::nullopt},
+                      AddressCase{"(FTP://files.lan/pub)", 5, WebAddress{1, "FTP://files.lan/pub"}},
+                      AddressCase{"<a>mailto:bob@lan.", 6, WebAddress{3, "mailto:bob@lan"}},
+                      // No other scheme is ever taken, nor one glued to a word.
+                      AddressCase{"file:///etc/passwd", 3, std::nullopt},
+                      AddressCase{"javascript:alert(1)", 3, std::nullopt},
+                      AddressCase{"xhttp://a.b", 4, std::nullopt},
+                      AddressCase{"https:// nothing", 2, std::nullopt},
+                      AddressCase{"", 0, std::nullopt}));
+
+struct OpenableCase {
+    std::string address;
+    bool openable;
+};
+
+class IsOpenableAddressTest : public ::testing::TestWithParam<OpenableCase> {};
+
+TEST_P(IsOpenableAddressTest, AcceptsOnlyTheKnownSchemes) {
+    EXPECT_EQ(IsOpenableAddress(GetParam().address), GetParam().openable) << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, IsOpenableAddressTest,
+    ::testing::Values(OpenableCase{"http://lan/", true}, OpenableCase{"HTTPS://lan", true},
+                      OpenableCase{"ftp://lan/pub", true}, OpenableCase{"mailto:a@b", true},
+                      OpenableCase{"http://", false}, OpenableCase{"file:///bin/sh", false},
+                      OpenableCase{"http://lan/a b", false}, OpenableCase{"http://lan/\x7F", false},
+                      OpenableCase{"/bin/sh", false}));
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,60 @@
+#include "core/comfort_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadBytes;
+using test::TempChatRoot;
+using test::WriteBytes;
+
+struct StoredCase {
+    std::string content;
+    bool notifications;
+    bool history;
+};
+
+class ComfortSettingsReadTest : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(ComfortSettingsReadTest, IsOnUnlessTurnedOff) {
+    TempChatRoot place;
+    const std::string file = place.root() + "settings.ini";
+    if (!GetParam().content.empty()) WriteBytes(file, GetParam().content);
+    const ComfortSettings settings(file);
+    EXPECT_EQ(settings.On(Comfort::Notifications), GetParam().notifications);
+    EXPECT_EQ(settings.On(Comfort::History), GetParam().history);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ComfortSettingsReadTest,
+    ::testing::Values(StoredCase{"", true, true},
+                      StoredCase{"[Comforts]\nNotifications=False\n", false, true},
+                      StoredCase{"[comforts]\nhistory=FALSE\n", true, false},
+                      StoredCase{"[Comforts]\nNotifications=nonsense\nHistory=True\n", true,
+                                 true}));
+
+TEST(ComfortSettingsTest, ToggleStoresTheOppositeAndMakesTheDirectory) {
+    TempChatRoot place;
+    const std::string file = place.root() + "config/Quorvel/settings.ini";
+    ComfortSettings settings(file);
+    EXPECT_FALSE(settings.Toggle(Comfort::History, true));
+    EXPECT_FALSE(settings.On(Comfort::History));
+    EXPECT_TRUE(settings.On(Comfort::Notifications));
+    EXPECT_NE(ReadBytes(file).find("History=False"), std::string::npos);
+    EXPECT_TRUE(settings.Toggle(Comfort::History, false));
+    EXPECT_TRUE(settings.On(Comfort::History));
+}
+
+TEST(ComfortSettingsTest, WithoutAFileEverythingStaysOn) {
+    ComfortSettings settings("");
+    EXPECT_TRUE(settings.Toggle(Comfort::Notifications, true));
+    EXPECT_TRUE(settings.On(Comfort::Notifications));
+}
+
+}  // namespace
+}  // namespace quorvel
