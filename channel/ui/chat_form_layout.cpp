@@ -34,6 +34,7 @@ void ChatForm::ResizeToDesign() {
 void ChatForm::BuildSplitter() {
     m_sizePic = new QWidget(m_content);
     m_sizePic->setObjectName("SizePic");
+    m_sizePic->setAccessibleName("Splitter between messages and members");
     m_sizePic->setCursor(Qt::SizeHorCursor);
     m_sizePic->installEventFilter(this);
     // Watched only once every control it lays out is there.

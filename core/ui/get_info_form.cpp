@@ -64,6 +64,8 @@ GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QStr
     m_boxText->setObjectName("BoxText");
     m_boxText->setGeometry(TwipRect(120, 600, 4455, 375));
     m_boxText->setText(defaultText);
+    // The prompt is what a screen reader says for the box.
+    m_boxLabel->setBuddy(m_boxText);
     if (passwordChar) {
         auto* style = new PasswordCharStyle(*passwordChar);
         style->setParent(this);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -22,6 +23,16 @@ constexpr int kPanelHeight = 1095;
 constexpr int kGap = 120;
 
 constexpr std::array<const char*, 3> kButtonCaptions = {"&Save", "&Load", "&Reset"};
+
+// A click on a panel, or Space or Enter while it has the focus.
+bool IsPanelPress(const QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 }  // namespace
 
@@ -49,6 +60,10 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
         panel->setAlignment(Qt::AlignCenter);
         panel->setFixedSize(Pixels(kPanelWidth), Pixels(kPanelHeight));
         panel->setCursor(Qt::PointingHandCursor);
+        // Tab reaches a panel as it reaches a button, and Space or Enter
+        // there does what a click does.
+        panel->setFocusPolicy(Qt::StrongFocus);
+        panel->setAccessibleDescription("Space chooses the font for these windows");
         panel->installEventFilter(this);
         panels->addWidget(panel, index / 2, index % 2);
         m_pnlFonts.at(index) = panel;
@@ -95,8 +110,7 @@ void FontsForm::ShowPanels() {
 }
 
 bool FontsForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (IsPanelPress(event)) {
         for (int index = 0; index < kFontPanelCount; ++index) {
             if (watched != m_pnlFonts.at(index)) continue;
             m_settings.Choose(static_cast<FontPanel>(index), m_chooser);

@@ -100,6 +100,10 @@ void ChanForm::BuildWidgets() {
 
     m_grdChanls = new QTableWidget(0, 3, m_picGrid);
     m_grdChanls->setObjectName("GrdChanls");
+    m_grdChanls->setAccessibleName("Channels");
+    m_grdChanls->setAccessibleDescription(
+        "Double-click a channel to join it, or Ask to name one; Up and Down in the input line "
+        "choose");
     gridLayout->addWidget(m_grdChanls);
     m_grdChanls->setHorizontalHeaderLabels({"Channel Name", "", "Topic"});
     m_grdChanls->verticalHeader()->hide();
@@ -142,6 +146,9 @@ void ChanForm::BuildWidgets() {
 
     m_txtSend = new QLineEdit(m_content);
     m_txtSend->setObjectName("TxtSend");
+    m_txtSend->setAccessibleName("Command");
+    m_txtSend->setAccessibleDescription(
+        "Enter on an empty line joins the chosen channel; /JOIN, /NICK and /WHOIS are taken here");
     m_txtSend->installEventFilter(this);
     setFocusProxy(m_txtSend);
     // Watched only once every control it lays out is there.
@@ -226,7 +233,11 @@ void ChanForm::FillGrid() {
         const ChannelEntry& entry = m_list.Entry(row);
         auto* name = new QTableWidgetItem(FromBytes(entry.LongName));
         auto* lock = new QTableWidgetItem();
-        if (entry.PrivateFlag != 0) lock->setData(Qt::DecorationRole, key);
+        if (entry.PrivateFlag != 0) {
+            lock->setData(Qt::DecorationRole, key);
+            // The key is a picture; a screen reader says what it means.
+            lock->setData(Qt::AccessibleTextRole, QStringLiteral("Private"));
+        }
         auto* topic = new QTableWidgetItem(FromBytes(entry.Topic));
         m_grdChanls->setItem(row - 1, kNameColumn, name);
         m_grdChanls->setItem(row - 1, kKeyColumn, lock);
