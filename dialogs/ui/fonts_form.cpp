@@ -12,7 +12,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 
 namespace quorvel {
 
@@ -46,11 +46,14 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
     setWindowTitle("Change fonts");
     setModal(true);
 
+    // Measured at the resolution of the screen the program's window is on.
+    const TwipScale scale = TwipScale::Of(*this);
+    const int gap = scale.Pixels(kGap);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Pixels(kGap), Pixels(kGap), Pixels(kGap), Pixels(kGap));
-    layout->setSpacing(Pixels(kGap));
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
     auto* panels = new QGridLayout;
-    panels->setSpacing(Pixels(kGap));
+    panels->setSpacing(gap);
     layout->addLayout(panels);
     for (int index = 0; index < kFontPanelCount; ++index) {
         auto* panel = new QLabel(FromBytes(PanelCaption(static_cast<FontPanel>(index))), this);
@@ -58,7 +61,7 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         panel->setLineWidth(2);
         panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedSize(Pixels(kPanelWidth), Pixels(kPanelHeight));
+        panel->setFixedSize(scale.Pixels(QSize(kPanelWidth, kPanelHeight)));
         panel->setCursor(Qt::PointingHandCursor);
         // Tab reaches a panel as it reaches a button, and Space or Enter
         // there does what a click does.

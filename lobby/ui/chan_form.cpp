@@ -58,7 +58,9 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     ApplyFonts(m_main.PanelFont(FontPanel::Chan), m_main.PanelFont(FontPanel::Text),
                m_main.PanelFont(FontPanel::Name));
     BuildMenus();
-    resize(TwipScale::Of(*this).Pixels(QSize(kDesignWidth, kDesignHeight)));
+    // Not a child of the main window yet, so measured on the screen of the
+    // window it is about to join.
+    resize(TwipScale::Of(m_main).Pixels(QSize(kDesignWidth, kDesignHeight)));
     // Restored from an icon, it is laid out again: the grid may have grown.
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this] { LayoutListWindow(); });
 
@@ -120,7 +122,7 @@ void ChanForm::BuildWidgets() {
 
     // The layout sets every column's width; the person may drag the name
     // column's edge, and the topic column follows at the next layout.
-    const TwipScale scale = TwipScale::Of(*this);
+    const TwipScale scale = TwipScale::Of(m_main);
     QHeaderView* header = m_grdChanls->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
