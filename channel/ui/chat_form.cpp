@@ -135,6 +135,8 @@ void ChatForm::BuildWidgets() {
 
     m_txtRecv = new RecvTextBox(content);
     m_txtRecv->setObjectName("TxtRecv");
+    m_txtRecv->setAccessibleName("Messages");
+    m_txtRecv->setAccessibleDescription("What has been said in this channel, newest last");
     m_txtRecv->onKeyPress = [this](QKeyEvent* event) { HandleRecvKey(event); };
     m_txtRecv->onLeftRelease = [this] { CopyRecvSelection(); };
     m_txtRecv->onClickAt = [this](const QTextCursor& cursor) { OpenWebAddressAt(cursor); };
@@ -142,6 +144,10 @@ void ChatForm::BuildWidgets() {
 
     m_lstNames = new QListWidget(content);
     m_lstNames->setObjectName("LstNames");
+    m_lstNames->setAccessibleName("Members");
+    m_lstNames->setAccessibleDescription(
+        "Who a line goes to: Everybody, or one member privately; Up and Down in the input line "
+        "choose");
     m_lstNames->setSelectionMode(QAbstractItemView::SingleSelection);
     // The list is only ever pointed at: the focus stays in the input line, so
     // the person picks the addressee and keeps typing.
@@ -157,6 +163,9 @@ void ChatForm::BuildWidgets() {
 
     m_txtSend = new QPlainTextEdit(content);
     m_txtSend->setObjectName("TxtSend");
+    m_txtSend->setAccessibleName("Say");
+    m_txtSend->setAccessibleDescription(
+        "Enter sends the line; a line that starts with / is a command");
     m_txtSend->setTabChangesFocus(true);
     m_txtSend->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_txtSend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -11,6 +11,7 @@
 #include "channel/ui/chat_form.h"
 #include "channel/ui/recv_text_box.h"
 #include "channel/ui/window_layout_view.h"
+#include "core/ui/chat_mdi_form.h"
 #include "core/ui/twip_scale.h"
 
 namespace quorvel {
@@ -25,7 +26,9 @@ constexpr int kDesignSplitterLeft = 5040;
 }  // namespace
 
 void ChatForm::ResizeToDesign() {
-    resize(TwipScale::Of(*this).Pixels(QSize(kDesignWidth, kDesignHeight)));
+    // Not a child of the main window yet, so measured on the screen of the
+    // window it is about to join.
+    resize(TwipScale::Of(m_main).Pixels(QSize(kDesignWidth, kDesignHeight)));
     m_splitterLeft = kDesignSplitterLeft;
     // Restored from an icon, it is laid out again for the size it has now.
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this] { LayoutChannelWindow(); });
@@ -34,6 +37,7 @@ void ChatForm::ResizeToDesign() {
 void ChatForm::BuildSplitter() {
     m_sizePic = new QWidget(m_content);
     m_sizePic->setObjectName("SizePic");
+    m_sizePic->setAccessibleName("Splitter between messages and members");
     m_sizePic->setCursor(Qt::SizeHorCursor);
     m_sizePic->installEventFilter(this);
     // Watched only once every control it lays out is there.

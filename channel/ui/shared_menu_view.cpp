@@ -54,6 +54,7 @@ SharedMenuView::SharedMenuView(SharedMenus& menus, QWidget& owner, ClickHandler 
             submenu->setObjectName(ActionName(item.menu, item.index) + "_items");
             for (const MenuItemState& sub : item.submenu) submenu->addAction(MakeAction(sub));
             action->setMenu(submenu);
+            submenu->setAccessibleName(FromBytes(item.caption).remove(QLatin1Char('&')));
         }
     }
     Redraw();

@@ -8,7 +8,7 @@
 
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 
 namespace quorvel {
 
@@ -16,14 +16,10 @@ namespace {
 
 constexpr int kWidth = 5655;
 constexpr int kHeight = 2535;
-constexpr int kIconPixels = Pixels(480);
+constexpr int kIconTwips = 480;
 constexpr double kNameSize = 18;
 constexpr double kHeadSize = 9.75;
 constexpr double kInfoSize = 8.25;
-
-QRect TwipRect(int left, int top, int width, int height) {
-    return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
 
 // The engine keeps the line breaks of the stored form; a label breaks lines
 // at a plain line feed.
@@ -41,12 +37,15 @@ AboutForm::AboutForm(const AboutTexts& texts, QWidget* parent)
     setWindowTitle(FromBytes(texts.caption));
     setWindowIcon(ProgramIcon());
     setModal(true);
-    setFixedSize(Pixels(kWidth), Pixels(kHeight));
+    // Measured at the resolution of the screen the program's window is on.
+    const TwipScale scale = TwipScale::Of(*this);
+    setFixedSize(scale.Pixels(QSize(kWidth, kHeight)));
 
     m_picApplicationIcon = new QLabel(this);
     m_picApplicationIcon->setObjectName("Pic_ApplicationIcon");
-    m_picApplicationIcon->setGeometry(TwipRect(240, 255, 480, 480));
-    m_picApplicationIcon->setPixmap(ProgramIcon().pixmap(kIconPixels, kIconPixels));
+    m_picApplicationIcon->setGeometry(scale.Pixels(240, 255, 480, 480));
+    m_picApplicationIcon->setPixmap(
+        ProgramIcon().pixmap(scale.Pixels(QSize(kIconTwips, kIconTwips))));
 
     AddLabel("Lbl_AppName", texts.appName, 960, 240, 3735, 435, kNameSize);
     AddLabel("Lbl_Version", texts.version, 960, 720, 3735, 240, kHeadSize);
@@ -57,7 +56,7 @@ AboutForm::AboutForm(const AboutTexts& texts, QWidget* parent)
     // the dialog's face.
     m_picHorizontalLine = new QFrame(this);
     m_picHorizontalLine->setObjectName("Pic_HorizontalLine");
-    m_picHorizontalLine->setGeometry(TwipRect(990, 1665, 4380, 30));
+    m_picHorizontalLine->setGeometry(scale.Pixels(990, 1665, 4380, 30));
     m_picHorizontalLine->setAutoFillBackground(true);
     QPalette rule = m_picHorizontalLine->palette();
     rule.setColor(QPalette::Window, rule.color(QPalette::Base));
@@ -76,7 +75,7 @@ AboutForm::AboutForm(const AboutTexts& texts, QWidget* parent)
 
     m_cmdOk = new QPushButton("OK", this);
     m_cmdOk->setObjectName("Cmd_OK");
-    m_cmdOk->setGeometry(TwipRect(4440, 1800, 1095, 375));
+    m_cmdOk->setGeometry(scale.Pixels(4440, 1800, 1095, 375));
     m_cmdOk->setDefault(true);
     connect(m_cmdOk, &QPushButton::clicked, this, &QDialog::accept);
     m_cmdOk->setFocus(Qt::OtherFocusReason);
@@ -95,7 +94,7 @@ QLabel* AboutForm::AddLabel(const char* name, const std::string& text, int left,
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(TwipRect(left, top, width, height));
+    label->setGeometry(TwipScale::Of(*this).Pixels(left, top, width, height));
     QFont font("MS Sans Serif");
     font.setPointSizeF(pointSize);
     font.setBold(true);

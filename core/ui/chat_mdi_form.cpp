@@ -55,6 +55,11 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
     m_menus.settings = bar->addMenu("&Settings");
     m_menus.window = bar->addMenu("&Window");
     m_menus.help = bar->addMenu("&Help");
+    // A screen reader names an open menu by its own name, not its title's.
+    for (QMenu* menu : {m_menus.file, m_menus.channel, m_menus.user, m_menus.settings,
+                        m_menus.window, m_menus.help}) {
+        menu->setAccessibleName(QString(menu->title()).remove(QLatin1Char('&')));
+    }
 
     connect(m_area, &QMdiArea::subWindowActivated, this, &ChatMDIForm::ActivateMenus);
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "core/ui/select_all_line_edit.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 
 namespace quorvel {
 
@@ -32,10 +32,6 @@ class PasswordCharStyle : public QProxyStyle {
     QChar m_mask;
 };
 
-QRect TwipRect(int left, int top, int width, int height) {
-    return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
-}
-
 }  // namespace
 
 GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QString& defaultText,
@@ -51,19 +47,23 @@ GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QStr
     font.setBold(true);
     setFont(font);
 
-    setFixedSize(Pixels(6015), Pixels(1095));
-    move(Pixels(1095), Pixels(1485));
+    // Measured at the resolution of the screen the program's window is on.
+    const TwipScale scale = TwipScale::Of(*this);
+    setFixedSize(scale.Pixels(QSize(6015, 1095)));
+    move(scale.Pixels(1095), scale.Pixels(1485));
 
     m_boxLabel = new QLabel(prompt, this);
     m_boxLabel->setObjectName("BoxLabel");
-    m_boxLabel->setGeometry(TwipRect(120, 120, 3975, 375));
+    m_boxLabel->setGeometry(scale.Pixels(120, 120, 3975, 375));
     m_boxLabel->setWordWrap(true);
     m_boxLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_boxText = new SelectAllLineEdit(this);
     m_boxText->setObjectName("BoxText");
-    m_boxText->setGeometry(TwipRect(120, 600, 4455, 375));
+    m_boxText->setGeometry(scale.Pixels(120, 600, 4455, 375));
     m_boxText->setText(defaultText);
+    // The prompt is what a screen reader says for the box.
+    m_boxLabel->setBuddy(m_boxText);
     if (passwordChar) {
         auto* style = new PasswordCharStyle(*passwordChar);
         style->setParent(this);
@@ -73,14 +73,14 @@ GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QStr
 
     m_okButton = new QPushButton("OK", this);
     m_okButton->setObjectName("Command1_0");
-    m_okButton->setGeometry(TwipRect(4800, 120, 1095, 375));
+    m_okButton->setGeometry(scale.Pixels(4800, 120, 1095, 375));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Esc and the close box both reject the dialog, which is what this button does.
     m_cancelButton = new QPushButton("Cancel", this);
     m_cancelButton->setObjectName("Command1_1");
-    m_cancelButton->setGeometry(TwipRect(4800, 600, 1095, 375));
+    m_cancelButton->setGeometry(scale.Pixels(4800, 600, 1095, 375));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -12,7 +12,7 @@
 
 #include "core/help_file.h"
 #include "core/ui/program_icon.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 
 namespace quorvel {
 
@@ -28,7 +28,7 @@ HelpForm::HelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Quorvel Help");
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(Pixels(kWidth), Pixels(kHeight));
+    resize(TwipScale::Of(*this).Pixels(QSize(kWidth, kHeight)));
 
     m_contents = new QPushButton("&Contents", this);
     m_contents->setObjectName("CmdContents");

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -11,7 +12,7 @@
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 
 namespace quorvel {
 
@@ -22,6 +23,16 @@ constexpr int kPanelHeight = 1095;
 constexpr int kGap = 120;
 
 constexpr std::array<const char*, 3> kButtonCaptions = {"&Save", "&Load", "&Reset"};
+
+// A click on a panel, or Space or Enter while it has the focus.
+bool IsPanelPress(const QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 }  // namespace
 
@@ -35,11 +46,14 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
     setWindowTitle("Change fonts");
     setModal(true);
 
+    // Measured at the resolution of the screen the program's window is on.
+    const TwipScale scale = TwipScale::Of(*this);
+    const int gap = scale.Pixels(kGap);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Pixels(kGap), Pixels(kGap), Pixels(kGap), Pixels(kGap));
-    layout->setSpacing(Pixels(kGap));
+    layout->setContentsMargins(gap, gap, gap, gap);
+    layout->setSpacing(gap);
     auto* panels = new QGridLayout;
-    panels->setSpacing(Pixels(kGap));
+    panels->setSpacing(gap);
     layout->addLayout(panels);
     for (int index = 0; index < kFontPanelCount; ++index) {
         auto* panel = new QLabel(FromBytes(PanelCaption(static_cast<FontPanel>(index))), this);
@@ -47,8 +61,12 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         panel->setLineWidth(2);
         panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedSize(Pixels(kPanelWidth), Pixels(kPanelHeight));
+        panel->setFixedSize(scale.Pixels(QSize(kPanelWidth, kPanelHeight)));
         panel->setCursor(Qt::PointingHandCursor);
+        // Tab reaches a panel as it reaches a button, and Space or Enter
+        // there does what a click does.
+        panel->setFocusPolicy(Qt::StrongFocus);
+        panel->setAccessibleDescription("Space chooses the font for these windows");
         panel->installEventFilter(this);
         panels->addWidget(panel, index / 2, index % 2);
         m_pnlFonts.at(index) = panel;
@@ -95,8 +113,7 @@ void FontsForm::ShowPanels() {
 }
 
 bool FontsForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (IsPanelPress(event)) {
         for (int index = 0; index < kFontPanelCount; ++index) {
             if (watched != m_pnlFonts.at(index)) continue;
             m_settings.Choose(static_cast<FontPanel>(index), m_chooser);

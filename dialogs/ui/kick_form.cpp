@@ -48,6 +48,7 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
 
     m_kickText = new QLineEdit(this);
     m_kickText->setObjectName("KickText");
+    m_kickText->setAccessibleName("Reason");
     m_kickText->installEventFilter(this);
 
     m_ok = new QPushButton("OK", this);

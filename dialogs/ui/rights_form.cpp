@@ -96,6 +96,8 @@ void RightsForm::BuildControls() {
     m_names->setEditable(true);
     m_names->setInsertPolicy(QComboBox::NoInsert);
     m_names->setMinimumContentsLength(16);
+    m_names->setAccessibleName("User name");
+    m_names->lineEdit()->setAccessibleName("User name");
     // Keys come to the combo box and from it to its line edit; a space is
     // dropped wherever it arrives.
     m_names->installEventFilter(this);

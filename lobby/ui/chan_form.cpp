@@ -58,7 +58,9 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     ApplyFonts(m_main.PanelFont(FontPanel::Chan), m_main.PanelFont(FontPanel::Text),
                m_main.PanelFont(FontPanel::Name));
     BuildMenus();
-    resize(TwipScale::Of(*this).Pixels(QSize(kDesignWidth, kDesignHeight)));
+    // Not a child of the main window yet, so measured on the screen of the
+    // window it is about to join.
+    resize(TwipScale::Of(m_main).Pixels(QSize(kDesignWidth, kDesignHeight)));
     // Restored from an icon, it is laid out again: the grid may have grown.
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this] { LayoutListWindow(); });
 
@@ -100,6 +102,10 @@ void ChanForm::BuildWidgets() {
 
     m_grdChanls = new QTableWidget(0, 3, m_picGrid);
     m_grdChanls->setObjectName("GrdChanls");
+    m_grdChanls->setAccessibleName("Channels");
+    m_grdChanls->setAccessibleDescription(
+        "Double-click a channel to join it, or Ask to name one; Up and Down in the input line "
+        "choose");
     gridLayout->addWidget(m_grdChanls);
     m_grdChanls->setHorizontalHeaderLabels({"Channel Name", "", "Topic"});
     m_grdChanls->verticalHeader()->hide();
@@ -116,7 +122,7 @@ void ChanForm::BuildWidgets() {
 
     // The layout sets every column's width; the person may drag the name
     // column's edge, and the topic column follows at the next layout.
-    const TwipScale scale = TwipScale::Of(*this);
+    const TwipScale scale = TwipScale::Of(m_main);
     QHeaderView* header = m_grdChanls->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
@@ -142,6 +148,9 @@ void ChanForm::BuildWidgets() {
 
     m_txtSend = new QLineEdit(m_content);
     m_txtSend->setObjectName("TxtSend");
+    m_txtSend->setAccessibleName("Command");
+    m_txtSend->setAccessibleDescription(
+        "Enter on an empty line joins the chosen channel; /JOIN, /NICK and /WHOIS are taken here");
     m_txtSend->installEventFilter(this);
     setFocusProxy(m_txtSend);
     // Watched only once every control it lays out is there.
@@ -227,7 +236,11 @@ void ChanForm::FillGrid() {
         const ChannelEntry& entry = m_list.Entry(row);
         auto* name = new QTableWidgetItem(FromBytes(entry.LongName));
         auto* lock = new QTableWidgetItem();
-        if (entry.PrivateFlag != 0) lock->setData(Qt::DecorationRole, key);
+        if (entry.PrivateFlag != 0) {
+            lock->setData(Qt::DecorationRole, key);
+            // The key is a picture; a screen reader says what it means.
+            lock->setData(Qt::AccessibleTextRole, QStringLiteral("Private"));
+        }
         auto* topic = new QTableWidgetItem(FromBytes(entry.Topic));
         m_grdChanls->setItem(row - 1, kNameColumn, name);
         m_grdChanls->setItem(row - 1, kKeyColumn, lock);

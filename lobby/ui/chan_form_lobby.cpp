@@ -20,6 +20,8 @@ namespace quorvel {
 void ChanForm::BuildLobbyList() {
     m_lstNames = new QListWidget(m_content);
     m_lstNames->setObjectName("LstNames");
+    m_lstNames->setAccessibleName("Signed on");
+    m_lstNames->setAccessibleDescription("Everybody signed on, bots included");
     // Typing always belongs to the input line below.
     m_lstNames->setFocusPolicy(Qt::NoFocus);
     m_lstNames->setSelectionMode(QAbstractItemView::SingleSelection);

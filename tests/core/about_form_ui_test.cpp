@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/ui/program_icon.h"
-#include "core/ui/twips.h"
+#include "core/ui/twip_scale.h"
 
 namespace quorvel {
 namespace {
@@ -61,7 +61,7 @@ TEST(AboutFormTest, ShowsTheSignOnModallyAndClosesWithOk) {
         // No control box: OK is the one way out.
         EXPECT_FALSE(box->windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(box->windowFlags() & Qt::WindowSystemMenuHint);
-        EXPECT_EQ(box->size(), QSize(Pixels(5655), Pixels(2535)));
+        EXPECT_EQ(box->size(), TwipScale::Of(*box).Pixels(QSize(5655, 2535)));
         auto* ok = box->findChild<QPushButton*>("Cmd_OK");
         ASSERT_NE(ok, nullptr);
         EXPECT_TRUE(ok->isDefault());
@@ -98,8 +98,8 @@ TEST(AboutFormTest, SupervisorRightsLineIsShownWhole) {
         ASSERT_NE(values, nullptr);
         EXPECT_GE(values->width(), values->sizeHint().width());
         EXPECT_LE(values->geometry().right(), box->width());
-        EXPECT_GE(box->width(), Pixels(5655));
-        EXPECT_EQ(box->height(), Pixels(2535));
+        EXPECT_GE(box->width(), TwipScale::Of(*box).Pixels(5655));
+        EXPECT_EQ(box->height(), TwipScale::Of(*box).Pixels(2535));
     });
     ShowAboutBox(nullptr, state);
     EXPECT_TRUE(looked);
