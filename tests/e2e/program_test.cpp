@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -71,16 +72,32 @@ TEST_F(ProgramTest, SystemEndingTheProgramSignsOff) {
     }
 }
 
+// True once the process catches signal: its kernel status lists the
+// signals with a handler of their own ("SigCgt", a mask in hexadecimal).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return ((mask >> (signal - 1)) & 1U) != 0;
+    }
+    return false;
+}
+
 TEST_F(ProgramTest, SystemEndingTheProgramAtTheNicknamePromptWritesNothing) {
-    // Without a nickname on the command line the program waits at its prompt.
-    auto copy =
-        std::make_unique<ChildProcess>(install.root() + "quorv32", std::vector<std::string>{},
-                                       std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"});
-    // Usually the prompt is up by now; on a slow machine the signal may come
-    // before the program watches for it. Either way it ends and writes nothing.
-    std::this_thread::sleep_for(500ms);
-    copy->Kill(SIGTERM);
-    EXPECT_THAT(copy->Wait(), ::testing::AnyOf(0, 128 + SIGTERM));
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // Without a nickname on the command line the program waits at its prompt.
+        auto copy =
+            std::make_unique<ChildProcess>(install.root() + "quorv32", std::vector<std::string>{},
+                                           std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"});
+        // The program watches for the signal before it asks anything; a
+        // signal before that would end it the default way, which proves
+        // nothing about the prompt.
+        ASSERT_TRUE(Eventually([&] { return Catches(copy->pid(), signal); })) << signal;
+        copy->Kill(signal);
+        // A clean end of its own, not the signal's default death.
+        EXPECT_EQ(copy->Wait(), 0) << "signal " << signal;
+    }
     EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
 }
 
