@@ -5,11 +5,13 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -590,14 +592,27 @@ TEST(Holds, ReleasedHolderLeavesTheFileFree) {
     EXPECT_EQ(DeleteFile(path), kOk);
 }
 
+// What the racing copies tell each other, in memory they all share.
+struct ClaimTally {
+    std::atomic<int> holding{0};   // copies inside a claim right now
+    std::atomic<int> claims{0};    // claims that came through
+    std::atomic<int> overlaps{0};  // claims that found another copy holding
+};
+
 // Copies claim a name, give it up and delete it, all at once. A claim that
 // came through must always hold the file the name stands for, never one that
-// was deleted or replaced under it between its open and its lock.
+// was deleted or replaced under it between its open and its lock, and never
+// while another copy holds it too: exactly one winner at a time, and winners
+// there must be, or the race proved nothing.
 TEST(Holds, RacingClaimsAndDeletesNeverLeaveAClaimOnALostFile) {
     TempChatRoot root;
     const std::string path = root.data("JOHN.CMM");
     constexpr int kCopies = 4;
     constexpr int kRounds = 300;
+    void* shared = mmap(nullptr, sizeof(ClaimTally), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* tally = new (shared) ClaimTally;
     EXPECT_EQ(test::RaceInChildren(
                   kCopies,
                   [&](int) {
@@ -607,12 +622,15 @@ TEST(Holds, RacingClaimsAndDeletesNeverLeaveAClaimOnALostFile) {
                           if (OpenFile(path, OpenMode::ReadWriteExclusive, claim) != kOk) {
                               continue;
                           }
+                          if (tally->holding.fetch_add(1) != 0) tally->overlaps.fetch_add(1);
+                          tally->claims.fetch_add(1);
                           struct stat held {};
                           struct stat named {};
                           if (fstat(claim.fd(), &held) != 0 || stat(path.c_str(), &named) != 0 ||
                               held.st_ino != named.st_ino) {
                               ++lost;
                           }
+                          tally->holding.fetch_sub(1);
                           claim.close();
                           // Another copy may claim or delete the name first.
                           static_cast<void>(DeleteFile(path));
@@ -620,6 +638,10 @@ TEST(Holds, RacingClaimsAndDeletesNeverLeaveAClaimOnALostFile) {
                       return lost == 0;
                   }),
               0);
+    EXPECT_EQ(tally->overlaps.load(), 0);
+    EXPECT_GT(tally->claims.load(), 0);
+    tally->~ClaimTally();
+    munmap(shared, sizeof(ClaimTally));
 }
 
 }  // namespace
