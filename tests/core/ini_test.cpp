@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/stress_size.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -403,6 +406,73 @@ TEST(WriteIniTest, TwoProcessesWritingDifferentKeysLoseNeither) {
         ASSERT_NE(first, std::string::npos) << header;
         EXPECT_EQ(content.find(header, first + 1), std::string::npos) << header;
     }
+}
+
+// Many copies at once, each writing keys of its own and one key they all
+// share: no key of anybody's is lost, the shared key holds one writer's
+// last value, and the file stays one well-formed file.
+TEST(WriteIniTest, ManyProcessesWritingAtOnceLoseNoKeyAndKeepTheFileWhole) {
+    TempChatRoot chat;
+    const std::string file = chat.data("SHARED.INI");
+    const int writers = test::StressSize(8, 16);
+    const int writes = test::StressSize(200, 1000);
+    auto section = [](int i) { return i % 2 == 0 ? "Alpha" : "Beta"; };
+    auto key = [](int writer, int i) {
+        return "w" + std::to_string(writer) + "k" + std::to_string(i);
+    };
+    auto shared = [](int writer, int i) {
+        return "writer " + std::to_string(writer) + " write " + std::to_string(i);
+    };
+
+    EXPECT_EQ(
+        test::RaceInChildren(writers,
+                             [&](int writer) {
+                                 for (int i = 0; i < writes; ++i) {
+                                     if (WriteIni(section(i), key(writer, i),
+                                                  "value " + key(writer, i), file) != 0 ||
+                                         WriteIni("Shared", "Last", shared(writer, i), file) != 0) {
+                                         return false;
+                                     }
+                                 }
+                                 return true;
+                             }),
+        0);
+
+    int missing = 0;
+    for (int writer = 0; writer < writers; ++writer) {
+        for (int i = 0; i < writes; ++i) {
+            if (ReadIni(section(i), key(writer, i), "", file) != "value " + key(writer, i)) {
+                ++missing;
+            }
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    const std::string last = ReadIni("Shared", "Last", "", file);
+    bool someonesLast = false;
+    for (int writer = 0; writer < writers; ++writer) {
+        someonesLast = someonesLast || last == shared(writer, writes - 1);
+    }
+    EXPECT_TRUE(someonesLast) << last;
+
+    // Every line a section or a key, each section once, every line ended.
+    const std::string content = ReadBytes(file);
+    EXPECT_TRUE(content.ends_with("\r\n"));
+    std::vector<std::string> sections;
+    int keys = 0;
+    for (std::size_t start = 0; start < content.size();) {
+        const std::size_t end = content.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = content.substr(start, end - start);
+        start = end + 2;
+        if (line.starts_with("[") && line.ends_with("]")) {
+            EXPECT_EQ(std::count(sections.begin(), sections.end(), line), 0) << line;
+            sections.push_back(line);
+        } else {
+            EXPECT_NE(line.find('='), std::string::npos) << line;
+            ++keys;
+        }
+    }
+    EXPECT_EQ(keys, writers * writes + 1);
 }
 
 }  // namespace
