@@ -271,6 +271,13 @@ void ChannelWindow::RemoveChannelIfEmpty() {
                 return DeleteFile(DataPath{dataDir, directory + file});
             }));
         }
+        // A copy killed in a rewrite left its temporary file behind, held
+        // by nobody; a live rewrite holds its own, which stays.
+        for (const std::string& name : ListNames(channel, "", false)) {
+            if (IsRewriteTemporary(name)) {
+                static_cast<void>(DeleteFile(DataPath{dataDir, directory + name}));
+            }
+        }
         int error = RemoveDirectory(channel);
         if (error == kOk || error == ENOENT) return;
         // Only files arriving meanwhile are worth another round; a directory

@@ -544,4 +544,10 @@ int LockForRewrite(const DataPath& place, FileHandle& lock) {
     return Guarded(ENOMEM, [&] { return LockForRewriteAt(Location::Below(place), lock); });
 }
 
+namespace detail {
+
+int HoldExclusively(int fd) { return SetLock(fd, F_WRLCK, kModeByte, false); }
+
+}  // namespace detail
+
 }  // namespace quorvel

@@ -220,7 +220,9 @@ bool FileExists(const DataPath& place);
 [[nodiscard]] int AtomicRewrite(const DataPath& place, std::string_view content);
 
 // True when a directory entry is the temporary file of a rewrite (in progress,
-// or left behind by a copy that died in the middle of one).
+// or left behind by a copy that died in the middle of one). A rewrite holds
+// its temporary file as an exclusive open does, so DeleteFile takes only
+// the ones that a dead copy left behind.
 bool IsRewriteTemporary(std::string_view name);
 
 // Reads a whole file as bytes (no share lock). Returns false when it cannot be read.

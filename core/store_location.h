@@ -66,4 +66,8 @@ Result Guarded(Result failed, Work&& work) {
 // the permission bits that entries made there get.
 void TakeParentMode(int fd, int parent, bool directory);
 
+// Holds fd as an exclusive open holds its file, so that DeleteFile leaves it
+// alone until fd is closed. Returns an error number.
+[[nodiscard]] int HoldExclusively(int fd);
+
 }  // namespace quorvel::detail

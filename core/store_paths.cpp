@@ -247,7 +247,10 @@ int AtomicRewriteAt(const Location& where, std::string_view content) {
     std::string temporary;
     int fd = CreateTemporary(where.directory(), base, temporary);
     if (fd < 0) return -fd;
-    int error = WriteAll(fd, content);
+    // Held while it is written, so that whoever clears away the temporary
+    // file of a copy that died in its rewrite never takes a live one.
+    int error = detail::HoldExclusively(fd);
+    if (error == kOk) error = WriteAll(fd, content);
     // Other users' copies must keep the access the old file gave them.
     if (error == kOk && replacing && Sys().fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (error == kOk && !replacing) detail::TakeParentMode(fd, where.directory(), false);

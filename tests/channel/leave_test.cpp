@@ -114,20 +114,36 @@ TEST_F(LeaveTest, InformationFilesRecreatedMidRemovalDoNotKeepAnEmptyChannel) {
     EXPECT_FALSE(ChannelExists());
 }
 
-// A copy that died in the middle of a rewrite left its temporary file; the
-// channel cannot go, so it keeps its name instead of standing there nameless.
-TEST_F(LeaveTest, ChannelThatCannotGoKeepsItsName) {
-    WriteBytes(chat.data(dir + "/.~INFO.ID.dead01"), "half");
+// A rewrite's temporary file in the channel when its last member leaves.
+// One left by a copy that died in the middle of its rewrite is held by
+// nobody and goes with the channel; one that a live rewrite holds stays, so
+// the channel cannot go and keeps its name instead of standing there
+// nameless.
+class LeaveWithTemporaryTest : public LeaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeaveWithTemporaryTest, OnlyALiveRewriteKeepsTheChannel) {
+    const bool rewriting = GetParam();
+    const std::string temporary = chat.data(dir + "/.~INFO.ID.tmp001");
+    WriteBytes(temporary, "half");
+    FileHandle writer;
+    if (rewriting) {
+        ASSERT_EQ(OpenFile(temporary, OpenMode::ReadWriteExclusive, writer), kOk);
+    }
     Copy& ann = SignOnAs("Ann", "ann");
     ann.state.rights.joinPrivate = 1;
     ann.Open(dir).Leave();
 
-    EXPECT_TRUE(ChannelExists());
+    ASSERT_EQ(ChannelExists(), rewriting);
+    if (!rewriting) return;
     EXPECT_EQ(DataBytes(dir + "\\LONGNAME.ID"), Record("General"));
     ChannelInfoReading reading = ReadChannelInfo(chat.dataDir(), dir);
     EXPECT_EQ(reading.info.topic, "Chat");
     EXPECT_NE(reading.info.privateFlag, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, LeaveWithTemporaryTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "LiveRewrite" : "DeadCopy");
+});
 
 // Bob joins while Ann, the last member, is removing the channel.
 TEST_F(LeaveTest, MemberJoiningMidRemovalKeepsTheNameAndTopic) {
