@@ -1,0 +1,82 @@
+// A signed-on copy in a channel, in a process of its own, to be killed at any
+// moment of its life.
+// Usage: chatter_probe <program dir> <login> <nickname> <channel dir> <life>
+// Signs on, joins the channel and says "joined" (or "refused" when either
+// failed). Then every character of every line on stdin is one thing to do,
+// each told on stdout once it came back:
+//   s  says the next line in the channel: "said <sequence>"
+//   t  sets the topic to "Topic L<life> S<sequence>": "topic <sequence>"
+//   b  flips the beep-on-ping setting: "beep True" or "beep False"
+// When stdin closes it leaves, signs off, says "bye" and ends.
+//
+// The lines said are the ones the record probes write (AppendProbeText), so
+// a reader tells a whole line from a torn one by its checksum.
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "core/beep_setting.h"
+#include "tests/channel/channel_fixture.h"
+#include "tests/core/append_probe_text.h"
+#include "tests/support/number_text.h"
+
+int main(int argc, char** argv) {
+    const std::optional<int> life =
+        argc == 6 ? quorvel::test::WholeNumber<int>(argv[5]) : std::nullopt;
+    if (!life) {
+        std::cerr << "usage: chatter_probe <program dir> <login> <nickname> <channel dir> <life>\n";
+        return 2;
+    }
+    const std::string login = argv[2];
+    const std::string nickname = argv[3];
+    quorvel::test::Copy copy;
+    const quorvel::SignOnInputs inputs{
+        argv[1], nickname, quorvel::Platform{"Win32", [login] {
+                                                 return quorvel::NetUser{login, "Default"};
+                                             }}};
+    // A refused name is not asked for again.
+    copy.port.textAnswers = {std::nullopt};
+    if (quorvel::SignOn(inputs, copy.port, copy.state) != quorvel::SignOnOutcome::SignedOn) {
+        std::cout << "refused" << std::endl;
+        // Not signed on: there is nothing to sign off.
+        std::_Exit(1);
+    }
+    quorvel::ChannelWindow& window = copy.Open(argv[4]);
+    if (!window.joined()) {
+        std::cout << "refused" << std::endl;
+        return 1;
+    }
+    std::cout << "joined" << std::endl;
+
+    // The longest line that still fits one record behind "<nickname> ".
+    const std::size_t lineLength = quorvel::kMaxRecordText - nickname.size() - 3;
+    int said = 0;
+    int topics = 0;
+    bool beep = quorvel::ReadBeepOnPing(copy.state.personalSettingsFile);
+    for (std::string line; std::getline(std::cin, line);) {
+        for (char action : line) {
+            if (action == 's') {
+                // Everybody the last member list pass saw gets it.
+                static_cast<void>(window.NamesTick());
+                const std::string text =
+                    quorvel::test::AppendProbeText(0, *life, said, lineLength - said % 50);
+                if (!window.PressEnter(text).empty()) return 1;
+                std::cout << "said " << said++ << std::endl;
+            } else if (action == 't') {
+                copy.port.textAnswers = {"Topic L" + std::to_string(*life) + " S" +
+                                         std::to_string(topics)};
+                window.ChannelMenuTopic();
+                if (!copy.port.messages.empty()) return 1;
+                std::cout << "topic " << topics++ << std::endl;
+            } else if (action == 'b') {
+                beep = quorvel::ToggleBeepOnPing(beep, copy.state.personalSettingsFile);
+                std::cout << "beep " << (beep ? "True" : "False") << std::endl;
+            }
+        }
+    }
+    if (!copy.program.UnloadMainWindow(true)) return 1;
+    std::cout << "bye" << std::endl;
+    return 0;
+}
