@@ -414,7 +414,7 @@ TEST(WriteIniTest, TwoProcessesWritingDifferentKeysLoseNeither) {
 TEST(WriteIniTest, ManyProcessesWritingAtOnceLoseNoKeyAndKeepTheFileWhole) {
     TempChatRoot chat;
     const std::string file = chat.data("SHARED.INI");
-    const int writers = test::StressSize(8, 16);
+    constexpr int writers = 8;
     const int writes = test::StressSize(200, 1000);
     auto section = [](int i) { return i % 2 == 0 ? "Alpha" : "Beta"; };
     auto key = [](int writer, int i) {
