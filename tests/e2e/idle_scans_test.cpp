@@ -41,6 +41,7 @@ enum class Change {
     NicknameRewrittenInHeader,
     HeaderReplacedBySameSizeFile,
     MemberSignedOff,
+    StaleMailboxClaimed,
 };
 
 std::string ScanName(Scan scan) {
@@ -98,6 +99,7 @@ class IdleScansTest : public ChannelTest {
     std::string old;
     ChannelList channels;
     LobbyList lobby;
+    FileHandle claim;  // another copy's claim of a nickname, while it lasts
 
     void SetUp() override {
         ChannelTest::SetUp();
@@ -107,6 +109,10 @@ class IdleScansTest : public ChannelTest {
         bob->Open(general);
         ann = &SignOnAs("Ann", "ann");
         window = &ann->Open(general);
+        // Dan's program ended without signing off: both his mailboxes stay,
+        // held by nobody, and he is listed under his nickname.
+        test::WriteBytes(chat.data("DAN.CMM"), Record("dan (Win32)") + Record("Dan"));
+        test::WriteBytes(InChannel(general, "DAN.CMM"), "");
     }
 
     std::string InChannel(const std::string& channel, const char* file) const {
@@ -152,6 +158,13 @@ class IdleScansTest : public ChannelTest {
                 // his personal mailbox goes.
                 bob->windows.clear();
                 SignOff(bob->state, bob->port);
+                break;
+            case Change::StaleMailboxClaimed:
+                // For the moment of the claim nobody else can open it: a
+                // lock, which leaves the file's stamp as it was.
+                ASSERT_EQ(OpenFile(DataPath{chat.dataDir(), "DAN.CMM"},
+                                   OpenMode::ReadWriteExclusive, claim),
+                          kOk);
                 break;
         }
     }
@@ -240,6 +253,7 @@ const std::vector<ChangeCase>& Changes() {
          {Scan::Lobby, Scan::Members},
          nullptr,
          "BOB.CMM="},
+        {"StaleMailboxClaimed", Change::StaleMailboxClaimed, {Scan::Members}, nullptr, "DAN.CMM="},
     };
     return changes;
 }
