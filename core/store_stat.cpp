@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/store_location.h"
+#include "core/sys_calls.h"
 
 namespace quorvel {
 
@@ -35,7 +36,7 @@ std::optional<EntryStamp> StampAt(int directory, const char* name, int flags) {
     struct statx status {};
     int result = 0;
     do {
-        result = statx(directory, name, flags, kStampMask, &status);
+        result = Sys().statx(directory, name, flags, kStampMask, &status);
     } while (result != 0 && errno == EINTR);
     if (result != 0 || (status.stx_mask & kStampMask) != kStampMask) return std::nullopt;
     if (!S_ISREG(status.stx_mode)) return std::nullopt;
@@ -51,7 +52,7 @@ std::optional<EntryStamp> StampAt(int directory, const char* name, int flags) {
 int OpenDirectoryBelow(int parent, const char* name) {
     int fd = -1;
     do {
-        fd = openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = Sys().openAt(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -59,7 +60,8 @@ int OpenDirectoryBelow(int parent, const char* name) {
 int OpenNotFollowing(int directory, const char* name, int access) {
     int fd = -1;
     do {
-        fd = openat(directory, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = Sys().openAt(directory, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -71,7 +73,7 @@ bool WriteLockSeen(int fd) {
     lock.l_whence = SEEK_SET;
     lock.l_start = kModeByte;
     lock.l_len = 1;
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return true;
+    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return true;
     return lock.l_type == F_WRLCK;
 }
 
@@ -82,7 +84,7 @@ void ReadHeader(int fd, MailboxLook& look) {
     std::array<char, 2 * (kMaxRecordText + 1)> bytes{};
     ssize_t count = 0;
     do {
-        count = pread(fd, bytes.data(), bytes.size(), 0);
+        count = Sys().pread(fd, bytes.data(), bytes.size(), 0);
     } while (count < 0 && errno == EINTR);
     const std::size_t have = count > 0 ? static_cast<std::size_t>(count) : 0;
     std::size_t at = 0;
@@ -112,7 +114,7 @@ EntryStamper::EntryStamper(const DataPath& directory) {
 }
 
 EntryStamper::~EntryStamper() {
-    if (m_owned) ::close(m_directory);
+    if (m_owned) Sys().close(m_directory);
 }
 
 std::optional<EntryStamp> EntryStamper::Stamp(const std::string& name) const {
@@ -132,7 +134,7 @@ std::vector<std::optional<EntryStamp>> EntryStamper::StampIn(
         if (names[i].empty() || names[i].find('/') != std::string::npos) continue;
         stamps[i] = StampAt(inner, names[i].c_str(), kStampFlags);
     }
-    ::close(inner);
+    Sys().close(inner);
     return stamps;
 }
 
@@ -158,13 +160,13 @@ MailboxLook LookAtMailbox(const EntryStamper& directory, const std::string& data
     look.stamp = StampAt(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC);
     if (!look.stamp) {
         // Not a plain file: nothing a shared open would open.
-        ::close(fd);
+        Sys().close(fd);
         return look;
     }
     if (WriteLockSeen(fd)) {
         // Held exclusively: readable only when this very program holds it,
         // and a shared open for its header would be refused either way.
-        ::close(fd);
+        Sys().close(fd);
         look.readable = FileReadable(DataPath{dataDir, name});
         look.headerRead = true;
         return look;
@@ -177,7 +179,7 @@ MailboxLook LookAtMailbox(const EntryStamper& directory, const std::string& data
         look.headerRead = true;
         look.keep = true;
     }
-    ::close(fd);
+    Sys().close(fd);
     return look;
 }
 
