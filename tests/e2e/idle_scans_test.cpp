@@ -389,5 +389,39 @@ INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
                              return ScanName(info.param);
                          });
 
+struct RemovedFile {
+    Scan scan;
+    const char* file;
+};
+
+class InformationFileRemoved : public IdleScansTest,
+                               public ::testing::WithParamInterface<RemovedFile> {};
+
+// Reading a channel opens its information files creating them, so a file
+// removed under a settled scan is made again by its next tick, empty, as
+// the reading open always did; what the scan kept must not stand in for it.
+TEST_P(InformationFileRemoved, IsMadeAgainByTheNextScan) {
+    const Scan scan = GetParam().scan;
+    Run(scan);
+    Run(scan);
+    Run(scan);
+    const std::string path = InChannel(general, GetParam().file);
+    ASSERT_TRUE(std::filesystem::remove(path));
+
+    Run(scan);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothReaders, InformationFileRemoved,
+                         ::testing::Values(RemovedFile{Scan::ChannelList, kLongNameFile},
+                                           RemovedFile{Scan::ChannelList, kInfoFile},
+                                           RemovedFile{Scan::Information, kLongNameFile},
+                                           RemovedFile{Scan::Information, kInfoFile}),
+                         [](const ::testing::TestParamInfo<RemovedFile>& info) {
+                             std::string name = ScanName(info.param.scan) + "_" + info.param.file;
+                             name.erase(name.find('.'), 1);
+                             return name;
+                         });
+
 }  // namespace
 }  // namespace quorvel
