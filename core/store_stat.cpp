@@ -145,11 +145,13 @@ MailboxLook LookAtMailbox(const EntryStamper& directory, const std::string& data
         look.missing = true;
         return look;
     }
-    // The header is read through a shared read/write open; one who may only
-    // read the file still sees whether it is there.
+    // The header is read through a shared read/write open; whether the file
+    // is there is asked with a shared read, so one who may only read it (no
+    // write access, a read-only mount) still finds it present, with an
+    // empty header.
     bool writable = true;
     int fd = OpenNotFollowing(directory.descriptor(), name.c_str(), O_RDWR);
-    if (fd < 0 && errno == EACCES) {
+    if (fd < 0 && errno != ENOENT) {
         writable = false;
         fd = OpenNotFollowing(directory.descriptor(), name.c_str(), O_RDONLY);
     }

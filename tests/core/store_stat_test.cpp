@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/store.h"
+#include "core/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -149,6 +150,28 @@ TEST(StoreStatHeader, HeldExclusivelyGivesNoHeader) {
     EXPECT_TRUE(look.headerRead);
     EXPECT_FALSE(look.keep);
     EXPECT_TRUE(look.nickname.empty());
+}
+
+// A mailbox this copy may read but not write (a read-only mount, another
+// account's file) is present, as FileReadable's shared read finds it, with
+// the empty header that the refused read/write open gives.
+TEST(StoreStatHeader, ReadableButNotWritableIsPresentWithAnEmptyHeader) {
+    TempChatRoot chat;
+    WriteBytes(chat.data("ANN.CMM"), Record("ann (Win32)") + Record("Ann"));
+    const EntryStamper data(DataPath{chat.dataDir(), ""});
+    for (const int refusal : {EROFS, EACCES, EPERM}) {
+        SysCallFilter refusing(FailCall(SysCall::OpenAt, 1, refusal));
+        MailboxLook look;
+        {
+            ScopedSysCalls installed(refusing);
+            look = LookAtMailbox(data, chat.dataDir(), "ANN.CMM", std::nullopt);
+        }
+        EXPECT_FALSE(look.missing) << refusal;
+        EXPECT_TRUE(look.readable) << refusal;
+        EXPECT_TRUE(look.headerRead) << refusal;
+        EXPECT_FALSE(look.keep) << refusal;
+        EXPECT_TRUE(look.nickname.empty()) << refusal;
+    }
 }
 
 }  // namespace
