@@ -13,6 +13,7 @@
 #include "core/nickname.h"
 #include "core/password.h"
 #include "core/retry.h"
+#include "core/store_stat.h"
 
 namespace quorvel {
 
@@ -120,7 +121,9 @@ bool ChannelWindow::InfoTick() {
     // A timer that fires once more after leaving must not bring back the
     // information files of a channel that has just been removed.
     if (m_left) return false;
-    ChannelInfoReading reading = ReadChannelInfo(m_signOn.dataDir, m_state.ChannelDir);
+    const EntryStamper data(DataPath{m_signOn.dataDir, ""});
+    const ChannelInfoReading reading = m_infoCache.Read(data, m_signOn.dataDir, m_state.ChannelDir);
+    m_infoCache.EndScan();
     // A file another copy holds at this moment says nothing; the next tick
     // reads it again.
     if (!reading.longNameHeld) m_state.LongName = reading.info.longName;

@@ -21,6 +21,7 @@
 #include "channel/pending_answers.h"
 #include "channel/slash_commands.h"
 #include "channel/text_search.h"
+#include "core/channel_info_cache.h"
 #include "core/channel_store.h"
 #include "core/program_unload.h"
 #include "core/signon_state.h"
@@ -209,6 +210,9 @@ class ChannelWindow : public UnloadableWindow {
     ControlHandler m_control{m_signOn, m_port, m_state, m_messages, m_pending, m_left};
     SlashCommands m_commands{m_signOn, m_port, m_host, m_state, m_members, m_messages};
     std::string m_caption = "Channel Form";
+    // The channel's information files as last read, so a refresh that finds
+    // them unchanged reads neither.
+    ChannelInfoCache m_infoCache;
     bool m_mailboxCreated = false;
     bool m_joined = false;
     bool m_left = false;

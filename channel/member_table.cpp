@@ -38,31 +38,69 @@ std::string RealNameText(const MemberEntry& member) {
 MemberTable::MemberTable(const SignOnState& signOn, const ChannelState& channel)
     : m_signOn(signOn), m_channel(channel) {}
 
+void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::string& name,
+                                      MemberEntry& entry) {
+    const std::string orphaned(1, kEsc);
+    // Presence is a lock, which no stat shows, so the mailbox is opened at
+    // every pass, but only once: the probe's own descriptor reads the header
+    // when its stamp moved.
+    const MailboxLook look = LookAtMailbox(data, m_signOn.dataDir, name, m_headers.Trusted(name));
+    if (look.missing) {
+        // Not there under its exact name: the store's case-blind look
+        // decides, as it does for every name a listing gave.
+        m_headers.Forget(name);
+        const DataPath personal{m_signOn.dataDir, name};
+        if (!FileReadable(personal)) {
+            entry.UserName = name;
+            entry.Nick = orphaned;
+            return;
+        }
+        // Opened without creating: a mailbox that went since the probe
+        // reads as empty records, a hidden member, and stays gone.
+        FileHandle file;
+        if (OpenFile(personal, OpenMode::SharedReadWriteNoCreate, file) == kOk) {
+            entry.UserName = ReadRecord(file);
+            entry.Nick = ReadRecord(file);
+        }
+        return;
+    }
+    if (!look.readable) {
+        m_headers.Forget(name);
+        entry.UserName = name;
+        entry.Nick = orphaned;
+        return;
+    }
+    if (look.headerRead) {
+        entry.UserName = look.userName;
+        entry.Nick = look.nickname;
+        if (look.keep && look.stamp) {
+            m_headers.Store(name, *look.stamp, Header{look.userName, look.nickname});
+        } else {
+            m_headers.Forget(name);
+        }
+        return;
+    }
+    if (const Header* known = look.stamp ? m_headers.Find(name, *look.stamp) : nullptr) {
+        entry.UserName = known->UserName;
+        entry.Nick = known->Nick;
+    }
+}
+
 std::int16_t MemberTable::ReadMembers() {
     m_members.clear();
     m_members.push_back({m_signOn.nickname, m_signOn.userName, m_channel.MailboxPath});
     std::int16_t sum = 0;
     const bool seesHidden = m_signOn.rights.advancedBots > 0;
+    const EntryStamper data(DataPath{m_signOn.dataDir, ""});
 
     for (const std::string& name :
          ListNames(DataPath{m_signOn.dataDir, m_channel.ChannelDir}, ".CMM", false)) {
         if (m_members.size() >= kMaxMembers) continue;
         MemberEntry entry;
         entry.Path = m_channel.ChannelDir + name;
-        const DataPath personal{m_signOn.dataDir, name};
-        if (FileReadable(personal)) {
-            // Opened without creating: a mailbox that went since the probe
-            // reads as empty records, a hidden member, and stays gone.
-            FileHandle file;
-            if (OpenFile(personal, OpenMode::SharedReadWriteNoCreate, file) == kOk) {
-                entry.UserName = ReadRecord(file);
-                entry.Nick = ReadRecord(file);
-            }
-        } else {
-            entry.UserName = name;
-            entry.Nick = std::string(1, kEsc);
-        }
+        // The user's own mailbox is entry 1 already, whatever it reads as.
         if (entry.Path == m_channel.MailboxPath) continue;
+        ReadPersonalMailbox(data, name, entry);
         const bool hiddenOrOrphaned = entry.Nick.empty() || entry.Nick == std::string(1, kEsc);
         if (hiddenOrOrphaned && !seesHidden) continue;
         sum = AddToChangeSum(sum, entry.Path);
@@ -70,6 +108,7 @@ std::int16_t MemberTable::ReadMembers() {
         sum = AddToChangeSum(sum, entry.UserName);
         m_members.push_back(std::move(entry));
     }
+    m_headers.EndScan();
     return sum;
 }
 

@@ -12,6 +12,8 @@
 
 #include "channel/channel_state.h"
 #include "core/signon_state.h"
+#include "core/stamped_cache.h"
+#include "core/store_stat.h"
 
 namespace quorvel {
 
@@ -73,6 +75,9 @@ class MemberTable {
   private:
     std::vector<std::string> SendToMembersFrom(std::size_t first, const std::string& text) const;
     std::int16_t ReadMembers();
+    // Fills the names of the member whose personal mailbox is name, as the
+    // presence probe and the shared open of his header find them.
+    void ReadPersonalMailbox(const EntryStamper& data, const std::string& name, MemberEntry& entry);
     void SortMembers();
     int FindMemberByPath(const std::string& path) const;
     std::vector<MemberListItem> BuildItems() const;
@@ -84,6 +89,13 @@ class MemberTable {
     std::int16_t m_listSum = -1;
     int m_selected = -1;
     std::string m_pendingRenameFrom;
+
+    struct Header {
+        std::string UserName;
+        std::string Nick;
+    };
+    // Each member's header as last read, so a pass reads only what changed.
+    StampedCache<EntryStamp, Header> m_headers;
 };
 
 }  // namespace quorvel

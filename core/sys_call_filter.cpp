@@ -165,4 +165,10 @@ ssize_t SysCallFilter::getDents(int fd, void* buffer, std::size_t size) {
     return m_next.getDents(fd, buffer, Limited(size, fault));
 }
 
+int SysCallFilter::statx(int directory, const char* name, int flags, unsigned mask,
+                         struct statx* status) {
+    if (auto fault = enter(SysCall::Statx); Fails(fault)) return Fail(fault->error);
+    return m_next.statx(directory, name, flags, mask, status);
+}
+
 }  // namespace quorvel

@@ -77,6 +77,8 @@ class SysCallFilter final : public SysCalls {
     int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to) override;
     int fchmod(int fd, mode_t mode) override;
     ssize_t getDents(int fd, void* buffer, std::size_t size) override;
+    int statx(int directory, const char* name, int flags, unsigned mask,
+              struct statx* status) override;
 
   private:
     std::optional<SysCallFault> enter(SysCall kind);

@@ -49,6 +49,10 @@ class KernelCalls final : public SysCalls {
     ssize_t getDents(int fd, void* buffer, std::size_t size) override {
         return ::getdents64(fd, buffer, size);
     }
+    int statx(int directory, const char* name, int flags, unsigned mask,
+              struct statx* status) override {
+        return ::statx(directory, name, flags, mask, status);
+    }
 };
 
 KernelCalls& Kernel() {
@@ -65,7 +69,7 @@ std::atomic<SysCalls*>& Current() {
 constexpr std::array<std::string_view, kSysCallKinds> kNames = {
     "openat",   "close",   "fstat",     "fstatat",   "fcntl(lock)", "fcntl(flags)",
     "pread",    "pwrite",  "ftruncate", "fdatasync", "fsync",       "fstatfs",
-    "unlinkat", "mkdirat", "renameat",  "fchmod",    "getdents64",
+    "unlinkat", "mkdirat", "renameat",  "fchmod",    "getdents64",  "statx",
 };
 
 }  // namespace

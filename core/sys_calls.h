@@ -42,8 +42,9 @@ enum class SysCall : std::uint8_t {
     RenameAt,   // renameat
     Fchmod,     // fchmod
     GetDents,   // getdents64: one batch of directory entries
+    Statx,      // statx
 };
-inline constexpr std::size_t kSysCallKinds = static_cast<std::size_t>(SysCall::GetDents) + 1;
+inline constexpr std::size_t kSysCallKinds = static_cast<std::size_t>(SysCall::Statx) + 1;
 
 // The call's name as the manual pages give it.
 std::string_view SysCallName(SysCall kind);
@@ -78,6 +79,8 @@ class SysCalls {
     // Fills buffer with whole directory entries in the kernel's dirent64
     // layout; 0 at the end of the directory.
     virtual ssize_t getDents(int fd, void* buffer, std::size_t size) = 0;
+    virtual int statx(int directory, const char* name, int flags, unsigned mask,
+                      struct statx* status) = 0;
 };
 
 // The table that talks to the kernel.

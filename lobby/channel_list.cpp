@@ -2,6 +2,7 @@
 
 #include "core/channel_store.h"
 #include "core/store.h"
+#include "core/store_stat.h"
 
 namespace quorvel {
 
@@ -12,11 +13,12 @@ ChannelList::ChannelList() : m_channels{AskEntry()} {}
 std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
     m_channels.assign(1, AskEntry());
     std::int16_t sum = 0;
+    const EntryStamper data(DataPath{dataDir, ""});
     for (const std::string& name : ListNames(DataPath{dataDir, ""}, ".CNL", true)) {
         if (ChannelCount() >= kMaxChannelEntries) continue;
         ChannelEntry entry;
         entry.DirName = name;
-        ChannelInfoReading reading = ReadChannelInfo(dataDir, name);
+        const ChannelInfoReading reading = m_infoCache.Read(data, dataDir, name);
         entry.LongName = reading.info.longName;
         entry.Topic = reading.info.topic;
         entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : std::int16_t{0};
@@ -26,6 +28,7 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
         sum = AddToChangeSum(sum, entry.PrivateFlag);
         m_channels.push_back(std::move(entry));
     }
+    m_infoCache.EndScan();
     return sum;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/change_sum.h"
+#include "core/channel_info_cache.h"
 
 namespace quorvel {
 
@@ -59,6 +60,8 @@ class ChannelList {
   private:
     std::vector<ChannelEntry> m_channels;
     std::int16_t m_channelSum = -1;
+    // What each channel's files read as, so an idle tick reads none of them.
+    ChannelInfoCache m_infoCache;
 };
 
 }  // namespace quorvel

@@ -30,24 +30,47 @@ std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden) {
     return ReadLobbyEntries(dataDir, ListNames(DataPath{dataDir, ""}, ".CMM", false), seesHidden);
 }
 
+bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
+                           const std::string& name, LobbyEntry& entry) {
+    // Stamped before reading: a header rewritten in between leaves a stamp
+    // that the next scan finds changed.
+    const std::optional<EntryStamp> stamp = data.Stamp(name);
+    if (stamp) {
+        if (const Header* known = m_headers.Find(name, *stamp)) {
+            entry.UserName = known->UserName;
+            entry.Nick = known->Nick;
+            return true;
+        }
+    }
+    // Never created by opening it: a mailbox deleted since the listing
+    // would otherwise come back as an empty file, a hidden ghost that every
+    // later scan lists. One that cannot be opened now (it is gone, or held
+    // without sharing for a moment) waits for the next tick.
+    FileHandle file;
+    if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedReadWriteNoCreate, file) != kOk) {
+        m_headers.Forget(name);
+        return false;
+    }
+    entry.UserName = ReadRecord(file);
+    entry.Nick = ReadRecord(file);
+    if (stamp) {
+        m_headers.Store(name, *stamp, Header{entry.UserName, entry.Nick});
+    } else {
+        m_headers.Forget(name);
+    }
+    return true;
+}
+
 std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
                                          const std::vector<std::string>& names, bool seesHidden) {
     m_lobby.clear();
     std::int16_t sum = 0;
+    const EntryStamper data(DataPath{dataDir, ""});
     for (const std::string& name : names) {
         if (LobbyCount() >= kMaxLobbyEntries) continue;
         LobbyEntry entry;
         entry.MailboxName = name;
-        // Never created by opening it: a mailbox deleted since the listing
-        // would otherwise come back as an empty file, a hidden ghost that
-        // every later scan lists. One that cannot be opened now (it is
-        // gone, or held without sharing for a moment) waits for the next tick.
-        FileHandle file;
-        if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedReadWriteNoCreate, file) != kOk) {
-            continue;
-        }
-        entry.UserName = ReadRecord(file);
-        entry.Nick = ReadRecord(file);
+        if (!ReadHeader(data, dataDir, name, entry)) continue;
         // A hidden entry that is not shown takes none of the places.
         if (entry.Nick.empty() && !seesHidden) continue;
         sum = AddToChangeSum(sum, entry.MailboxName);
@@ -55,6 +78,7 @@ std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
         sum = AddToChangeSum(sum, entry.UserName);
         m_lobby.push_back(std::move(entry));
     }
+    m_headers.EndScan();
     return sum;
 }
 

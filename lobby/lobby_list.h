@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/stamped_cache.h"
+#include "core/store_stat.h"
+
 namespace quorvel {
 
 inline constexpr int kMaxLobbyEntries = 100;
@@ -59,8 +62,18 @@ class LobbyList {
     [[nodiscard]] const LobbyEntry* EntryOfItem(int item) const;
 
   private:
+    struct Header {
+        std::string UserName;
+        std::string Nick;
+    };
+    // The header of mailbox name as a shared open reads it now, from the
+    // cache while the file stands as it stood; false when it cannot be read.
+    bool ReadHeader(const EntryStamper& data, const std::string& dataDir, const std::string& name,
+                    LobbyEntry& entry);
+
     std::vector<LobbyEntry> m_lobby;
     std::int16_t m_lobbySum = -1;
+    StampedCache<EntryStamp, Header> m_headers;
 };
 
 }  // namespace quorvel

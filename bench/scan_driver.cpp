@@ -1,0 +1,241 @@
+// What one idle copy costs the file server: the file-system calls per second
+// of its scans (channel list, lobby, and the member list and information
+// refresh of each open channel window) at their timers' rates, the scans as
+// they were (every file opened and read at every tick) against the scans
+// that read only what changed. Both run in this process on one chat root,
+// counted by the store's counting table. Run by tools/bench.
+//
+//   quorvel_scans [USERS CHANNELS WINDOWS MEMBERS]    default 50 20 3 20
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_host.h"
+#include "bench/literal_scans.h"
+#include "channel/channel_window.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "core/sys_call_filter.h"
+#include "lobby/channel_list.h"
+#include "lobby/lobby_list.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::Record;
+using test::WriteBytes;
+
+// The timers' intervals.
+constexpr double kChannelListMs = kChannelListIntervalMs;
+constexpr double kLobbyMs = kLobbyIntervalMs;
+constexpr double kMemberListMs = 800;
+constexpr double kInformationMs = 1000;
+
+// Ticks counted per scan, after the warm-up ticks that let a cache settle.
+constexpr int kWarmUpTicks = 3;
+constexpr int kCountedTicks = 20;
+
+struct Calls {
+    double opens = 0;
+    double reads = 0;
+    double stats = 0;
+    double listings = 0;
+    double total = 0;
+
+    Calls& operator+=(const Calls& other) {
+        opens += other.opens;
+        reads += other.reads;
+        stats += other.stats;
+        listings += other.listings;
+        total += other.total;
+        return *this;
+    }
+};
+
+// Calls per second of tick run every intervalMs, each instance times.
+Calls PerSecond(const std::function<void()>& tick, double intervalMs, int instances) {
+    for (int i = 0; i < kWarmUpTicks; ++i) tick();
+    SysCallFilter counter;
+    {
+        ScopedSysCalls counting(counter);
+        for (int i = 0; i < kCountedTicks; ++i) tick();
+    }
+    const double scale = 1000.0 / intervalMs * instances / kCountedTicks;
+    auto of = [&](std::initializer_list<SysCall> kinds) {
+        double sum = 0;
+        for (SysCall kind : kinds) sum += static_cast<double>(counter.count(kind));
+        return sum * scale;
+    };
+    Calls calls;
+    calls.opens = of({SysCall::OpenAt});
+    calls.reads = of({SysCall::Pread});
+    calls.stats = of({SysCall::Fstat, SysCall::FstatAt, SysCall::Statx, SysCall::Fstatfs});
+    calls.listings = of({SysCall::GetDents});
+    calls.total = static_cast<double>(counter.total()) * scale;
+    return calls;
+}
+
+std::string Number(int value, int width) {
+    std::string text = std::to_string(value);
+    return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(text.size(), width),
+                       '0') +
+           text;
+}
+
+void PrintRow(const char* what, double literal, double cached) {
+    if (cached > 0) {
+        std::printf("%-44s %12.1f %12.1f %7.1fx\n", what, literal, cached, literal / cached);
+    } else {
+        std::printf("%-44s %12.1f %12.1f %8s\n", what, literal, cached, literal > 0 ? "inf" : "-");
+    }
+}
+
+int Run(int users, int channels, int windows, int members) {
+    test::TempChatRoot chat;
+    const std::string dataDir = chat.dataDir();
+
+    // The others, signed on: each holds his personal mailbox open, shared.
+    std::vector<FileHandle> held;
+    std::vector<std::string> names;
+    for (int i = 1; i < users; ++i) {
+        const std::string nick = "User" + Number(i, 2);
+        const std::string file = "USER" + Number(i, 2) + ".CMM";
+        names.push_back(file);
+        WriteBytes(chat.data(file), Record("user" + Number(i, 2) + " (Win32)") + Record(nick));
+        held.emplace_back();
+        if (OpenFile(DataPath{dataDir, file}, OpenMode::SharedReadWrite, held.back()) != kOk) {
+            static_cast<void>(std::fprintf(stderr, "cannot hold %s\n", file.c_str()));
+            return 1;
+        }
+    }
+    std::vector<std::string> channelDirs;
+    for (int c = 1; c <= channels; ++c) {
+        const std::string dir = "CHAN" + Number(c, 2) + ".CNL";
+        channelDirs.push_back(dir);
+        if (MakeDirectory(DataPath{dataDir, dir}) != kOk) return 1;
+        WriteBytes(chat.data(dir + "/LONGNAME.ID"), Record("Channel " + Number(c, 2)));
+        WriteBytes(chat.data(dir + "/INFO.ID"),
+                   Record("Topic of channel " + Number(c, 2)) + Record("") + std::string(2, '\0'));
+    }
+    // The members of the channels this copy has open, each holding his
+    // member mailbox as his window does.
+    for (int w = 0; w < windows && w < channels; ++w) {
+        for (int m = 0; m + 1 < members && m < static_cast<int>(names.size()); ++m) {
+            const std::string path = channelDirs[static_cast<std::size_t>(w)] + "\\" +
+                                     names[static_cast<std::size_t>(m)];
+            held.emplace_back();
+            if (OpenFile(DataPath{dataDir, path}, OpenMode::SharedReadWrite, held.back()) != kOk) {
+                return 1;
+            }
+        }
+    }
+
+    // This copy, signed on the real way, with its channel windows.
+    test::FakePort port;
+    SignOnState state;
+    Platform platform{"Win32", [] { return NetUser{"ann", "Default"}; }};
+    if (SignOn({chat.root(), "Ann", platform}, port, state) != SignOnOutcome::SignedOn) {
+        static_cast<void>(std::fprintf(stderr, "cannot sign on\n"));
+        return 1;
+    }
+    bench::BenchHost host;
+    std::vector<std::unique_ptr<ChannelWindow>> open;
+    for (int w = 0; w < windows && w < channels; ++w) {
+        open.push_back(std::make_unique<ChannelWindow>(state, port, host,
+                                                       channelDirs[static_cast<std::size_t>(w)]));
+        if (open.back()->Join() != JoinOutcome::Joined) {
+            static_cast<void>(std::fprintf(stderr, "cannot join\n"));
+            return 1;
+        }
+    }
+
+    ChannelList channelList;
+    LobbyList lobby;
+    const bool seesHidden = state.rights.advancedBots > 0;
+    struct Kind {
+        const char* name;
+        std::function<void()> literal;
+        std::function<void()> cached;
+        double intervalMs;
+        int instances;
+    };
+    const std::vector<Kind> kinds = {
+        {"channel list (500 ms)", [&] { static_cast<void>(bench::LiteralReadChannels(dataDir)); },
+         [&] { static_cast<void>(channelList.RefreshChannelList(dataDir, 1)); }, kChannelListMs, 1},
+        {"lobby (1200 ms)",
+         [&] { static_cast<void>(bench::LiteralReadLobby(dataDir, seesHidden)); },
+         [&] { static_cast<void>(lobby.RefreshLobby(dataDir, seesHidden, -1)); }, kLobbyMs, 1},
+        {"member list (800 ms, each window)",
+         [&] {
+             for (const auto& window : open) {
+                 static_cast<void>(bench::LiteralReadMembers(state, window->state()));
+             }
+         },
+         [&] {
+             for (const auto& window : open) static_cast<void>(window->NamesTick());
+         },
+         kMemberListMs, 1},
+        {"information refresh (1000 ms, each window)",
+         [&] {
+             for (const auto& window : open) {
+                 static_cast<void>(
+                     bench::LiteralReadInformation(dataDir, window->state().ChannelDir));
+             }
+         },
+         [&] {
+             for (const auto& window : open) static_cast<void>(window->InfoTick());
+         },
+         kInformationMs, 1},
+    };
+
+    std::printf(
+        "One idle copy: %d signed-on users, %d channels, %d channel windows of %d members\n", users,
+        channels, windows, members);
+    std::printf("%-44s %12s %12s %8s\n", "file-system calls per second", "every file", "changed",
+                "ratio");
+    Calls literalTotal;
+    Calls cachedTotal;
+    for (const Kind& kind : kinds) {
+        const Calls literal = PerSecond(kind.literal, kind.intervalMs, kind.instances);
+        const Calls cached = PerSecond(kind.cached, kind.intervalMs, kind.instances);
+        literalTotal += literal;
+        cachedTotal += cached;
+        PrintRow((std::string("  ") + kind.name).c_str(), literal.total, cached.total);
+    }
+    PrintRow("opens", literalTotal.opens, cachedTotal.opens);
+    PrintRow("reads", literalTotal.reads, cachedTotal.reads);
+    PrintRow("stats", literalTotal.stats, cachedTotal.stats);
+    PrintRow("listings (getdents)", literalTotal.listings, cachedTotal.listings);
+    PrintRow("opens and reads", literalTotal.opens + literalTotal.reads,
+             cachedTotal.opens + cachedTotal.reads);
+    PrintRow("total", literalTotal.total, cachedTotal.total);
+
+    open.clear();
+    SignOff(state, port);
+    return 0;
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace {
+
+int Argument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(argv[index], &end, 10);
+    return end != argv[index] && *end == '\0' && value > 0 && value < 1000 ? static_cast<int>(value)
+                                                                           : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return quorvel::Run(Argument(argc, argv, 1, 50), Argument(argc, argv, 2, 20),
+                        Argument(argc, argv, 3, 3), Argument(argc, argv, 4, 20));
+}

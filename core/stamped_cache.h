@@ -1,0 +1,76 @@
+#pragma once
+
+// What a scan read from each file it looks at, kept with the stamps the
+// files had, so the next scan reads again only what changed. One cache per
+// scan: each holds exactly the entries its last scan met.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace quorvel {
+
+template <typename Stamp, typename Value>
+class StampedCache {
+  public:
+    // The value read under stamp, when it may stand for reading again.
+    // A stamp is trusted only once a later scan found it unchanged and read
+    // the same file again under it: a write that lands within the clock
+    // tick of the one before leaves the stamp as it was, and the second read
+    // sees it. A file system that keeps whole seconds is never trusted.
+    [[nodiscard]] const Value* Find(const std::string& key, const Stamp& stamp) {
+        auto found = m_entries.find(key);
+        if (found == m_entries.end()) return nullptr;
+        found->second.seen = true;
+        if (!(found->second.stamp == stamp) || !found->second.settled) return nullptr;
+        return &found->second.value;
+    }
+
+    // The stamp under which the value kept for key may stand, for a caller
+    // whose look at the file itself tells whether it still stands.
+    [[nodiscard]] std::optional<Stamp> Trusted(const std::string& key) const {
+        auto found = m_entries.find(key);
+        if (found == m_entries.end() || !found->second.settled) return std::nullopt;
+        return found->second.stamp;
+    }
+
+    // Keeps what was read under stamp.
+    void Store(const std::string& key, const Stamp& stamp, Value value) {
+        auto [place, added] = m_entries.try_emplace(key);
+        Entry& entry = place->second;
+        entry.settled = !added && entry.stamp == stamp && stamp.FineGrained();
+        entry.stamp = stamp;
+        entry.value = std::move(value);
+        entry.seen = true;
+    }
+
+    // What could not be kept this time must not stand for a later scan.
+    void Forget(const std::string& key) { m_entries.erase(key); }
+
+    // A scan ends: entries it did not meet (a channel removed, a member who
+    // left) go, so the cache never outgrows the directory.
+    void EndScan() {
+        for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+            if (!entry->second.seen) {
+                entry = m_entries.erase(entry);
+            } else {
+                entry->second.seen = false;
+                ++entry;
+            }
+        }
+    }
+
+    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+
+  private:
+    struct Entry {
+        Stamp stamp{};
+        Value value{};
+        bool settled = false;
+        bool seen = false;
+    };
+    std::map<std::string, Entry> m_entries;
+};
+
+}  // namespace quorvel

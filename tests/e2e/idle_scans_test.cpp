@@ -1,0 +1,427 @@
+// The idle scans read a file again only when its directory entry changed.
+// Whatever another copy changes must still show at the very next scan, in
+// each of the four scans, however the change leaves the entry: written in
+// place with the size and the times kept, replaced by another file, or
+// added and removed.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/sys_calls.h"
+#include "lobby/channel_list.h"
+#include "lobby/lobby_list.h"
+#include "tests/channel/channel_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using test::ChannelTest;
+using test::Copy;
+using test::Record;
+
+enum class Scan { ChannelList, Lobby, Members, Information };
+
+// What another copy does.
+enum class Change {
+    LongNameRewrittenInPlace,
+    LongNameReplacedBySameSizeFile,
+    TopicChangedByAMember,
+    ChannelMadePrivateInPlace,
+    NewChannel,
+    ChannelRemoved,
+    NewMember,
+    NicknameRewrittenInHeader,
+    HeaderReplacedBySameSizeFile,
+    MemberSignedOff,
+    StaleMailboxClaimed,
+};
+
+std::string ScanName(Scan scan) {
+    switch (scan) {
+        case Scan::ChannelList:
+            return "ChannelList";
+        case Scan::Lobby:
+            return "Lobby";
+        case Scan::Members:
+            return "Members";
+        case Scan::Information:
+            return "Information";
+    }
+    return "";
+}
+
+// Writes bytes over the start of path in place, then puts the modification
+// time back as it was: as a copy on a file system with coarse times, or a
+// tool that keeps times, leaves it. Only the change time tells.
+void RewriteInPlaceKeepingTimes(const std::string& path, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0) << path;
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    const std::array<struct timespec, 2> times{before.st_atim, before.st_mtim};
+    ASSERT_EQ(futimens(fd, times.data()), 0);
+    close(fd);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// Puts a new file with bytes (as long as the old content) under path by a
+// rename, with the old file's modification time: only the inode tells.
+void ReplaceKeepingSizeAndTimes(const std::string& path, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0) << path;
+    ASSERT_EQ(static_cast<std::size_t>(before.st_size), bytes.size());
+    const std::string fresh = path + ".new";
+    test::WriteBytes(fresh, bytes);
+    const std::array<struct timespec, 2> times{before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, fresh.c_str(), times.data(), 0), 0);
+    ASSERT_EQ(rename(fresh.c_str(), path.c_str()), 0);
+}
+
+class IdleScansTest : public ChannelTest {
+  protected:
+    Copy* ann = nullptr;  // the copy whose scans are watched
+    Copy* bob = nullptr;  // another copy, in the channel with Ann
+    ChannelWindow* window = nullptr;
+    std::string general;
+    std::string old;
+    ChannelList channels;
+    LobbyList lobby;
+    FileHandle claim;  // another copy's claim of a nickname, while it lasts
+
+    void SetUp() override {
+        ChannelTest::SetUp();
+        general = MakeChannel("General", "Talk");
+        old = MakeChannel("Old", "Gone soon");
+        bob = &SignOnAs("Bob", "bob");
+        bob->Open(general);
+        ann = &SignOnAs("Ann", "ann");
+        window = &ann->Open(general);
+        // Dan's program ended without signing off: both his mailboxes stay,
+        // held by nobody, and he is listed under his nickname.
+        test::WriteBytes(chat.data("DAN.CMM"), Record("dan (Win32)") + Record("Dan"));
+        test::WriteBytes(InChannel(general, "DAN.CMM"), "");
+    }
+
+    std::string InChannel(const std::string& channel, const char* file) const {
+        return chat.data(channel + "/" + file);
+    }
+
+    void Apply(Change change) {
+        switch (change) {
+            case Change::LongNameRewrittenInPlace:
+                RewriteInPlaceKeepingTimes(InChannel(general, kLongNameFile), Record("Genteel"));
+                break;
+            case Change::LongNameReplacedBySameSizeFile:
+                ReplaceKeepingSizeAndTimes(InChannel(general, kLongNameFile), Record("Generic"));
+                break;
+            case Change::TopicChangedByAMember:
+                ASSERT_EQ(SaveChannelInfo(chat.dataDir(), general,
+                                          ChannelInfoChange{std::string("Chatter"), {}, {}}),
+                          kOk);
+                break;
+            case Change::ChannelMadePrivateInPlace:
+                RewriteInPlaceKeepingTimes(InChannel(general, kInfoFile),
+                                           Record("Talk") + Record("") + "\xff\xff");
+                break;
+            case Change::NewChannel:
+                MakeChannel("Sales", "Deals");
+                break;
+            case Change::ChannelRemoved:
+                std::filesystem::remove_all(chat.data(old));
+                break;
+            case Change::NewMember:
+                SignOnAs("Carl", "carl").Open(general);
+                break;
+            case Change::NicknameRewrittenInHeader:
+                RewriteInPlaceKeepingTimes(chat.data("BOB.CMM"),
+                                           Record(bob->state.userName) + Record("Rob"));
+                break;
+            case Change::HeaderReplacedBySameSizeFile:
+                ReplaceKeepingSizeAndTimes(chat.data("BOB.CMM"),
+                                           Record(bob->state.userName) + Record("Bib"));
+                break;
+            case Change::MemberSignedOff:
+                // His program ends the proper way: his windows leave, then
+                // his personal mailbox goes.
+                bob->windows.clear();
+                SignOff(bob->state, bob->port);
+                break;
+            case Change::StaleMailboxClaimed:
+                // For the moment of the claim nobody else can open it: a
+                // lock, which leaves the file's stamp as it was.
+                ASSERT_EQ(OpenFile(DataPath{chat.dataDir(), "DAN.CMM"},
+                                   OpenMode::ReadWriteExclusive, claim),
+                          kOk);
+                break;
+        }
+    }
+
+    std::string Run(Scan scan) {
+        std::string shown;
+        switch (scan) {
+            case Scan::ChannelList:
+                static_cast<void>(channels.RefreshChannelList(chat.dataDir(), 1));
+                for (const ChannelEntry& entry : channels.Channels()) {
+                    shown += entry.DirName + "=" + entry.LongName + ":" + entry.Topic +
+                             (entry.PrivateFlag != 0 ? "*" : "") + ";";
+                }
+                break;
+            case Scan::Lobby:
+                static_cast<void>(lobby.RefreshLobby(chat.dataDir(), false, -1));
+                for (const LobbyEntry& entry : lobby.Lobby()) {
+                    shown += entry.MailboxName + "=" + entry.Nick + ":" + entry.UserName + ";";
+                }
+                break;
+            case Scan::Members:
+                window->NamesTick();
+                for (const MemberEntry& entry : window->members().entries()) {
+                    shown += entry.Path + "=" + entry.Nick + ":" + entry.UserName + ";";
+                }
+                break;
+            case Scan::Information:
+                window->InfoTick();
+                shown = window->caption();
+                break;
+        }
+        return shown;
+    }
+};
+
+struct ChangeCase {
+    const char* name;
+    Change change;
+    std::vector<Scan> scans;  // the scans that show it
+    const char* shows;        // a part of what they show afterwards, or
+    const char* goes;         // a part that is gone afterwards
+};
+
+const std::vector<ChangeCase>& Changes() {
+    static const std::vector<ChangeCase> changes = {
+        {"LongNameRewrittenInPlace",
+         Change::LongNameRewrittenInPlace,
+         {Scan::ChannelList, Scan::Information},
+         "Genteel",
+         nullptr},
+        {"LongNameReplacedBySameSizeFile",
+         Change::LongNameReplacedBySameSizeFile,
+         {Scan::ChannelList, Scan::Information},
+         "Generic",
+         nullptr},
+        {"TopicChangedByAMember",
+         Change::TopicChangedByAMember,
+         {Scan::ChannelList, Scan::Information},
+         "Chatter",
+         nullptr},
+        {"ChannelMadePrivateInPlace",
+         Change::ChannelMadePrivateInPlace,
+         {Scan::Information},
+         "(private)",
+         nullptr},
+        {"ChannelMadePrivateInPlace",
+         Change::ChannelMadePrivateInPlace,
+         {Scan::ChannelList},
+         "Talk*",
+         nullptr},
+        {"NewChannel", Change::NewChannel, {Scan::ChannelList}, "Sales:Deals", nullptr},
+        {"ChannelRemoved", Change::ChannelRemoved, {Scan::ChannelList}, nullptr, "OLD.CNL"},
+        {"NewMember", Change::NewMember, {Scan::Lobby, Scan::Members}, "CARL.CMM=Carl", nullptr},
+        {"NicknameRewrittenInHeader",
+         Change::NicknameRewrittenInHeader,
+         {Scan::Lobby, Scan::Members},
+         "=Rob:",
+         nullptr},
+        {"HeaderReplacedBySameSizeFile",
+         Change::HeaderReplacedBySameSizeFile,
+         {Scan::Lobby, Scan::Members},
+         "=Bib:",
+         nullptr},
+        {"MemberSignedOff",
+         Change::MemberSignedOff,
+         {Scan::Lobby, Scan::Members},
+         nullptr,
+         "BOB.CMM="},
+        {"StaleMailboxClaimed", Change::StaleMailboxClaimed, {Scan::Members}, nullptr, "DAN.CMM="},
+    };
+    return changes;
+}
+
+struct ScanChange {
+    Scan scan;
+    const ChangeCase* change;
+};
+
+std::vector<ScanChange> AllScanChanges() {
+    std::vector<ScanChange> cases;
+    for (const ChangeCase& change : Changes()) {
+        for (Scan scan : change.scans) cases.push_back({scan, &change});
+    }
+    return cases;
+}
+
+class ChangeShowsAtNextScan : public IdleScansTest,
+                              public ::testing::WithParamInterface<ScanChange> {};
+
+TEST_P(ChangeShowsAtNextScan, EvenAfterTheScanHasSettled) {
+    const Scan scan = GetParam().scan;
+    const ChangeCase& change = *GetParam().change;
+    // Several idle scans first, so that whatever the scan keeps is kept.
+    Run(scan);
+    Run(scan);
+    const std::string before = Run(scan);
+    if (change.shows != nullptr) {
+        ASSERT_EQ(before.find(change.shows), std::string::npos) << before;
+    }
+    if (change.goes != nullptr) {
+        ASSERT_NE(before.find(change.goes), std::string::npos) << before;
+    }
+
+    Apply(change.change);
+    const std::string after = Run(scan);
+    if (change.shows != nullptr) {
+        EXPECT_NE(after.find(change.shows), std::string::npos) << after;
+    }
+    if (change.goes != nullptr) {
+        EXPECT_EQ(after.find(change.goes), std::string::npos) << after;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, ChangeShowsAtNextScan, ::testing::ValuesIn(AllScanChanges()),
+                         [](const ::testing::TestParamInfo<ScanChange>& info) {
+                             return ScanName(info.param.scan) + "_" + info.param.change->name;
+                         });
+
+// Counts the opens of files (not of directories, which resolving a path
+// and listing one take) and the reads, passing every call on.
+class FileCalls final : public SysCalls {
+  public:
+    int fileOpens = 0;
+    int reads = 0;
+
+    int openAt(int directory, const char* name, int flags, mode_t mode) override {
+        if ((flags & (O_PATH | O_DIRECTORY)) == 0) ++fileOpens;
+        return m_next.openAt(directory, name, flags, mode);
+    }
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+        ++reads;
+        return m_next.pread(fd, buffer, count, offset);
+    }
+    int close(int fd) override { return m_next.close(fd); }
+    int fstat(int fd, struct stat* status) override { return m_next.fstat(fd, status); }
+    int fstatAt(int directory, const char* name, struct stat* status, int flags) override {
+        return m_next.fstatAt(directory, name, status, flags);
+    }
+    int lock(int fd, int command, struct flock* lock) override {
+        return m_next.lock(fd, command, lock);
+    }
+    int fileFlags(int fd, int command, int flags) override {
+        return m_next.fileFlags(fd, command, flags);
+    }
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+        return m_next.pwrite(fd, buffer, count, offset);
+    }
+    int ftruncate(int fd, off_t length) override { return m_next.ftruncate(fd, length); }
+    int fdatasync(int fd) override { return m_next.fdatasync(fd); }
+    int fsync(int fd) override { return m_next.fsync(fd); }
+    int fstatfs(int fd, struct statfs* info) override { return m_next.fstatfs(fd, info); }
+    int unlinkAt(int directory, const char* name, int flags) override {
+        return m_next.unlinkAt(directory, name, flags);
+    }
+    int mkdirAt(int directory, const char* name, mode_t mode) override {
+        return m_next.mkdirAt(directory, name, mode);
+    }
+    int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to) override {
+        return m_next.renameAt(fromDirectory, from, toDirectory, to);
+    }
+    int fchmod(int fd, mode_t mode) override { return m_next.fchmod(fd, mode); }
+    ssize_t getDents(int fd, void* buffer, std::size_t size) override {
+        return m_next.getDents(fd, buffer, size);
+    }
+    int statx(int directory, const char* name, int flags, unsigned mask,
+              struct statx* status) override {
+        return m_next.statx(directory, name, flags, mask, status);
+    }
+
+  private:
+    SysCalls& m_next = Sys();
+};
+
+class UnchangedDirectory : public IdleScansTest, public ::testing::WithParamInterface<Scan> {};
+
+// Once a scan has settled, a tick over files nobody touched reads none of
+// them. Presence alone is asked anew: the member pass opens each other
+// member's personal mailbox, once.
+TEST_P(UnchangedDirectory, IsNotReadAgain) {
+    const Scan scan = GetParam();
+    Run(scan);
+    Run(scan);
+    const std::string settled = Run(scan);
+
+    FileCalls calls;
+    std::string shown;
+    {
+        ScopedSysCalls counting(calls);
+        shown = Run(scan);
+    }
+    EXPECT_EQ(shown, settled);
+    EXPECT_EQ(calls.reads, 0);
+    // Bob and Dan; Ann's own mailbox is hers.
+    EXPECT_EQ(calls.fileOpens, scan == Scan::Members ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
+                         ::testing::Values(Scan::ChannelList, Scan::Lobby, Scan::Members,
+                                           Scan::Information),
+                         [](const ::testing::TestParamInfo<Scan>& info) {
+                             return ScanName(info.param);
+                         });
+
+struct RemovedFile {
+    Scan scan;
+    const char* file;
+};
+
+class InformationFileRemoved : public IdleScansTest,
+                               public ::testing::WithParamInterface<RemovedFile> {};
+
+// Reading a channel opens its information files creating them, so a file
+// removed under a settled scan is made again by its next tick, empty, as
+// the reading open always did; what the scan kept must not stand in for it.
+TEST_P(InformationFileRemoved, IsMadeAgainByTheNextScan) {
+    const Scan scan = GetParam().scan;
+    Run(scan);
+    Run(scan);
+    Run(scan);
+    const std::string path = InChannel(general, GetParam().file);
+    ASSERT_TRUE(std::filesystem::remove(path));
+
+    Run(scan);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothReaders, InformationFileRemoved,
+                         ::testing::Values(RemovedFile{Scan::ChannelList, kLongNameFile},
+                                           RemovedFile{Scan::ChannelList, kInfoFile},
+                                           RemovedFile{Scan::Information, kLongNameFile},
+                                           RemovedFile{Scan::Information, kInfoFile}),
+                         [](const ::testing::TestParamInfo<RemovedFile>& info) {
+                             std::string name = ScanName(info.param.scan) + "_" + info.param.file;
+                             name.erase(name.find('.'), 1);
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace quorvel
