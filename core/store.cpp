@@ -93,7 +93,10 @@ int OpenRetrying(const Location& where, int flags) {
     do {
         opened = Sys().openAt(where.directory(), where.name().c_str(), flags, 0666);
     } while (opened < 0 && errno == EINTR);
-    return opened >= 0 ? opened : -errno;
+    if (opened >= 0) return opened;
+    const int error = errno;
+    if (error == ESTALE) detail::ForgetResolvedDirectories();
+    return -error;
 }
 
 // Every chat user can write to the share, so a name there may be a symbolic

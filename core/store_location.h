@@ -9,27 +9,42 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/store.h"
 
 namespace quorvel::detail {
 
+// A directory held open by an O_PATH descriptor, closed when the last
+// location using it lets go.
+class HeldDirectory {
+  public:
+    explicit HeldDirectory(int fd) : m_fd(fd) {}
+    ~HeldDirectory();
+    HeldDirectory(const HeldDirectory&) = delete;
+    HeldDirectory& operator=(const HeldDirectory&) = delete;
+    HeldDirectory(HeldDirectory&&) = delete;
+    HeldDirectory& operator=(HeldDirectory&&) = delete;
+    int fd() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+using DirectoryRef = std::shared_ptr<const HeldDirectory>;
+
 class Location {
   public:
-    Location() = default;
-    ~Location();
-    Location(Location&& other) noexcept;
-    Location& operator=(Location&& other) noexcept;
-    Location(const Location&) = delete;
-    Location& operator=(const Location&) = delete;
-
     // kOk when the directory is open; otherwise why the path leads nowhere
     // (ELOOP for a link below the data directory, EINVAL for a form that
     // could leave it, ENOENT and the like for what is not there).
     int error() const { return m_error; }
     bool ok() const { return m_error == kOk; }
-    int directory() const { return m_directory; }
+    int directory() const { return m_directory ? m_directory->fd() : -1; }
+    // The entry's name in the directory: the exact one when it is there, else
+    // the first that matches without regard to case, else the name as given.
     const std::string& name() const { return m_name; }
     // Below the data directory nothing is followed, not even the last name.
     bool below() const { return m_below; }
@@ -45,11 +60,35 @@ class Location {
 
   private:
     int m_error = ENOENT;
-    int m_directory = -1;
+    DirectoryRef m_directory;
     std::string m_name;
     std::string m_directoryPath;
     bool m_below = false;
 };
+
+// The directory holding the last component of a place below the data
+// directory, reached through directories, each found without regard to case
+// and never through a link. Directories resolved once are kept open and only
+// checked on each use (one look at the name, which must still stand for the
+// held directory), so that an open below the data directory does not walk
+// the path again. error is kOk or why the path leads nowhere, as
+// Location::error gives it; path is the native path of the directory.
+struct ResolvedDirectory {
+    int error = ENOENT;
+    DirectoryRef directory;
+    std::string path;
+};
+ResolvedDirectory ResolveBelow(const std::string& dataDir,
+                               const std::vector<std::string>& directories);
+// A file server that lost track of a directory answers ESTALE even where the
+// name still looks the same: every directory kept is then resolved afresh.
+void ForgetResolvedDirectories();
+
+// Directories are held by O_PATH descriptors: the walk needs only the right
+// to pass through a directory, and every *at call takes them. -1 and errno.
+int OpenDirectoryAt(int parent, const char* name, bool followLink);
+// See Location::name.
+std::string EntryName(int directory, const std::string& name);
 
 // The store never throws across its boundary: a failed allocation ends as
 // the neutral value of the call's result, with every handle closed.

@@ -70,40 +70,6 @@ bool Exists(const std::string& native) {
     return Sys().fstatAt(AT_FDCWD, native.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-struct Descriptor {
-    explicit Descriptor(int opened) : fd(opened) {}
-    ~Descriptor() {
-        if (fd >= 0) Sys().close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int release() { return std::exchange(fd, -1); }
-    int fd;
-};
-
-// Directories are held by O_PATH descriptors: the walk needs only the right
-// to pass through a directory, and every *at call takes them.
-int OpenDirectoryAt(int parent, const char* name, bool followLink) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(parent, name,
-                          O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// The name under which an entry of directory stands: the exact one when it
-// is there, else the first that matches without regard to case, else the
-// name as given (to be created).
-std::string EntryName(int directory, const std::string& name) {
-    struct stat status {};
-    if (Sys().fstatAt(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
-        errno != ENOENT) {
-        return name;
-    }
-    return FindIgnoringCaseAt(directory, name).value_or(name);
-}
-
 // Splits a path below the data directory into its components; false when
 // its form alone could lead out of the directory.
 bool SplitBelow(std::string_view relative, std::vector<std::string>& parts) {
@@ -186,8 +152,10 @@ std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
     if (!where.ok()) return names;
     // A "*.CNL" pattern means the same as the ".CNL" suffix.
     if (!suffix.empty() && suffix.front() == '*') suffix.remove_prefix(1);
-    DirectoryReader listing(
-        OpenForListing(where.directory(), where.name().c_str(), where.below() ? O_NOFOLLOW : 0));
+    const int fd =
+        OpenForListing(where.directory(), where.name().c_str(), where.below() ? O_NOFOLLOW : 0);
+    if (fd < 0 && errno == ESTALE) detail::ForgetResolvedDirectories();
+    DirectoryReader listing(fd);
     if (!listing.isOpen()) return names;
     DirectoryReader::Entry entry;
     while (listing.next(entry)) {
@@ -383,34 +351,33 @@ int AtomicRewrite(const DataPath& place, std::string_view content) {
 
 namespace detail {
 
-Location::~Location() {
-    if (m_directory >= 0) Sys().close(m_directory);
+HeldDirectory::~HeldDirectory() {
+    if (m_fd >= 0) Sys().close(m_fd);
 }
 
-Location::Location(Location&& other) noexcept
-    : m_error(other.m_error),
-      m_directory(std::exchange(other.m_directory, -1)),
-      m_name(std::move(other.m_name)),
-      m_directoryPath(std::move(other.m_directoryPath)),
-      m_below(other.m_below) {}
+int OpenDirectoryAt(int parent, const char* name, bool followLink) {
+    int fd = -1;
+    do {
+        fd = Sys().openAt(parent, name,
+                          O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
-Location& Location::operator=(Location&& other) noexcept {
-    if (this != &other) {
-        if (m_directory >= 0) Sys().close(m_directory);
-        m_error = other.m_error;
-        m_directory = std::exchange(other.m_directory, -1);
-        m_name = std::move(other.m_name);
-        m_directoryPath = std::move(other.m_directoryPath);
-        m_below = other.m_below;
+std::string EntryName(int directory, const std::string& name) {
+    struct stat status {};
+    if (Sys().fstatAt(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT) {
+        return name;
     }
-    return *this;
+    return FindIgnoringCaseAt(directory, name).value_or(name);
 }
 
 bool Location::Look(struct stat& status) const {
-    return ok() && Sys().fstatAt(m_directory, m_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return ok() && Sys().fstatAt(directory(), name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-std::string Location::Describe() const { return m_directoryPath + m_name; }
+std::string Location::Describe() const { return m_directoryPath + name(); }
 
 Location Location::Plain(const std::string& path) {
     Location where;
@@ -426,9 +393,10 @@ Location Location::Plain(const std::string& path) {
                                                        : native.substr(0, slash);
     where.m_name = slash == std::string::npos ? native : native.substr(slash + 1);
     if (where.m_name.empty()) where.m_name = ".";
-    where.m_directory = OpenDirectoryAt(AT_FDCWD, directory.c_str(), true);
+    const int fd = OpenDirectoryAt(AT_FDCWD, directory.c_str(), true);
+    where.m_error = fd >= 0 ? kOk : errno;
+    if (fd >= 0) where.m_directory = std::make_shared<const HeldDirectory>(fd);
     where.m_directoryPath = directory == "/" ? directory : directory + "/";
-    where.m_error = where.m_directory >= 0 ? kOk : errno;
     return where;
 }
 
@@ -445,35 +413,14 @@ Location Location::Below(const DataPath& place) {
         where.m_error = EINVAL;
         return where;
     }
-    std::string base = NativePath(place.dataDir);
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    Descriptor directory(OpenDirectoryAt(AT_FDCWD, base.empty() ? "." : base.c_str(), true));
-    if (directory.fd < 0) {
-        where.m_error = errno;
-        return where;
-    }
-    std::string walked = base + "/";
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string name = EntryName(directory.fd, parts[i]);
-        Descriptor next(OpenDirectoryAt(directory.fd, name.c_str(), false));
-        if (next.fd < 0) {
-            const int failure = errno;
-            struct stat status {};
-            // O_NOFOLLOW with O_PATH opens a link itself and then fails on
-            // O_DIRECTORY: look at what stands there to say why.
-            const bool link =
-                Sys().fstatAt(directory.fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(status.st_mode);
-            where.m_error = link || failure == ELOOP ? ELOOP : failure;
-            return where;
-        }
-        std::swap(directory.fd, next.fd);
-        walked += name + "/";
-    }
-    where.m_name = parts.empty() ? "." : EntryName(directory.fd, parts.back());
-    where.m_directory = directory.release();
-    where.m_directoryPath = walked;
-    where.m_error = kOk;
+    const std::vector<std::string> directories(parts.begin(),
+                                               parts.end() - (parts.empty() ? 0 : 1));
+    ResolvedDirectory resolved = ResolveBelow(place.dataDir, directories);
+    where.m_error = resolved.error;
+    if (resolved.error != kOk) return where;
+    where.m_directory = std::move(resolved.directory);
+    where.m_directoryPath = std::move(resolved.path);
+    where.m_name = parts.empty() ? "." : EntryName(where.directory(), parts.back());
     return where;
 }
 

@@ -55,9 +55,11 @@ class KernelCalls final : public SysCalls {
     }
 };
 
+// Never destroyed: what other statics hold (the store's kept directories)
+// is closed through it at exit, whatever the order statics end in.
 KernelCalls& Kernel() {
-    static KernelCalls kernel;
-    return kernel;
+    static auto* const kernel = new KernelCalls();
+    return *kernel;
 }
 
 // Atomic because a few tests deliver from several threads of one process.

@@ -33,6 +33,12 @@ std::size_t EntriesIn(const std::string& directory) {
 
 std::size_t OpenDescriptors() { return EntriesIn("/proc/self/fd"); }
 
+// The store keeps the directories it resolved open for the next operation,
+// so they are resolved before the descriptors are counted.
+void Resolve(const TempChatRoot& root, const std::string& directories = "") {
+    EXPECT_FALSE(FileExists(DataPath{root.dataDir(), directories + "NONE.CMM"}));
+}
+
 TEST(SysCallTable, InstallersNestAndRestoreWhatWasThere) {
     TempChatRoot root;
     WriteBytes(root.data("BOB.CMM"), "");
@@ -61,6 +67,7 @@ TEST(SysCallTable, CountsEachKindAndLeavesNoDescriptorOpen) {
     TempChatRoot root;
     WriteBytes(root.data("BOB.CMM"), "");
     std::filesystem::create_directory(root.data("TALK.CNL"));
+    Resolve(root, "TALK.CNL\\");
     const std::size_t descriptors = OpenDescriptors();
     SysCallFilter counter;
     ScopedSysCalls installed(counter);
@@ -109,7 +116,7 @@ const std::vector<FaultCase> kFaults = {
     {"DeliveryLockFails", SysCall::Lock, 1, ENOLCK, Mailbox, Deliver, "BOB.CMM", Record("old")},
     {"DeliveryAppendLockFails", SysCall::Lock, 2, ENOLCK, Mailbox, Deliver, "BOB.CMM",
      Record("old")},
-    {"DataDirectoryCannotBeOpened", SysCall::OpenAt, 1, EACCES, Mailbox, Deliver, "BOB.CMM",
+    {"MailboxCannotBeOpened", SysCall::OpenAt, 1, EACCES, Mailbox, Deliver, "BOB.CMM",
      Record("old")},
     {"OpenedFileCannotBeLookedAt", SysCall::Fstat, 1, EIO, Mailbox, Deliver, "BOB.CMM",
      Record("old")},
@@ -146,6 +153,7 @@ TEST_P(FailedCall, ReportsTheErrorChangesNothingLeaksNothing) {
     const FaultCase& fault = GetParam();
     TempChatRoot root;
     fault.prepare(root);
+    Resolve(root);
     const std::size_t descriptors = OpenDescriptors();
     const std::size_t entries = EntriesIn(root.dataDir());
     SysCallFilter failing(FailCall(fault.kind, fault.ordinalOfKind, fault.error));
