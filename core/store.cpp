@@ -76,11 +76,9 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 // A lock taken on a file that was unlinked or renamed over meanwhile holds
 // nothing anybody else will ever look at, so it must not count as a claim.
 // The name is looked at without following it, as it was opened.
-bool StillNamed(int fd, const Location& where) {
-    struct stat opened {};
+bool StillNamed(const struct stat& opened, const Location& where) {
     struct stat named {};
-    if (Sys().fstat(fd, &opened) != 0 || !where.Look(named)) return false;
-    return SameInode(opened, named);
+    return where.Look(named) && SameInode(opened, named);
 }
 
 void CloseQuietly(int fd) {
@@ -91,23 +89,30 @@ void CloseQuietly(int fd) {
 int OpenRetrying(const Location& where, int flags) {
     int opened = -1;
     do {
-        opened = Sys().openAt(where.directory(), where.name().c_str(), flags, 0666);
+        opened = Sys().openAt(where.directory(), where.givenName().c_str(), flags, 0666);
     } while (opened < 0 && errno == EINTR);
-    if (opened >= 0) return opened;
-    const int error = errno;
-    if (error == ESTALE) detail::ForgetResolvedDirectories();
-    return -error;
+    if (opened < 0) {
+        const int error = errno;
+        if (error == ESTALE) detail::ForgetResolvedDirectories();
+        return -error;
+    }
+    where.NameStands();
+    return opened;
 }
 
 // Every chat user can write to the share, so a name there may be a symbolic
 // link planted to carry our writes to some file of ours elsewhere: the last
 // component is never followed (ELOOP). Anything but a plain file under a
 // shared name (a FIFO, a device, a directory) is refused, and the open itself
-// never waits on one. A file this open makes takes its access from its
-// directory, which is why making it is told apart from finding it. Only the
-// plain reader of settings files follows a link: it never writes, and an
-// installation may well link its settings file from elsewhere.
-int OpenAt(const Location& where, int flags, int& fd, bool followLink = false) {
+// never waits on one: it is made non-blocking, which a plain file ignores, so
+// the flag stays. A file this open makes takes its access from its
+// directory, which is why making it is told apart from finding it; a file
+// that is there is opened at the first try, and made only when it is not.
+// Only the plain reader of settings files follows a link: it never writes,
+// and an installation may well link its settings file from elsewhere.
+// status is what the descriptor opened.
+int OpenAt(const Location& where, int flags, int& fd, struct stat& status,
+           bool followLink = false) {
     fd = -1;
     if (!where.ok()) return where.error();
     if (where.below()) followLink = false;
@@ -115,20 +120,16 @@ int OpenAt(const Location& where, int flags, int& fd, bool followLink = false) {
         (flags & ~O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
     int opened = -1;
     bool created = false;
-    if ((flags & O_CREAT) == 0) {
+    // A file made by someone else between the two opens is opened again.
+    for (int attempt = 1;; ++attempt) {
         opened = OpenRetrying(where, common);
-    } else {
-        // A file deleted between the two opens is made again.
-        for (int attempt = 1;; ++attempt) {
-            opened = OpenRetrying(where, common | O_CREAT | O_EXCL);
-            created = opened >= 0;
-            if (opened != -EEXIST) break;
-            opened = OpenRetrying(where, common);
-            if (opened != -ENOENT || attempt == kReopenAttempts) break;
-        }
+        if (opened == -ENOENT && where.OtherCase()) opened = OpenRetrying(where, common);
+        if (opened != -ENOENT || (flags & O_CREAT) == 0) break;
+        opened = OpenRetrying(where, common | O_CREAT | O_EXCL);
+        created = opened >= 0;
+        if (opened != -EEXIST || attempt == kReopenAttempts) break;
     }
     if (opened < 0) return -opened;
-    struct stat status {};
     if (Sys().fstat(opened, &status) != 0) {
         int error = errno;
         CloseQuietly(opened);
@@ -138,11 +139,14 @@ int OpenAt(const Location& where, int flags, int& fd, bool followLink = false) {
         CloseQuietly(opened);
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     }
-    if (created) detail::TakeParentMode(opened, where.directory(), false);
-    int statusFlags = Sys().fileFlags(opened, F_GETFL, 0);
-    if (statusFlags >= 0) Sys().fileFlags(opened, F_SETFL, statusFlags & ~O_NONBLOCK);
+    if (created) detail::TakeParentMode(opened, where.directory(), false, &status);
     fd = opened;
     return kOk;
+}
+
+int OpenAt(const Location& where, int flags, int& fd) {
+    struct stat status {};
+    return OpenAt(where, flags, fd, status);
 }
 
 struct ModeRule {
@@ -410,7 +414,8 @@ namespace {
 int OpenLockedAt(const Location& where, int flags, bool followLink, short type, off_t byte,
                  bool wait, int attempts, int& fd) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        int error = OpenAt(where, flags, fd, followLink);
+        struct stat opened {};
+        int error = OpenAt(where, flags, fd, opened, followLink);
         if (error != kOk || type == F_UNLCK) return error;
         error = SetLock(fd, type, byte, wait);
         if (error != kOk) {
@@ -418,7 +423,7 @@ int OpenLockedAt(const Location& where, int flags, bool followLink, short type, 
             fd = -1;
             return error;
         }
-        if (StillNamed(fd, where)) return kOk;
+        if (StillNamed(opened, where)) return kOk;
         CloseQuietly(fd);
         fd = -1;
     }

@@ -45,7 +45,16 @@ class Location {
     int directory() const { return m_directory ? m_directory->fd() : -1; }
     // The entry's name in the directory: the exact one when it is there, else
     // the first that matches without regard to case, else the name as given.
-    const std::string& name() const { return m_name; }
+    const std::string& name() const;
+    // The name as it stands now, not looked up. An open tries it first and
+    // asks OtherCase only when it is not there, which spares a look-up on
+    // every open of a file that is there.
+    const std::string& givenName() const { return m_name; }
+    // Once per location: when an entry matching the name without regard to
+    // case stands in place of a missing exact one, takes its name and says so.
+    bool OtherCase() const;
+    // An open just found the entry under givenName: no look-up is needed.
+    void NameStands() const { m_caseChecked = true; }
     // Below the data directory nothing is followed, not even the last name.
     bool below() const { return m_below; }
 
@@ -61,7 +70,8 @@ class Location {
   private:
     int m_error = ENOENT;
     DirectoryRef m_directory;
-    std::string m_name;
+    mutable std::string m_name;
+    mutable bool m_caseChecked = true;
     std::string m_directoryPath;
     bool m_below = false;
 };
@@ -103,7 +113,8 @@ Result Guarded(Result failed, Work&& work) {
 
 // Gives fd, which the store has just made in the directory held by parent,
 // the permission bits that entries made there get.
-void TakeParentMode(int fd, int parent, bool directory);
+// made, when given, is fd's status as it was just made.
+void TakeParentMode(int fd, int parent, bool directory, const struct stat* made = nullptr);
 
 // Holds fd as an exclusive open holds its file, so that DeleteFile leaves it
 // alone until fd is closed. Returns an error number.

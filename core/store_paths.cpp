@@ -152,8 +152,11 @@ std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
     if (!where.ok()) return names;
     // A "*.CNL" pattern means the same as the ".CNL" suffix.
     if (!suffix.empty() && suffix.front() == '*') suffix.remove_prefix(1);
-    const int fd =
-        OpenForListing(where.directory(), where.name().c_str(), where.below() ? O_NOFOLLOW : 0);
+    const int noLink = where.below() ? O_NOFOLLOW : 0;
+    int fd = OpenForListing(where.directory(), where.givenName().c_str(), noLink);
+    if (fd < 0 && errno == ENOENT && where.OtherCase()) {
+        fd = OpenForListing(where.directory(), where.givenName().c_str(), noLink);
+    }
     if (fd < 0 && errno == ESTALE) detail::ForgetResolvedDirectories();
     DirectoryReader listing(fd);
     if (!listing.isOpen()) return names;
@@ -373,6 +376,21 @@ std::string EntryName(int directory, const std::string& name) {
     return FindIgnoringCaseAt(directory, name).value_or(name);
 }
 
+const std::string& Location::name() const {
+    if (!m_caseChecked && ok()) m_name = EntryName(directory(), m_name);
+    m_caseChecked = true;
+    return m_name;
+}
+
+bool Location::OtherCase() const {
+    if (m_caseChecked || !ok()) return false;
+    m_caseChecked = true;
+    auto found = FindIgnoringCaseAt(directory(), m_name);
+    if (!found || *found == m_name) return false;
+    m_name = *found;
+    return true;
+}
+
 bool Location::Look(struct stat& status) const {
     return ok() && Sys().fstatAt(directory(), name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
@@ -420,16 +438,21 @@ Location Location::Below(const DataPath& place) {
     if (resolved.error != kOk) return where;
     where.m_directory = std::move(resolved.directory);
     where.m_directoryPath = std::move(resolved.path);
-    where.m_name = parts.empty() ? "." : EntryName(where.directory(), parts.back());
+    where.m_name = parts.empty() ? "." : parts.back();
+    where.m_caseChecked = parts.empty();
     return where;
 }
 
-void TakeParentMode(int fd, int parent, bool directory) {
+void TakeParentMode(int fd, int parent, bool directory, const struct stat* made) {
     struct stat from {};
-    struct stat made {};
-    if (Sys().fstat(parent, &from) != 0 || Sys().fstat(fd, &made) != 0) return;
+    struct stat looked {};
+    if (Sys().fstat(parent, &from) != 0) return;
+    if (made == nullptr) {
+        if (Sys().fstat(fd, &looked) != 0) return;
+        made = &looked;
+    }
     const mode_t wanted = from.st_mode & (directory ? 07777 : 0666);
-    if ((made.st_mode & 07777) == wanted) return;
+    if ((made->st_mode & 07777) == wanted) return;
     if (Sys().fchmod(fd, wanted) != 0) {
         // Some network file systems fix the modes themselves and refuse a
         // change; what they give is then all there is, and the entry stays.
