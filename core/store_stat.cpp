@@ -103,6 +103,15 @@ EntryStamper::EntryStamper(const DataPath& directory) {
     Guarded(0, [&] {
         m_location = std::make_unique<Location>(Location::Below(directory));
         if (!m_location->ok()) return 0;
+        m_dataDir = directory.dataDir;
+        std::size_t start = 0;
+        const std::string& relative = directory.relative;
+        while (start < relative.size()) {
+            std::size_t end = relative.find_first_of("\\/", start);
+            if (end == std::string::npos) end = relative.size();
+            if (end > start) m_below.push_back(relative.substr(start, end - start));
+            start = end + 1;
+        }
         if (m_location->name() == ".") {
             m_directory = m_location->directory();
         } else {
@@ -128,13 +137,17 @@ std::vector<std::optional<EntryStamp>> EntryStamper::StampIn(
     if (!ok() || sub.empty() || sub.find('/') != std::string::npos || sub == "." || sub == "..") {
         return stamps;
     }
-    const int inner = OpenDirectoryBelow(m_directory, sub.c_str());
-    if (inner < 0) return stamps;
+    // The store keeps the directories it resolved open and checks each on
+    // use with one look at its name, so looking into a channel costs that
+    // look instead of an open and a close on every scan.
+    std::vector<std::string> way = m_below;
+    way.push_back(sub);
+    const detail::ResolvedDirectory inner = detail::ResolveBelow(m_dataDir, way);
+    if (inner.error != kOk || !inner.directory) return stamps;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty() || names[i].find('/') != std::string::npos) continue;
-        stamps[i] = StampAt(inner, names[i].c_str(), kStampFlags);
+        stamps[i] = StampAt(inner.directory->fd(), names[i].c_str(), kStampFlags);
     }
-    Sys().close(inner);
     return stamps;
 }
 

@@ -65,6 +65,10 @@ class EntryStamper {
 
   private:
     std::unique_ptr<detail::Location> m_location;
+    // The way from the data directory down to this one, for the
+    // subdirectories StampIn looks into.
+    std::string m_dataDir;
+    std::vector<std::string> m_below;
     int m_directory = -1;
     bool m_owned = false;
 };
