@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "core/store.h"
-#include "core/sys_call_filter.h"
+#include "tests/support/sys_call_filter.h"
 
 namespace {
 

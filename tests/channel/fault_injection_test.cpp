@@ -22,7 +22,7 @@
 #include "core/channel_store.h"
 #include "core/signon.h"
 #include "core/store.h"
-#include "core/sys_call_filter.h"
+#include "tests/support/sys_call_filter.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

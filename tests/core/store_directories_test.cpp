@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/store.h"
-#include "core/sys_call_filter.h"
+#include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "core/sys_call_filter.h"
+#include "tests/support/sys_call_filter.h"
 
 #include <algorithm>
 #include <cerrno>
