@@ -6,18 +6,23 @@
 #include <QApplication>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
 
 #include "channel/ui/channel_windows.h"
+#include "core/command_line.h"
 #include "core/signon.h"
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
@@ -65,18 +70,63 @@ std::string ProgramDirectory() {
     return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 }
 
-// The whole argument text: the words after the program name, each in the
-// chat's own character set, with one space between them.
-std::string CommandLine() {
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty()) arguments.removeFirst();
-    return ToBytes(arguments.join(' '));
+// The nickname in the chat's own character set; the command line comes in
+// the system's.
+std::string ChatBytes(const std::string& localText) {
+    return ToBytes(
+        QString::fromLocal8Bit(localText.data(), static_cast<qsizetype>(localText.size())));
+}
+
+// Help, the version and a refused line end the program before anything
+// else; the status to end with, or no value to go on.
+std::optional<int> AnswerAtOnce(const CommandLine& line, const std::string& program,
+                                const std::string& platformLabel) {
+    auto print = [](std::FILE* stream, const std::string& text) {
+        const bool written = std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+        return written ? 0 : 1;
+    };
+    switch (line.action) {
+        case CommandAction::Help:
+            return print(stdout, UsageText(program));
+        case CommandAction::Version:
+            return print(stdout, VersionText(program, platformLabel));
+        case CommandAction::Refuse:
+            // Nothing useful is left to do when even this cannot be written.
+            static_cast<void>(print(stderr, program + ": " + line.complaint + "\nTry '" + program +
+                                                " --help' for more.\n"));
+            return 2;
+        case CommandAction::Run:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string ProgramName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "quorvel";
+    const auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 }  // namespace
 
 int RunQuorvel(int argc, char** argv, Platform platform) {
-    QApplication application(argc, argv);
+    // Read before the toolkit sees the line: it would take its options out of
+    // the nickname's words as well, and --help must answer without a screen.
+    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const CommandLine line =
+        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (auto status = AnswerAtOnce(line, program, platform.label)) return *status;
+    // The toolkit gets the program's name and its own options, nothing else;
+    // it keeps pointers into these for as long as it runs.
+    std::vector<std::string> toolkitWords{argc > 0 ? std::string(argv[0]) : program};
+    toolkitWords.insert(toolkitWords.end(), line.toolkitOptions.begin(), line.toolkitOptions.end());
+    std::vector<char*> toolkitArgv;
+    toolkitArgv.reserve(toolkitWords.size() + 1);
+    for (std::string& word : toolkitWords) toolkitArgv.push_back(word.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitWords.size());
+
+    QApplication application(toolkitArgc, toolkitArgv.data());
     QApplication::setApplicationName("Quorvel");
     // The sign-on prompts come before any window of the program's own.
     QApplication::setWindowIcon(ProgramIcon());
@@ -108,7 +158,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
         });
     }
 
-    SignOnInputs inputs{ProgramDirectory(), CommandLine(), std::move(platform)};
+    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname), std::move(platform)};
     if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
     if (endRequested) {
         SignOff(state, port);
