@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -75,6 +76,16 @@ std::string ProgramDirectory() {
 std::string ChatBytes(const std::string& localText) {
     return ToBytes(
         QString::fromLocal8Bit(localText.data(), static_cast<qsizetype>(localText.size())));
+}
+
+// The user's configuration directory, then the system's (~/.config, /etc/xdg).
+std::vector<std::string> ConfigDirectories() {
+    std::vector<std::string> dirs;
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        dirs.push_back(QFile::encodeName(dir).toStdString());
+    }
+    return dirs;
 }
 
 // Help, the version and a refused line end the program before anything
@@ -158,7 +169,8 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
         });
     }
 
-    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname), std::move(platform)};
+    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname), std::move(platform),
+                        ConfigDirectories()};
     if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
     if (endRequested) {
         SignOff(state, port);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "core/chat_root_lookup.h"
 #include "core/file_identity.h"
 #include "core/ini.h"
 #include "core/letter_case.h"
@@ -82,7 +83,7 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     state.platformLabel = inputs.platform.label;
     state.programDir = ProgramDirectoryForm(inputs.programDir);
 
-    std::string chatRoot = ChatRootFromSettings(state.programDir);
+    std::string chatRoot = LocateChatRoot(state.programDir, inputs.configDirs);
     if (!FindChatRoot(chatRoot, port)) return SignOnOutcome::Cancelled;
     state.chatRoot = WithSeparator(NativePath(chatRoot));
     state.dataDir = WithSeparator(NativePath(state.chatRoot + "DATA"));

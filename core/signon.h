@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform.h"
 #include "core/signon_state.h"
@@ -16,6 +17,9 @@ struct SignOnInputs {
     std::string programDir;   // directory of the program file, native form
     std::string commandLine;  // the whole argument text, the proposed nickname
     Platform platform;
+    // Configuration directories, the user's first, for an installed copy
+    // whose program directory holds neither settings nor a chat root.
+    std::vector<std::string> configDirs{};
 };
 
 enum class SignOnOutcome { SignedOn, Cancelled, Banned, Failed };
