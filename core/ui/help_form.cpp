@@ -92,7 +92,8 @@ void ShowHelpFile(QWidget* parent, const QString& path) {
 
 void ShowHelpContents(QWidget* parent) {
     const std::string dir = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    ShowHelpFile(parent, QFile::decodeName(QByteArray::fromStdString(HelpFilePath(dir))));
+    const std::string path = FindHelpFile(dir, QUORVEL_HELP_FROM_BIN);
+    ShowHelpFile(parent, QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
 }  // namespace quorvel
