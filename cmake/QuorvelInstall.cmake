@@ -1,0 +1,52 @@
+# Installing and packaging: both programs, the help file, the desktop entry,
+# the icon in the theme sizes, the AppStream metainfo and the man pages, each
+# in its usual place, and a .deb built from the same tree.
+set(install_sources ${PROJECT_SOURCE_DIR}/app/install)
+set(app_id org.quorvel.quorvel)
+
+install(TARGETS quorv32 quorv16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program looks for it beside itself, then here (see core/ui/CMakeLists.txt).
+install(FILES ${PROJECT_SOURCE_DIR}/app/quorvel.hlp
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel RENAME Quorvel.hlp)
+
+install(FILES ${install_sources}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${install_sources}/${app_id}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/install/${app_id}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/install/${app_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The same pictures the program carries, drawn from one SVG.
+set(icon_dir ${PROJECT_SOURCE_DIR}/core/ui/icons)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${icon_dir}/quorvel-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME quorvel.png)
+endforeach()
+install(FILES ${icon_dir}/quorvel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# quorv16 is the same program; its page points at quorv32's.
+configure_file(${install_sources}/quorv32.1.in ${PROJECT_BINARY_DIR}/install/quorv32.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/install/quorv32.1 ${install_sources}/quorv16.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR "Quorvel")
+set(CPACK_PACKAGE_CONTACT "Quorvel maintainers <quorvel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chat on a local network through a shared directory")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link, as dpkg-shlibdeps finds them; the
+# platform plugin Qt loads at run time is not among them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
+       " Quorvel is a chat program for a local area network that needs no server.\n"
+       " Every running copy works on one shared directory on a file server, and all\n"
+       " talk goes through small files there.")
+# Only the programs and their files; the libraries and tests of the build
+# are not installed.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+include(CPack)
