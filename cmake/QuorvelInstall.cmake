@@ -32,7 +32,14 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Quorvel")
 set(CPACK_PACKAGE_CONTACT "Quorvel maintainers <quorvel@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chat on a local network through a shared directory")
+# The package's long description; CPack puts the summary above it.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Quorvel is a chat program for a local area network that needs no server.\n"
+       "Every running copy works on one shared directory on a file server, and all\n"
+       "talk goes through small files there.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The build keeps its debugging information; the package does not need it.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -42,10 +49,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # platform plugin Qt loads at run time is not among them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
-       " Quorvel is a chat program for a local area network that needs no server.\n"
-       " Every running copy works on one shared directory on a file server, and all\n"
-       " talk goes through small files there.")
 # Only the programs and their files; the libraries and tests of the build
 # are not installed.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
