@@ -23,10 +23,21 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES ${icon_dir}/quorvel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# quorv16 is the same program; its page points at quorv32's.
+# quorv16 is the same program; its page points at quorv32's. Pages are
+# installed compressed, as man and Debian expect them.
 configure_file(${install_sources}/quorv32.1.in ${PROJECT_BINARY_DIR}/install/quorv32.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/install/quorv32.1 ${install_sources}/quorv16.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${install_sources}/quorv16.1 ${PROJECT_BINARY_DIR}/install/quorv16.1 COPYONLY)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(man_pages)
+foreach(page quorv32.1 quorv16.1)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/install/${page}.gz
+    COMMAND ${GZIP_PROGRAM} -9nkf ${PROJECT_BINARY_DIR}/install/${page}
+    DEPENDS ${PROJECT_BINARY_DIR}/install/${page}
+    VERBATIM)
+  list(APPEND man_pages ${PROJECT_BINARY_DIR}/install/${page}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Quorvel")

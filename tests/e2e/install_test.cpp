@@ -43,7 +43,7 @@ struct Outcome {
 
 // Runs a program with its output in a file, so nothing waits on a full pipe.
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, const std::string& log) {
+                   const std::vector<std::string>& environment, const std::string& log) {
     std::vector<std::string> shell{"-c", R"(exec "$0" "$@" >"$QUORVEL_LOG" 2>&1)", program};
     shell.insert(shell.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables = environment;
@@ -107,7 +107,7 @@ std::pair<unsigned, unsigned> PngSize(const std::string& file) {
     return {word(16), word(20)};
 }
 
-enum class Kind { Program, Text, Icon, ManLink };
+enum class Kind { Program, Text, Icon, ManPage, ManLink };
 
 struct Entry {
     std::string path;  // under the prefix
@@ -116,6 +116,15 @@ struct Entry {
 };
 
 std::ostream& operator<<(std::ostream& out, const Entry& e) { return out << e.path; }
+
+// A man page as man reads it.
+std::string Unpacked(const std::string& page) {
+    const std::string log = page + ".txt";
+    const Outcome run = RunProgram("/bin/gzip", {"-dc", page}, {}, log);
+    EXPECT_EQ(run.status, 0) << run.output;
+    fs::remove(log);
+    return run.output;
+}
 
 class InstalledEntries : public InstalledTree, public ::testing::WithParamInterface<Entry> {};
 
@@ -134,11 +143,15 @@ TEST_P(InstalledEntries, IsInItsPlace) {
         case Kind::Icon:
             EXPECT_EQ(PngSize(path), std::make_pair(e.iconSize, e.iconSize)) << path;
             break;
+        case Kind::ManPage:
+            EXPECT_THAT(Unpacked(path), ::testing::StartsWith(".TH "));
+            break;
         case Kind::ManLink: {
-            const std::string text = test::ReadBytes(path);
+            // man follows the link to the other page, compressed as well.
+            const std::string text = Unpacked(path);
             ASSERT_THAT(text, ::testing::StartsWith(".so man1/"));
-            std::string target = text.substr(4, text.find('\n') - 4);
-            EXPECT_TRUE(fs::is_regular_file(Installed("share/man/" + target))) << target;
+            const std::string target = text.substr(4, text.find('\n') - 4);
+            EXPECT_TRUE(fs::is_regular_file(Installed("share/man/" + target + ".gz"))) << target;
             break;
         }
     }
@@ -152,8 +165,8 @@ std::vector<Entry> ExpectedEntries() {
         {kDesktopEntry, Kind::Text},
         {kMetainfo, Kind::Text},
         {"share/icons/hicolor/scalable/apps/quorvel.svg", Kind::Text},
-        {"share/man/man1/quorv32.1", Kind::Text},
-        {"share/man/man1/quorv16.1", Kind::ManLink},
+        {"share/man/man1/quorv32.1.gz", Kind::ManPage},
+        {"share/man/man1/quorv16.1.gz", Kind::ManLink},
     };
     for (unsigned size : {16U, 32U, 48U, 64U, 128U, 256U}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
@@ -188,7 +201,7 @@ TEST_F(InstalledTree, ProgramFindsTheInstalledHelpFile) {
 TEST_F(InstalledTree, InstalledProgramAnswersItsVersion) {
     for (const char* program : {"quorv32", "quorv16"}) {
         Outcome run = RunProgram(Installed(std::string("bin/") + program), {"--version"},
-                             {"DISPLAY=", "QT_QPA_PLATFORM="}, Log());
+                                 {"DISPLAY=", "QT_QPA_PLATFORM="}, Log());
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_THAT(run.output, ::testing::StartsWith(std::string(program) + " (Quorvel) "));
     }
