@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +14,11 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/help_file.h"
+#include "core/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_chat_root.h"
 
@@ -206,6 +210,48 @@ TEST_F(InstalledTree, InstalledProgramAnswersItsVersion) {
         EXPECT_THAT(run.output, ::testing::StartsWith(std::string(program) + " (Quorvel) "));
     }
 }
+
+struct ConfigCase {
+    const char* label;
+    const char* userDir;     // under the test's directory; XDG_CONFIG_HOME
+    const char* systemDir;   // XDG_CONFIG_DIRS
+    const char* settingsIn;  // which of the two holds Quorvel/Quorvel.Ini
+};
+
+std::ostream& operator<<(std::ostream& out, const ConfigCase& c) { return out << c.label; }
+
+class InstalledChatRoot : public InstalledTree, public ::testing::WithParamInterface<ConfigCase> {};
+
+// The installed program has nothing beside it in bin; the configuration
+// directories name the chat root, and it signs on there without asking.
+TEST_P(InstalledChatRoot, ComesFromTheConfigurationDirectories) {
+    using namespace std::chrono_literals;
+    const ConfigCase& c = GetParam();
+    test::TempChatRoot chat;
+    test::TempChatRoot config;  // any fresh directory will do
+    const std::string settings = config.root() + c.settingsIn + "/Quorvel/";
+    fs::create_directories(settings);
+    test::WriteBytes(settings + "Quorvel.Ini", "[Access]\r\nDirectory=" + chat.root() + "\r\n");
+    ChildProcess copy(Installed("bin/quorv32"), {"Ann"},
+                      {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config.root() + c.userDir,
+                       "XDG_CONFIG_DIRS=" + config.root() + c.systemDir});
+    bool held = false;
+    // Generous: a loaded machine only makes the copy slower.
+    for (int i = 0; i < 600 && !held; ++i) {
+        held = FileHeld(chat.data("ANN.CMM"));
+        if (!held) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(held);
+    copy.Kill(SIGTERM);
+    EXPECT_EQ(copy.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, InstalledChatRoot,
+                         ::testing::Values(ConfigCase{"the user's", "home", "etc", "home"},
+                                           ConfigCase{"the system's", "home", "etc", "etc"}),
+                         [](const ::testing::TestParamInfo<ConfigCase>& info) {
+                             return std::to_string(info.index);
+                         });
 
 struct Validator {
     const char* tool;
