@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,8 @@
 #include "core/channel_store.h"
 #include "core/signon.h"
 #include "core/store.h"
-#include "tests/support/sys_call_filter.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/sys_call_filter.h"
 
 namespace quorvel {
 namespace {
@@ -227,7 +228,7 @@ std::vector<Step> Steps() {
          }},
         {"TopicChange",
          [](World& w) {
-             w.ann->port.textAnswers.push_back(std::string("fresh topic"));
+             w.ann->port.textAnswers.emplace_back("fresh topic");
              w.annWindow->ChannelMenuTopic();
              return w.annWindow->state().Topic == "fresh topic";
          },
@@ -247,13 +248,16 @@ std::vector<Step> Steps() {
 struct Fault {
     const char* name;
     int error;            // 0: a short transfer instead
-    bool mayFailTheStep;  // EINTR and short transfers are gone through, never failures
+    bool mayFailTheStep;  // a write cut short is gone on with, never a failure
 };
 
-const Fault kFaults[] = {
-    {"EIO", EIO, true},     {"ENOSPC", ENOSPC, true}, {"EACCES", EACCES, true},
-    {"EINTR", EINTR, true}, {"ShortWrite", 0, false},
-};
+const std::array<Fault, 5> kFaults = {{
+    {"EIO", EIO, true},
+    {"ENOSPC", ENOSPC, true},
+    {"EACCES", EACCES, true},
+    {"EINTR", EINTR, true},
+    {"ShortWrite", 0, false},
+}};
 
 struct Case {
     std::size_t step;
