@@ -1,6 +1,7 @@
 // A signed-on copy in a channel, in a process of its own, to be killed at any
 // moment of its life.
 // Usage: chatter_probe <program dir> <login> <nickname> <channel dir> <life>
+//                      [<store call to die at>]
 // Signs on, joins the channel and says "joined" (or "refused" when either
 // failed). Then every character of every line on stdin is one thing to do,
 // each told on stdout once it came back:
@@ -9,9 +10,16 @@
 //   b  flips the beep-on-ping setting: "beep True" or "beep False"
 // When stdin closes it leaves, signs off, says "bye" and ends.
 //
+// Given a store call to die at, it counts every store call of its life from
+// the first of its sign-on on. At 0 it lives on and says "calls <count>"
+// after "bye"; at k it says "dies in <call>" and kills itself with SIGKILL
+// in place of its k-th call, that is right after the one before it.
+//
 // The lines said are the ones the record probes write (AppendProbeText), so
 // a reader tells a whole line from a torn one by its checksum.
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -21,14 +29,36 @@
 #include "tests/channel/channel_fixture.h"
 #include "tests/core/append_probe_text.h"
 #include "tests/support/number_text.h"
+#include "tests/support/sys_call_filter.h"
+
+namespace {
+
+// Dies in place of the dieAt-th call; at 0 only counts.
+quorvel::SysCallDecision DieAt(std::uint64_t dieAt) {
+    return [dieAt](const quorvel::SysCallEvent& call) -> std::optional<quorvel::SysCallFault> {
+        if (call.ordinal == dieAt) {
+            std::cout << "dies in " << quorvel::SysCallName(call.kind) << std::endl;
+            std::raise(SIGKILL);
+        }
+        return std::nullopt;
+    };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::optional<int> life =
-        argc == 6 ? quorvel::test::WholeNumber<int>(argv[5]) : std::nullopt;
-    if (!life) {
-        std::cerr << "usage: chatter_probe <program dir> <login> <nickname> <channel dir> <life>\n";
+        argc == 6 || argc == 7 ? quorvel::test::WholeNumber<int>(argv[5]) : std::nullopt;
+    const std::optional<std::uint64_t> dieAt =
+        argc == 7 ? quorvel::test::WholeNumber<std::uint64_t>(argv[6]) : std::nullopt;
+    if (!life || (argc == 7 && !dieAt)) {
+        std::cerr << "usage: chatter_probe <program dir> <login> <nickname> <channel dir> <life> "
+                     "[<store call to die at>]\n";
         return 2;
     }
+    // Without a call to die at, the table passes everything straight on.
+    quorvel::SysCallFilter filter(dieAt ? DieAt(*dieAt) : quorvel::SysCallDecision{});
+    const quorvel::ScopedSysCalls counted(filter);
     const std::string login = argv[2];
     const std::string nickname = argv[3];
     quorvel::test::Copy copy;
@@ -78,5 +108,6 @@ int main(int argc, char** argv) {
     }
     if (!copy.program.UnloadMainWindow(true)) return 1;
     std::cout << "bye" << std::endl;
+    if (dieAt) std::cout << "calls " << filter.total() << std::endl;
     return 0;
 }
