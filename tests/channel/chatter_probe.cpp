@@ -11,9 +11,9 @@
 // When stdin closes it leaves, signs off, says "bye" and ends.
 //
 // Given a store call to die at, it counts every store call of its life from
-// the first of its sign-on on. At 0 it lives on and says "calls <count>"
-// after "bye"; at k it says "dies in <call>" and kills itself with SIGKILL
-// in place of its k-th call, that is right after the one before it.
+// the first of its sign-on on. At 0 it lives on and names each call as it
+// makes it: "call <name>"; at k it says "dies in <name>" and kills itself
+// with SIGKILL in place of its k-th call, that is right after the one before.
 //
 // The lines said are the ones the record probes write (AppendProbeText), so
 // a reader tells a whole line from a torn one by its checksum.
@@ -33,13 +33,14 @@
 
 namespace {
 
-// Dies in place of the dieAt-th call; at 0 only counts.
+// Dies in place of the dieAt-th call; at 0 names every call.
 quorvel::SysCallDecision DieAt(std::uint64_t dieAt) {
     return [dieAt](const quorvel::SysCallEvent& call) -> std::optional<quorvel::SysCallFault> {
         if (call.ordinal == dieAt) {
             std::cout << "dies in " << quorvel::SysCallName(call.kind) << std::endl;
             std::raise(SIGKILL);
         }
+        std::cout << "call " << quorvel::SysCallName(call.kind) << std::endl;
         return std::nullopt;
     };
 }
@@ -108,6 +109,5 @@ int main(int argc, char** argv) {
     }
     if (!copy.program.UnloadMainWindow(true)) return 1;
     std::cout << "bye" << std::endl;
-    if (dieAt) std::cout << "calls " << filter.total() << std::endl;
     return 0;
 }

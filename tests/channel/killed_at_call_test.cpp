@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/channel/killed_copy_checks.h"
 #include "tests/support/stress_size.h"
@@ -22,14 +24,16 @@ namespace {
 
 using test::KilledCopyWorld;
 using test::LifeReport;
+using test::TempChatRoot;
 
 // What the killed copy does once it has joined; it leaves and signs off when
 // this is done.
 const std::string kScript = "sstsbs";
 
 // The store calls of one whole life of the script, in a world of its own.
-int CallsOfAWholeLife() {
+std::vector<std::string> CallsOfAWholeLife(const TempChatRoot& program) {
     KilledCopyWorld world;
+    world.StartBobFrom(program);
     auto bob = world.StartBob(0, {"0"});
     bob->WriteLine(kScript);
     bob->CloseInput();
@@ -37,29 +41,54 @@ int CallsOfAWholeLife() {
     EXPECT_TRUE(KilledCopyWorld::TakeReports(*bob, report));
     EXPECT_EQ(bob->Wait(), 0);
     EXPECT_EQ(report.said, 4);
-    return report.calls.value_or(0);
+    return report.calls;
+}
+
+// The calls to die in place of: at full size every one. At CI size the
+// ones right after a call that changes the files for sure, and after one in
+// every few opens (an open creates a file now and then): dying after a call
+// that changes nothing leaves the files as dying right after the last one
+// that did, since whatever the copy held goes with it.
+std::vector<int> KillPoints(const std::vector<std::string>& calls) {
+    static const std::set<std::string, std::less<>> kChanging = {"pwrite",  "ftruncate", "unlinkat",
+                                                                 "mkdirat", "renameat",  "fchmod"};
+    const int openStride = 5;
+    std::vector<int> points{1};
+    int opens = 0;
+    for (std::size_t k = 2; k <= calls.size(); ++k) {
+        const std::string& before = calls[k - 2];
+        if (test::FullStressSize() || kChanging.contains(before) ||
+            (before == "openat" && opens++ % openStride == 0)) {
+            points.push_back(static_cast<int>(k));
+        }
+    }
+    return points;
 }
 
 TEST(KilledAtCall, KilledAfterAnyStoreCallItLeavesNothingTornAndItsNamesFree) {
-    const int calls = CallsOfAWholeLife();
-    ASSERT_GT(calls, 0);
-    // Every call at full size; at CI size kills spread evenly over the life.
-    const int kills = test::StressSize(std::min(calls, 40), calls);
-    for (int kill = 0; kill < kills; ++kill) {
-        const int dieAt = 1 + static_cast<int>(static_cast<std::int64_t>(kill) * calls / kills);
+    // How the program's directory is spelt decides some calls of a sign-on,
+    // so every life starts from the same one.
+    const TempChatRoot program;
+    const std::vector<std::string> calls = CallsOfAWholeLife(program);
+    ASSERT_FALSE(calls.empty());
+    const std::vector<int> points = KillPoints(calls);
+    for (const int dieAt : points) {
         // Each kill in a world of its own, so that the k-th call is the same
         // call as in the life that counted them.
         KilledCopyWorld world;
+        world.StartBobFrom(program);
         auto bob = world.StartBob(0, {std::to_string(dieAt)});
         bob->WriteLine(kScript);
         bob->CloseInput();
         LifeReport report;
         ASSERT_TRUE(KilledCopyWorld::TakeReports(*bob, report));
         SCOPED_TRACE(testing::Message()
-                     << "killed instead of call " << dieAt << " of " << calls << ", "
+                     << "killed in place of call " << dieAt << " of " << calls.size() << ", "
                      << report.diedIn << ", after " << report.said << " lines");
         EXPECT_EQ(bob->Wait(), 128 + SIGKILL);
-        EXPECT_FALSE(report.diedIn.empty());
+        report.calls.push_back(report.diedIn);
+        const std::vector<std::string> counted(calls.begin(), calls.begin() + dieAt);
+        EXPECT_EQ(report.calls, counted);
 
         world.ExpectLinesOf(0, report);
         world.ExpectWholeFiles(0, report);
@@ -67,8 +96,8 @@ TEST(KilledAtCall, KilledAfterAnyStoreCallItLeavesNothingTornAndItsNamesFree) {
         world.ExpectALastLifeEndsClean(1);
         if (HasFailure()) return;
     }
-    std::printf("%d copies killed, each after another of the %d store calls of a life\n", kills,
-                calls);
+    std::printf("%zu copies killed, each after another of the %zu store calls of a life\n",
+                points.size(), calls.size());
 }
 
 }  // namespace

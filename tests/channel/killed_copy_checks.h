@@ -17,7 +17,6 @@
 #include "tests/channel/channel_fixture.h"
 #include "tests/core/append_probe_text.h"
 #include "tests/support/child_process.h"
-#include "tests/support/number_text.h"
 
 namespace quorvel::test {
 
@@ -27,8 +26,8 @@ struct LifeReport {
     int said = 0;    // lines said
     int topics = 0;  // topics set
     std::optional<bool> beep;
-    std::optional<int> calls;  // store calls of the whole life, when it counted them
-    std::string diedIn;        // the call it was killed instead of, when it was
+    std::vector<std::string> calls;  // its store calls in order, when it named them
+    std::string diedIn;              // the call it was killed instead of, when it was
 };
 
 class KilledCopyWorld : public ChatWorld {
@@ -37,6 +36,8 @@ class KilledCopyWorld : public ChatWorld {
     Copy* ann = nullptr;
     ChannelWindow* annWindow = nullptr;
     std::string topic = "First topic";
+    // Where Bob's copy is started from.
+    std::string programDir = install.root();
 
     KilledCopyWorld() {
         dir = MakeChannel("General", topic);
@@ -46,7 +47,7 @@ class KilledCopyWorld : public ChatWorld {
 
     // Bob's life number life; extra are the probe's further arguments.
     std::unique_ptr<ChildProcess> StartBob(int life, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> args{install.root(), "bob", "Bob", dir, std::to_string(life)};
+        std::vector<std::string> args{programDir, "bob", "Bob", dir, std::to_string(life)};
         args.insert(args.end(), extra.begin(), extra.end());
         return std::make_unique<ChildProcess>(BinDir() + "/chatter_probe", args);
     }
@@ -61,9 +62,8 @@ class KilledCopyWorld : public ChatWorld {
             ++report.topics;
         } else if (line.rfind("beep ", 0) == 0) {
             report.beep = line == "beep True";
-        } else if (line.rfind("calls ", 0) == 0) {
-            report.calls = WholeNumber<int>(line.substr(6));
-            return report.calls.has_value();
+        } else if (line.rfind("call ", 0) == 0) {
+            report.calls.push_back(line.substr(5));
         } else if (line.rfind("dies in ", 0) == 0) {
             report.diedIn = line.substr(8);
         } else {
@@ -182,6 +182,13 @@ class KilledCopyWorld : public ChatWorld {
         EXPECT_TRUE(ann->program.UnloadMainWindow(true));
         EXPECT_FALSE(DirectoryExists(chat.data(dir)))
             << "left: " << ::testing::PrintToString(ListNames(chat.data(dir), "", true));
+    }
+
+    // Starts Bob from program, a directory of its own, set to this world's
+    // chat root.
+    void StartBobFrom(const TempChatRoot& program) {
+        WriteBytes(program.root() + "Quorvel.Ini", "[Access]\r\nDirectory=" + chat.root() + "\r\n");
+        programDir = program.root();
     }
 
   private:
