@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,28 +66,53 @@ std::vector<int> KillPoints(const std::vector<std::string>& calls) {
     return points;
 }
 
-TEST(KilledAtCall, KilledAfterAnyStoreCallItLeavesNothingTornAndItsNamesFree) {
+// The writes of a life, each to be cut short by the copy's death.
+std::vector<int> WritePoints(const std::vector<std::string>& calls) {
+    std::vector<int> points;
+    for (std::size_t k = 1; k <= calls.size(); ++k) {
+        if (calls[k - 1] == "pwrite") points.push_back(static_cast<int>(k));
+    }
+    return points;
+}
+
+// One way of dying at a chosen call.
+struct Death {
+    const char* name;
+    bool torn;  // inside a write, rather than between two calls
+    std::vector<int> (*points)(const std::vector<std::string>& calls);
+};
+
+void PrintTo(const Death& death, std::ostream* out) { *out << death.name; }
+
+class KilledAtCall : public ::testing::TestWithParam<Death> {};
+
+TEST_P(KilledAtCall, ItLeavesNothingTornAndItsNamesFree) {
+    const Death& death = GetParam();
     // How the program's directory is spelt decides some calls of a sign-on,
     // so every life starts from the same one.
     const TempChatRoot program;
     const std::vector<std::string> calls = CallsOfAWholeLife(program);
     ASSERT_FALSE(calls.empty());
-    const std::vector<int> points = KillPoints(calls);
+    const std::vector<int> points = death.points(calls);
+    ASSERT_FALSE(points.empty());
     for (const int dieAt : points) {
         // Each kill in a world of its own, so that the k-th call is the same
         // call as in the life that counted them.
         KilledCopyWorld world;
         world.StartBobFrom(program);
-        auto bob = world.StartBob(0, {std::to_string(dieAt)});
+        std::vector<std::string> extra{std::to_string(dieAt)};
+        if (death.torn) extra.emplace_back("torn");
+        auto bob = world.StartBob(0, extra);
         bob->WriteLine(kScript);
         bob->CloseInput();
         LifeReport report;
         ASSERT_TRUE(KilledCopyWorld::TakeReports(*bob, report));
-        SCOPED_TRACE(testing::Message()
-                     << "killed in place of call " << dieAt << " of " << calls.size() << ", "
-                     << report.diedIn << ", after " << report.said << " lines");
+        SCOPED_TRACE(testing::Message() << "killed at call " << dieAt << " of " << calls.size()
+                                        << ", " << calls[static_cast<std::size_t>(dieAt) - 1]
+                                        << ", after " << report.said << " lines");
         EXPECT_EQ(bob->Wait(), 128 + SIGKILL);
-        report.calls.push_back(report.diedIn);
+        // A torn write dies in the call that would have written the rest.
+        if (!death.torn) report.calls.push_back(report.diedIn);
         const std::vector<std::string> counted(calls.begin(), calls.begin() + dieAt);
         EXPECT_EQ(report.calls, counted);
 
@@ -96,9 +122,17 @@ TEST(KilledAtCall, KilledAfterAnyStoreCallItLeavesNothingTornAndItsNamesFree) {
         world.ExpectALastLifeEndsClean(1);
         if (HasFailure()) return;
     }
-    std::printf("%zu copies killed, each after another of the %zu store calls of a life\n",
-                points.size(), calls.size());
+    std::printf("%zu copies killed %s, of the %zu store calls of a life\n", points.size(),
+                death.name, calls.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Deaths, KilledAtCall,
+                         ::testing::Values(Death{"between two calls", false, KillPoints},
+                                           Death{"inside a write", true, WritePoints}),
+                         [](const ::testing::TestParamInfo<Death>& info) {
+                             return std::string(info.param.torn ? "InsideAWrite"
+                                                                : "BetweenTwoCalls");
+                         });
 
 }  // namespace
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -137,14 +138,30 @@ class KilledCopyWorld : public ChatWorld {
                 << "life " << life << ": " << settings;
         }
 
-        // Whole lines only, each a join or a quit.
-        const std::string log = DataBytes("CHAT.LOG");
+        ExpectWholeLogLines(life, true);
+    }
+
+    // Whole lines only, each a join or a quit. The front of one may stand at
+    // the end, from a copy killed in its write, until the next line comes.
+    void ExpectWholeLogLines(int life, bool tornTailAllowed) {
+        std::string log = DataBytes("CHAT.LOG");
+        const std::size_t whole = log.rfind('\n') == std::string::npos ? 0 : log.rfind('\n') + 1;
+        const std::string torn = log.substr(whole);
+        log.resize(whole);
+        EXPECT_TRUE(torn.empty() || tornTailAllowed) << "life " << life << ": " << torn;
+        const auto startsAsLogLine = [](const std::string& text) {
+            for (const std::string start : {"Join (Win32) at ", "Quit (Win32) at "}) {
+                const std::size_t compared = std::min(start.size(), text.size());
+                if (text.compare(0, compared, start, 0, compared) == 0) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(startsAsLogLine(torn)) << "life " << life << ": " << torn;
         EXPECT_TRUE(log.empty() || log.ends_with("\r\n")) << "life " << life;
         std::istringstream lines(log);
         for (std::string line; std::getline(lines, line);) {
-            EXPECT_TRUE(line.rfind("Join (Win32) at ", 0) == 0 ||
-                        line.rfind("Quit (Win32) at ", 0) == 0)
-                << line;
+            EXPECT_TRUE(line.size() > 16 && startsAsLogLine(line))
+                << "life " << life << ": " << line;
         }
     }
 
@@ -175,6 +192,7 @@ class KilledCopyWorld : public ChatWorld {
         ASSERT_TRUE(TakeReports(*bob, last));
         EXPECT_EQ(bob->Wait(), 0);
         ExpectLinesOf(life, last);
+        ExpectWholeLogLines(life, false);
         static_cast<void>(annWindow->NamesTick());
         EXPECT_EQ(annWindow->members().items().size(), 1U);
         EXPECT_FALSE(FileExists(chat.data("BOB.CMM")));
