@@ -39,13 +39,14 @@ namespace {
 // Dies in place of the dieAt-th call; at 0 names every call. Torn, a write
 // at the dieAt-th call gets a few bytes through before the copy dies, as a
 // copy killed inside a long write leaves it.
+constexpr std::size_t kTornBytes = 5;
+
 quorvel::SysCallDecision DieAt(std::uint64_t dieAt, bool torn) {
-    constexpr std::size_t kTornBytes = 5;
     return [dieAt, torn, dying = false](
                const quorvel::SysCallEvent& call) mutable -> std::optional<quorvel::SysCallFault> {
         if (dying || (call.ordinal == dieAt && !(torn && call.kind == quorvel::SysCall::Pwrite))) {
             std::cout << "dies in " << quorvel::SysCallName(call.kind) << std::endl;
-            std::raise(SIGKILL);
+            static_cast<void>(std::raise(SIGKILL));
         }
         std::cout << "call " << quorvel::SysCallName(call.kind) << std::endl;
         if (call.ordinal != dieAt) return std::nullopt;

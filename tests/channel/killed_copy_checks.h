@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "channel/channel_window.h"
@@ -150,11 +152,12 @@ class KilledCopyWorld : public ChatWorld {
         log.resize(whole);
         EXPECT_TRUE(torn.empty() || tornTailAllowed) << "life " << life << ": " << torn;
         const auto startsAsLogLine = [](const std::string& text) {
-            for (const std::string start : {"Join (Win32) at ", "Quit (Win32) at "}) {
-                const std::size_t compared = std::min(start.size(), text.size());
-                if (text.compare(0, compared, start, 0, compared) == 0) return true;
-            }
-            return false;
+            return std::ranges::any_of(
+                std::array<std::string_view, 2>{"Join (Win32) at ", "Quit (Win32) at "},
+                [&text](std::string_view start) {
+                    const std::size_t compared = std::min(start.size(), text.size());
+                    return text.compare(0, compared, start, 0, compared) == 0;
+                });
         };
         EXPECT_TRUE(startsAsLogLine(torn)) << "life " << life << ": " << torn;
         EXPECT_TRUE(log.empty() || log.ends_with("\r\n")) << "life " << life;
