@@ -41,7 +41,7 @@ int AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort&
         FileHandle log;
         int error = OpenFile(DataPath{dataDir, "CHAT.LOG"}, OpenMode::AppendTextExclusive, log);
         if (error != kOk) return error;
-        return log.appendAtEnd(line);
+        return log.appendLine(line);
     });
 }
 

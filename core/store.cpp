@@ -164,8 +164,9 @@ ModeRule RuleFor(OpenMode mode) {
             return {O_RDWR | O_CREAT, F_WRLCK, false, false};
         case OpenMode::WriteEmptyExclusive:
             return {O_RDWR | O_CREAT, F_WRLCK, true, false};
+        // Reading too: an append looks back for the end of the last whole line.
         case OpenMode::AppendTextExclusive:
-            return {O_WRONLY | O_CREAT, F_WRLCK, false, true};
+            return {O_RDWR | O_CREAT, F_WRLCK, false, true};
         case OpenMode::ReadText:
             return {O_RDONLY, F_UNLCK, false, false};
         case OpenMode::SharedReadWrite:
@@ -331,7 +332,14 @@ void FileHandle::revalidate() {
     if (SetLock(m_fd, F_RDLCK, kAppendByte, true) == kOk) Unlock(m_fd, kAppendByte);
 }
 
-int FileHandle::appendAtEnd(std::string_view bytes) { return appendLocked(bytes, false); }
+int FileHandle::appendAtEnd(std::string_view bytes) {
+    return appendLocked(bytes, Behind::LastByte);
+}
+
+int FileHandle::appendLine(std::string_view line) {
+    if (!line.ends_with('\n')) return EINVAL;
+    return appendLocked(line, Behind::WholeLines);
+}
 
 int FileHandle::appendRecord(std::string_view formedRecord) {
     // What is remembered of the file's end is only right for one whole record.
@@ -339,11 +347,12 @@ int FileHandle::appendRecord(std::string_view formedRecord) {
         static_cast<unsigned char>(formedRecord.front()) + 1U != formedRecord.size()) {
         return EINVAL;
     }
-    return appendLocked(formedRecord, true);
+    return appendLocked(formedRecord, Behind::WholeRecords);
 }
 
-int FileHandle::appendLocked(std::string_view bytes, bool behindWholeRecords) {
+int FileHandle::appendLocked(std::string_view bytes, Behind behind) {
     if (m_fd < 0) return EBADF;
+    const bool behindWholeRecords = behind == Behind::WholeRecords;
     int error = SetLock(m_fd, F_WRLCK, kAppendByte, true);
     if (error != kOk) return error;
     detail::RecordTail tail;
@@ -360,6 +369,15 @@ int FileHandle::appendLocked(std::string_view bytes, bool behindWholeRecords) {
         struct stat status {};
         if (Sys().fstat(m_fd, &status) != 0) error = errno;
         end = status.st_size;
+        // Holding the append byte, nobody is writing a line, so one without
+        // its end was cut short for good.
+        if (error == kOk && behind == Behind::WholeLines) {
+            const std::int64_t whole = detail::FindLineTail(m_fd, end, error);
+            if (error == kOk && whole < end) {
+                if (Sys().ftruncate(m_fd, whole) != 0) error = errno;
+                end = whole;
+            }
+        }
     }
     if (error == kOk) {
         error = WriteAllAt(m_fd, bytes, end);

@@ -76,6 +76,11 @@ class FileHandle {
     // A formed record whose length byte does not match gives EINVAL.
     [[nodiscard]] int appendRecord(std::string_view formedRecord);
 
+    // Serialised append of one line (ending in '\n') to a file of lines,
+    // behind the last whole line: the front of a line left by a writer that
+    // died in its write is cut off first. A line without its end gives EINVAL.
+    [[nodiscard]] int appendLine(std::string_view line);
+
     // Turns this handle's exclusive hold into a shared one in a single step, so
     // an owner moving from its claim to its presence hold never lets go of the
     // file in between. Returns an error number.
@@ -90,7 +95,10 @@ class FileHandle {
   private:
     // The store's own opens hand over the descriptor they made.
     friend class FileHandleMaker;
-    int appendLocked(std::string_view bytes, bool behindWholeRecords);
+    // What an append goes behind: the last byte, or the last whole record
+    // or line, cutting off a torn one.
+    enum class Behind : std::uint8_t { LastByte, WholeRecords, WholeLines };
+    int appendLocked(std::string_view bytes, Behind behind);
     int m_fd = -1;
     std::int64_t m_position = 0;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -27,6 +28,21 @@ constexpr std::int64_t kChunk = std::int64_t{64} * 1024;
 constexpr std::size_t kRemembered = 64;
 
 using Key = std::pair<std::uint64_t, std::uint64_t>;
+
+// Reads count bytes at offset, all of them; an end of file before them is EIO.
+int ReadFullyAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            Sys().pread(fd, buffer + done, count - done,
+                        static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
+        done += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
 
 // The last whole record written to one file, by its position and its bytes.
 // Its bytes must still be there before the end behind it is trusted: a file
@@ -201,5 +217,23 @@ void NoteRecordWritten(const RecordTail& tail, std::int64_t start, std::string_v
 }
 
 void ForgetRecordTail(const RecordTail& tail) { TheMemory().forget(KeyOf(tail)); }
+
+std::int64_t FindLineTail(int fd, std::int64_t size, int& error) {
+    // Lines are short; a torn one is found within a read or two from the end.
+    constexpr std::int64_t kLineChunk = 256;
+    std::array<char, kLineChunk> buffer{};
+    error = 0;
+    for (std::int64_t end = size; end > 0;) {
+        const std::int64_t start = std::max<std::int64_t>(0, end - kLineChunk);
+        const auto count = static_cast<std::size_t>(end - start);
+        error = ReadFullyAt(fd, buffer.data(), count, start);
+        if (error != 0) return size;
+        for (std::size_t at = count; at > 0; --at) {
+            if (buffer.at(at - 1) == '\n') return start + static_cast<std::int64_t>(at);
+        }
+        end = start;
+    }
+    return 0;
+}
 
 }  // namespace quorvel::detail

@@ -40,4 +40,11 @@ void NoteRecordWritten(const RecordTail& tail, std::int64_t start, std::string_v
 // Drops what is known of the file tail came from, after a failed write.
 void ForgetRecordTail(const RecordTail& tail);
 
+// Where the last whole line of the text file open as fd ends (0 when none
+// does), for a file of size bytes. The same holds of a file of lines as of
+// records: a writer killed in its write leaves the front of a line, and a
+// line appended behind it would glue itself to that front. Found, as above,
+// under the append lock, and never cut here.
+[[nodiscard]] std::int64_t FindLineTail(int fd, std::int64_t size, int& error);
+
 }  // namespace quorvel::detail
