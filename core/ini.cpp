@@ -166,7 +166,10 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     if (!WritableNames(section, key)) return std::string(content);
-    value = OneLineValue(value);
+    // The reader trims the blanks round a value, so writing them would only
+    // make every rewrite of the same value add them again before the blanks
+    // the line already keeps after its "=".
+    value = TrimBlanks(OneLineValue(value));
 
     const std::vector<IniLine> lines = SplitLines(content);
     const std::string lineBreak = LineBreakOf(content);

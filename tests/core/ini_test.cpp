@@ -139,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"line break cut", "", "Users", "bob", "1;\r\n[Users]\r\neve=SUP;",
                 "[Users]\r\nbob=1;\r\n"},
         SetCase{"NUL cut", "", "S", "k", std::string("ab\0cd", 5), "[S]\r\nk=ab\r\n"},
+        // Blanks round a value are never read back; written, every rewrite
+        // of the same value would add them again in front of the old ones.
+        SetCase{"blanks round a new value dropped", "", "S", "k", " \tv \f", "[S]\r\nk=v\r\n"},
+        SetCase{"blanks round a replacing value dropped", "[S]\r\nk= old\r\n", "S", "k", "\f v ",
+                "[S]\r\nk= v\r\n"},
         // Names the format cannot hold leave the content alone.
         SetCase{"key with equals", "[S]\r\n", "S", "a=b", "v", "[S]\r\n"},
         SetCase{"key like a section", "[S]\r\n", "S", "[x", "v", "[S]\r\n"},
