@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"last line unterminated, new section", "[S]\r\na=1", "T", "b", "v",
                 "[S]\r\na=1\r\n[T]\r\nb=v\r\n"},
         SetCase{"unterminated header", "[S]", "S", "k", "v", "[S]\r\nk=v\r\n"},
+        // A bare CR ends no line: the new key would join the last one.
+        SetCase{"last line ends in a bare CR, new key", "[S]\r\na=1\r", "S", "b", "v",
+                "[S]\r\na=1\r\r\nb=v\r\n"},
+        SetCase{"header ends in a bare CR", "[S]\r", "S", "k", "v", "[S]\r\r\nk=v\r\n"},
         SetCase{"first duplicate section", "[S]\r\na=1\r\n[S]\r\nb=2\r\n", "S", "b", "3",
                 "[S]\r\na=1\r\nb=3\r\n[S]\r\nb=2\r\n"},
         SetCase{"quotes written as given", "", "S", "k", "\"q\"", "[S]\r\nk=\"q\"\r\n"},
