@@ -48,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!name.empty() && name.find(';') == std::string::npos) font.FontName = name;
     float fontSize = 0;
     std::memcpy(&fontSize, &sizeBits, sizeof fontSize);
-    // Sizes a font chooser can offer: from a hundredth of a point up.
-    if (std::isfinite(fontSize) && fontSize >= 0.01F && fontSize <= 2160.0F) {
-        font.FontSize = fontSize;
-    }
+    if (std::isfinite(fontSize) && fontSize > 0 && fontSize <= 2160.0F) font.FontSize = fontSize;
     font.FontBold = (styles & 1U) != 0;
     font.FontItalic = (styles & 2U) != 0;
     font.FontUnderline = (styles & 4U) != 0;
