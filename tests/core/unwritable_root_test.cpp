@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -156,7 +157,21 @@ TEST_P(UnwritableRoot, RefusesCleanlyAndLeavesEverythingAsItWas) {
         }
     }
 
-    EXPECT_EQ(Contents(), before);
+    // The join log may have taken a join line (its last block had room), but
+    // only followed by the quit line that ends it.
+    std::map<std::string, std::string> after = Contents();
+    const std::string& earlier = before.at("CHAT.LOG");
+    std::string log = after["CHAT.LOG"];
+    ASSERT_TRUE(log.starts_with(earlier)) << log;
+    log.erase(0, earlier.size());
+    if (!log.empty()) {
+        EXPECT_TRUE(log.starts_with("Join (Win32) at ")) << log;
+        EXPECT_NE(log.find("\r\nQuit (Win32) at "), std::string::npos) << log;
+        EXPECT_TRUE(log.ends_with(" by ann, John\r\n")) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    }
+    after["CHAT.LOG"] = earlier;
+    EXPECT_EQ(after, before);
     for (const auto& entry : fs::recursive_directory_iterator(chat.dataDir())) {
         EXPECT_FALSE(IsRewriteTemporary(entry.path().filename().string())) << entry.path();
     }
@@ -168,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"SignOnOnAReadOnlyShare", Disk::ReadOnly, Action::SignOn,
                        "The chat directory cannot be written to, so you cannot sign on. Please "
                        "ask your chat administrator for write access."},
+        UnwritableCase{"SignOnOnAFullShare", Disk::Full, Action::SignOn,
+                       "Your nickname could not be held, please start the chat again."},
         UnwritableCase{"SettingOnAReadOnlyShare", Disk::ReadOnly, Action::WriteSetting},
         UnwritableCase{"SettingOnAFullShare", Disk::Full, Action::WriteSetting},
         UnwritableCase{"TopicOnAReadOnlyShare", Disk::ReadOnly, Action::ChangeTopic},
