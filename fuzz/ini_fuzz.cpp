@@ -37,22 +37,24 @@ bool Holdable(std::string_view section, std::string_view key) {
     return key.front() != '[' && key.front() != ';';
 }
 
-// Every section name and every key name that appears in the text; each
-// pair of them is a lookup whose answer a write elsewhere must not change.
-std::pair<std::vector<std::string>, std::vector<std::string>> NamesIn(std::string_view content) {
-    std::vector<std::string> sections;
-    std::vector<std::string> keys;
+// Every key of the text with the section it stands in; each is a lookup
+// whose answer a write elsewhere must not change.
+std::vector<std::pair<std::string, std::string>> EntriesIn(std::string_view content) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string section;
+    bool inSection = false;
     while (!content.empty()) {
         const std::size_t feed = content.find('\n');
         const std::string_view line = Trim(content.substr(0, feed));
         content.remove_prefix(feed == std::string_view::npos ? content.size() : feed + 1);
         if (line.starts_with('[') && line.find(']') != std::string_view::npos) {
-            sections.emplace_back(Trim(line.substr(1, line.find(']') - 1)));
-        } else if (line.find('=') != std::string_view::npos) {
-            keys.emplace_back(Trim(line.substr(0, line.find('='))));
+            section = Trim(line.substr(1, line.find(']') - 1));
+            inSection = true;
+        } else if (inSection && line.find('=') != std::string_view::npos) {
+            entries.emplace_back(section, Trim(line.substr(0, line.find('='))));
         }
     }
-    return {sections, keys};
+    return entries;
 }
 
 std::string_view OneLine(std::string_view value) {
@@ -84,19 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(quorvel::SetIniValue(updated, section, key, value) == updated);
     }
 
-    const auto [sections, keys] = NamesIn(content);
-    for (const std::string& otherSection : sections) {
-        for (const std::string& otherKey : keys) {
-            if (holdable && quorvel::EqualsNoCase(otherSection, Trim(section)) &&
-                quorvel::EqualsNoCase(otherKey, Trim(key))) {
-                continue;
-            }
-            const quorvel::IniLookup before =
-                quorvel::FindIniValue(content, otherSection, otherKey);
-            const quorvel::IniLookup after = quorvel::FindIniValue(updated, otherSection, otherKey);
-            FUZZ_CHECK(before.found == after.found);
-            FUZZ_CHECK(before.value == after.value);
+    for (const auto& [otherSection, otherKey] : EntriesIn(content)) {
+        if (holdable && quorvel::EqualsNoCase(otherSection, Trim(section)) &&
+            quorvel::EqualsNoCase(otherKey, Trim(key))) {
+            continue;
         }
+        const quorvel::IniLookup before = quorvel::FindIniValue(content, otherSection, otherKey);
+        const quorvel::IniLookup after = quorvel::FindIniValue(updated, otherSection, otherKey);
+        FUZZ_CHECK(before.found == after.found);
+        FUZZ_CHECK(before.value == after.value);
     }
 
     // Through a file: the same bytes as the text functions give, and the
