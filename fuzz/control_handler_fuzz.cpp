@@ -193,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             payload.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
         for (auto asked : {quorvel::AskedObedience::Kick, quorvel::AskedObedience::Withhold,
                            quorvel::AskedObedience::Rename}) {
-            const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\"};
+            const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
+                                                  channel.MailboxPath};
             if (quorvel::SenderMayAsk(place, path, asked, 3)) FUZZ_CHECK(path == kGenuine);
         }
     }
