@@ -4,6 +4,7 @@
 // the format cannot hold change nothing at all, and the file functions
 // agree with the text functions.
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,9 @@ bool Holdable(std::string_view section, std::string_view key) {
 
 // Every key of the text with the section it stands in; each is a lookup
 // whose answer a write elsewhere must not change.
-std::vector<std::pair<std::string, std::string>> EntriesIn(std::string_view content) {
-    std::vector<std::pair<std::string, std::string>> entries;
+// Names that differ only in case are one lookup, looked up once.
+std::set<std::pair<std::string, std::string>> EntriesIn(std::string_view content) {
+    std::set<std::pair<std::string, std::string>> entries;
     std::string section;
     bool inSection = false;
     while (!content.empty()) {
@@ -51,7 +53,8 @@ std::vector<std::pair<std::string, std::string>> EntriesIn(std::string_view cont
             section = Trim(line.substr(1, line.find(']') - 1));
             inSection = true;
         } else if (inSection && line.find('=') != std::string_view::npos) {
-            entries.emplace_back(section, Trim(line.substr(0, line.find('='))));
+            entries.emplace(quorvel::UpperCase1252(section),
+                            quorvel::UpperCase1252(Trim(line.substr(0, line.find('=')))));
         }
     }
     return entries;
