@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -127,11 +128,10 @@ struct Root {
 };
 
 bool Visible(const std::string& text) {
-    for (char c : text) {
+    return std::ranges::none_of(text, [](char c) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) return false;
-    }
-    return true;
+        return code < 32 || code == 127;
+    });
 }
 
 std::int64_t SizeOf(const std::string& path) {

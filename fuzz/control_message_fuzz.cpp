@@ -6,6 +6,7 @@
 // another copy hold no control character; and the records this copy forms
 // split back into what went in.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,8 @@ bool NamePart(std::string_view part, std::string_view extension) {
     if (!part.ends_with(extension)) return false;
     const std::string_view name = part.substr(0, part.size() - extension.size());
     if (name.empty() || name.size() > 8) return false;
-    for (char c : name) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
+    return std::ranges::all_of(
+        name, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 bool StaysInside(std::string_view path) {
@@ -34,11 +33,10 @@ bool StaysInside(std::string_view path) {
 }
 
 bool Visible(std::string_view text) {
-    for (char c : text) {
+    return std::ranges::none_of(text, [](char c) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) return false;
-    }
-    return true;
+        return code < 32 || code == 127;
+    });
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace quorvel::fuzz {
 // A broken promise of the parser is a finding, like a crash: libFuzzer
 // keeps the input that made it, and the replay fails on it.
 [[noreturn]] inline void Broken(const char* what, const char* file, int line) {
-    std::fprintf(stderr, "%s:%d: broken: %s\n", file, line, what);
+    static_cast<void>(std::fprintf(stderr, "%s:%d: broken: %s\n", file, line, what));
     std::abort();
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -33,11 +34,10 @@ std::optional<std::string> WholeRecord(const std::string& bytes, std::size_t& at
 }
 
 bool Visible(const std::string& text) {
-    for (char c : text) {
+    return std::ranges::none_of(text, [](char c) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) return false;
-    }
-    return true;
+        return code < 32 || code == 127;
+    });
 }
 
 const std::string& DataDir() {

@@ -29,16 +29,16 @@ int main(int argc, char** argv) {
     }
     std::sort(inputs.begin(), inputs.end());
     if (inputs.empty()) {
-        std::fprintf(stderr, "no corpus files given\n");
+        static_cast<void>(std::fprintf(stderr, "no corpus files given\n"));
         return 1;
     }
     for (const auto& input : inputs) {
         std::ifstream in(input, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-        std::printf("%s\n", input.filename().c_str());
+        static_cast<void>(std::printf("%s\n", input.filename().c_str()));
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("%zu inputs replayed\n", inputs.size());
+    static_cast<void>(std::printf("%zu inputs replayed\n", inputs.size()));
     return 0;
 }
