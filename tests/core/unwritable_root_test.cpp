@@ -101,10 +101,11 @@ class UnwritableRoot : public ::testing::TestWithParam<UnwritableCase> {
     void Populate() const {
         WriteBytes(chat.data("CHAT.LOG"), "earlier line\r\n");
         WriteBytes(chat.data("ANN.INI"), "[Fonts]\r\nChanFont=Arial;10;0;0;0;0;0\r\n");
+        // Written past the store: it keeps the directories it has been in
+        // open, and one opened before the mount would write beneath it.
         fs::create_directory(chat.data("GENERAL.CNL"));
-        ASSERT_EQ(
-            SaveChannelInfo(chat.dataDir(), "GENERAL.CNL", ChannelInfo{"General", "Old", "", 0}),
-            kOk);
+        WriteBytes(chat.data("GENERAL.CNL/LONGNAME.ID"), std::string("\x07General"));
+        WriteBytes(chat.data("GENERAL.CNL/INFO.ID"), std::string("\x03Old\0\0\0", 7));
     }
 
     // Takes every free page of the small file system.
