@@ -49,7 +49,8 @@ bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outco
 }
 
 SenderCheckPlace ControlHandler::SenderPlace() const {
-    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_channel.ChannelDir};
+    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_channel.ChannelDir,
+                            m_channel.MailboxPath};
 }
 
 void ControlHandler::Answer(const std::string& replyPath, const std::string& record) {

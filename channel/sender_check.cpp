@@ -48,6 +48,9 @@ bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath, Ask
                   int severity) {
     try {
         if (!IsValidReplyPath(replyPath) || !InThisChannel(place, replyPath)) return false;
+        // The window's own mailbox vouches for its own user, whose rights
+        // would then carry out whatever anybody wrote in his name.
+        if (replyPath == place.ownMailbox) return false;
         if (!FileExists(DataPath{place.dataDir, std::string(replyPath)})) return false;
         std::string userName =
             VouchedUserName(place, DataPath{place.dataDir, PersonalMailboxOf(replyPath)});

@@ -13,15 +13,18 @@ namespace quorvel {
 enum class AskedObedience { Kick, Withhold, Rename };
 
 // Where the asking arrived: the data directory and administration file of
-// this copy, and the channel of the window whose mailbox it came through.
+// this copy, and the channel and member mailbox of the window it came
+// through.
 struct SenderCheckPlace {
     std::string dataDir;
     std::string adminFile;
     std::string channelDir;  // relative to the data directory, ends with a backslash
+    std::string ownMailbox;  // the window's member mailbox, relative to the data directory
 };
 
 // Whether the copy behind replyPath may ask for what it asks. It must write
-// from a member mailbox of this very channel; its personal mailbox must be
+// from a member mailbox of this very channel other than the window's own
+// (no copy gives itself orders); its personal mailbox must be
 // held by a signed-on copy; unless the administration file turns the owner
 // check off, that personal mailbox must belong to the account its user-name
 // record names; and that account's rights entry must grant what is asked (a

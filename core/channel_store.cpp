@@ -57,19 +57,26 @@ InfoFileContent ReadInfoFile(FileHandle& file) {
     return content;
 }
 
-// Reads the information files as any reader does: opening them shared for
-// reading and writing creates a missing one, empty.
+// Opens an information file as any reader does: shared for reading and
+// writing, which creates a missing one, empty. Where the share takes no
+// writes (mounted read-only, or this account may only read the file) the
+// file is still read as it stands.
+int OpenForReading(const DataPath& place, FileHandle& file) {
+    const int error = OpenFile(place, OpenMode::SharedReadWrite, file);
+    if (error != EROFS && error != EACCES) return error;
+    return OpenFile(place, OpenMode::SharedRead, file);
+}
+
 ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& channelDir) {
     ChannelInfoReading reading;
     FileHandle file;
-    int error =
-        OpenFile(ChannelPath(dataDir, channelDir, kLongNameFile), OpenMode::SharedReadWrite, file);
+    int error = OpenForReading(ChannelPath(dataDir, channelDir, kLongNameFile), file);
     if (error == kOk) {
         reading.info.longName = ReadRecord(file);
         file.close();
     }
     reading.longNameHeld = error == kSharingViolation;
-    error = OpenFile(ChannelPath(dataDir, channelDir, kInfoFile), OpenMode::SharedReadWrite, file);
+    error = OpenForReading(ChannelPath(dataDir, channelDir, kInfoFile), file);
     reading.infoHeld = error == kSharingViolation;
     if (error != kOk) return reading;
     InfoFileContent content = ReadInfoFile(file);

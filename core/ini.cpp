@@ -166,7 +166,10 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     if (!WritableNames(section, key)) return std::string(content);
-    value = OneLineValue(value);
+    // The reader trims the blanks round a value, so writing them would only
+    // make every rewrite of the same value add them again before the blanks
+    // the line already keeps after its "=".
+    value = TrimBlanks(OneLineValue(value));
 
     const std::vector<IniLine> lines = SplitLines(content);
     const std::string lineBreak = LineBreakOf(content);
@@ -194,10 +197,13 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     for (std::size_t i = span.first; i < span.last; ++i) {
         if (!lines[i].blank) after = i;
     }
+    // Only a line feed ends a line: behind a last line without one (or with
+    // a bare CR) the new key would run on as part of that line.
     std::string insertion;
-    if (lines[after].next == lines[after].end) insertion += lineBreak;
+    const std::size_t next = lines[after].next;
+    if (next == 0 || content[next - 1] != '\n') insertion += lineBreak;
     insertion.append(key).append("=").append(value).append(lineBreak);
-    updated.insert(lines[after].next, insertion);
+    updated.insert(next, insertion);
     return updated;
 }
 

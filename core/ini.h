@@ -26,7 +26,8 @@ std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int
 // Writes Key=Value into the section, creating the file and the section when
 // missing. A locked read-modify-write followed by an atomic replace, so two
 // copies writing different keys at once never lose either. A value ends at
-// its first line break, so it cannot add lines of its own. Reports nothing,
+// its first line break, so it cannot add lines of its own, and is written
+// without the blanks round it, which no reader sees. Reports nothing,
 // as the callers expect; the error number is there for tests and the editor.
 int WriteIni(std::string_view section, std::string_view key, std::string_view value,
              const std::string& file);

@@ -138,7 +138,9 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         break;
     }
 
-    if (AppendJoinLog(state.dataDir, JoinLogLine(state, port.LocalTime()), port) != kOk) {
+    const bool joinLogged =
+        AppendJoinLog(state.dataDir, JoinLogLine(state, port.LocalTime()), port) == kOk;
+    if (!joinLogged) {
         port.ShowMessage("Your sign-on could not be written to the join log.", "Quorvel - Join Log",
                          MessageIcon::Exclamation, MessageButtons::Ok);
     }
@@ -149,6 +151,13 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     if (state.personalMailbox.downgradeToShared() != kOk ||
         !RewriteMailboxHeader(state).written()) {
         state.personalMailbox.close();
+        // The join line is in the log already; without its quit line the
+        // log would have this user signed on for good (a full disk takes a
+        // line of the log's last block and refuses the header's new one).
+        if (joinLogged &&
+            AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port) != kOk) {
+            // Nothing more can be done about the log here.
+        }
         if (DeleteFile(DataPath{state.dataDir, state.personalMailboxName}) != kOk) {
             // Released, the file is nobody's claim: the next sign-on under
             // this name takes it over and writes its own header.

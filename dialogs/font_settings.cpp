@@ -89,7 +89,10 @@ std::optional<std::string_view> NextField(std::string_view& rest) {
 }  // namespace
 
 std::string FontEntry(const FontAttributes& font) {
-    std::array<char, 32> size{};
+    // The fixed form of the smallest sizes a hand-edited file may give
+    // runs to 47 characters; a shorter buffer made to_chars fail and wrote
+    // its unset bytes into the settings file.
+    std::array<char, 64> size{};
     // The shortest text that reads back as the same size: 8.25, 10.
     const auto written = std::to_chars(size.data(), size.data() + size.size(), font.FontSize,
                                        std::chars_format::fixed);

@@ -301,6 +301,34 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"UnknownAndShortCodesAreSkipped",
                       {E + "WHAT%R", E + "PIN", E, "<Bob> after"},
                       "",
+                      {"<Bob> after\r\n"}},
+        // Records made of the bytes that mean something to the format or to
+        // a terminal: shown, never obeyed.
+        CatalogueCase{"RecordsOfNulEscAndSubShowInVisibleForm",
+                      {std::string(3, '\0'), S + S, E + std::string(4, '\0'), E + E + E + E + E,
+                       "<Bob> a" + E + "[2J" + S + "b"},
+                      "",
+                      {"^@^@^@\r\n^Z^Z\r\n<Bob> a^[[2J^Zb\r\n"}},
+        // Orders with an empty field where the reply path belongs.
+        CatalogueCase{"OrdersWithoutAReplyPathAreDropped",
+                      {E + "PING" + S + "Bob", E + "PING" + S + S + S, E + "KICK1" + S + "out",
+                       E + "HOLD2", E + "HOLD", E + "NICK" + S + "Mary", "<Bob> after"},
+                      "",
+                      {"<Bob> after\r\n"}},
+        CatalogueCase{"KickTextOfNulsShowsInVisibleForm",
+                      {E + "KICK1%R" + S + std::string(3, '\0')},
+                      "",
+                      {"",
+                       {},
+                       {"^@^@^@"},
+                       0,
+                       {E + "KREPAnn's kick was successful"},
+                       ReceiveOutcome::None,
+                       1}},
+        CatalogueCase{"UnaskedAnswersOfNulsAndEmptyOnesAreDropped",
+                      {E + "KREP" + std::string(3, '\0'), E + "HELD" + std::string(1, '\0'),
+                       E + "NREP", E + "HELD", E + "KREP", "<Bob> after"},
+                      "",
                       {"<Bob> after\r\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -343,13 +371,20 @@ TEST_P(CraftedReplyPathTest, ControlMessageIsDroppedAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, CraftedReplyPathTest,
-    ::testing::Values(CraftedPathCase{"ParentDirectory", "..\\OUTSIDE.CMM"},
-                      CraftedPathCase{"ChannelThenParents", "GENERAL.CNL\\..\\..\\OUTSIDE.CMM"},
-                      CraftedPathCase{"Absolute", "%O"},
-                      CraftedPathCase{"ForwardSlash", "GENERAL.CNL/BOB.CMM"},
-                      CraftedPathCase{"LowerCase", "general.cnl\\bob.cmm"},
-                      CraftedPathCase{"OverLongName", "GENERAL.CNL\\BOBBOBBOB.CMM"},
-                      CraftedPathCase{"Empty", ""}),
+    ::testing::Values(
+        CraftedPathCase{"ParentDirectory", "..\\OUTSIDE.CMM"},
+        CraftedPathCase{"ChannelThenParents", "GENERAL.CNL\\..\\..\\OUTSIDE.CMM"},
+        CraftedPathCase{"Absolute", "%O"}, CraftedPathCase{"ForwardSlash", "GENERAL.CNL/BOB.CMM"},
+        CraftedPathCase{"LowerCase", "general.cnl\\bob.cmm"},
+        CraftedPathCase{"OverLongName", "GENERAL.CNL\\BOBBOBBOB.CMM"}, CraftedPathCase{"Empty", ""},
+        CraftedPathCase{"LeadingBackslash", "\\GENERAL.CNL\\BOB.CMM"},
+        CraftedPathCase{"TrailingBackslash", "GENERAL.CNL\\BOB.CMM\\"},
+        CraftedPathCase{"DoubleBackslash", "GENERAL.CNL\\\\BOB.CMM"},
+        CraftedPathCase{"DotComponent", "GENERAL.CNL\\.\\BOB.CMM"},
+        CraftedPathCase{"ChannelInAChannel", "GENERAL.CNL\\GENERAL.CNL\\BOB.CMM"},
+        CraftedPathCase{"DriveLetter", "C:\\OUTSIDE.CMM"},
+        CraftedPathCase{"NulBeforeAnEscape", std::string("GENERAL.CNL\\BOB.CMM\0\\..\\..", 26)},
+        CraftedPathCase{"OverLong", "GENERAL.CNL\\" + std::string(200, 'B') + ".CMM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The handler on its own, for the messages that need no vouched sender:

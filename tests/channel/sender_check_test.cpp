@@ -70,8 +70,8 @@ TEST_P(SenderRightTest, SenderMustHoldTheMatchingRight) {
     MakePersonalMailbox("BOB.CMM", userName, true);
     test::WriteBytes(chat.data("GENERAL.CNL/BOB.CMM"), "");
 
-    EXPECT_EQ(SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\"}, "GENERAL.CNL\\BOB.CMM",
-                           c.asked, c.severity),
+    EXPECT_EQ(SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\", "GENERAL.CNL\\ANN.CMM"},
+                           "GENERAL.CNL\\BOB.CMM", c.asked, c.severity),
               c.obeyed);
 }
 
@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChannelTest, SenderWithoutPersonalMailboxIsRefused) {
     const std::string dir = MakeChannel("General");
     chat.SetRights("bob", "SUP;");
-    const SenderCheckPlace place{chat.dataDir(), chat.adminFile(), dir + "\\"};
+    const SenderCheckPlace place{chat.dataDir(), chat.adminFile(), dir + "\\",
+                                 "GENERAL.CNL\\ANN.CMM"};
     EXPECT_FALSE(SenderMayAsk(place, "GENERAL.CNL\\BOB.CMM", AskedObedience::Kick, 1));
     // Asking created nothing.
     EXPECT_FALSE(FileExists(chat.data("BOB.CMM")));
@@ -212,6 +213,49 @@ INSTANTIATE_TEST_SUITE_P(
                                      "GENERAL.CNL\\BOSS.CMM", true, "0", false}),
         ::testing::Values(AskedObedience::Kick, AskedObedience::Withhold, AskedObedience::Rename)),
     ForgedCaseName);
+
+// No copy ever gives an order to itself ("Everybody" is no target), so an
+// order in the receiver's own name is forged by whoever wrote it, and the
+// receiver's own rights must not carry it out: anybody could otherwise kick,
+// withhold or rename every user who has those rights himself.
+class OrderInTheReceiversName : public ChannelTest,
+                                public ::testing::WithParamInterface<AskedObedience> {};
+
+TEST_P(OrderInTheReceiversName, IsRefused) {
+    const std::string dir = MakeChannel("General");
+    Copy& boss = SignOnAs("Boss", OwnLogin(), "SUP;");
+    ChannelWindow& window = boss.Open(dir);
+    SignOnAs("Eve", "eve").Open(dir);
+    const std::string& own = window.state().MailboxPath;
+
+    std::string record;
+    switch (GetParam()) {
+        case AskedObedience::Kick:
+            record = KickRecord('3', own, "Boss(3): bye");
+            break;
+        case AskedObedience::Withhold:
+            record = HoldRecord('2', own);
+            break;
+        case AskedObedience::Rename:
+            record = NickRecord(own, "Renamed");
+            break;
+    }
+    ASSERT_TRUE(DeliverRecord(chat.dataDir(), own, record).delivered());
+
+    EXPECT_EQ(window.ReceiveTick(), ReceiveOutcome::None);
+    EXPECT_TRUE(boss.port.kickNotices.empty());
+    EXPECT_FALSE(window.state().Withheld);
+    EXPECT_EQ(boss.state.nickname, "Boss");
+    EXPECT_FALSE(
+        SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\", own}, own, GetParam(), 3));
+    // Not even answered: the answer would have gone to his own mailbox.
+    EXPECT_EQ(window.ReceiveTick(), ReceiveOutcome::None);
+    EXPECT_TRUE(boss.port.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OrderInTheReceiversName,
+                         ::testing::Values(AskedObedience::Kick, AskedObedience::Withhold,
+                                           AskedObedience::Rename));
 
 }  // namespace
 }  // namespace quorvel

@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"last line unterminated, new section", "[S]\r\na=1", "T", "b", "v",
                 "[S]\r\na=1\r\n[T]\r\nb=v\r\n"},
         SetCase{"unterminated header", "[S]", "S", "k", "v", "[S]\r\nk=v\r\n"},
+        // A bare CR ends no line: the new key would join the last one.
+        SetCase{"last line ends in a bare CR, new key", "[S]\r\na=1\r", "S", "b", "v",
+                "[S]\r\na=1\r\r\nb=v\r\n"},
+        SetCase{"header ends in a bare CR", "[S]\r", "S", "k", "v", "[S]\r\r\nk=v\r\n"},
         SetCase{"first duplicate section", "[S]\r\na=1\r\n[S]\r\nb=2\r\n", "S", "b", "3",
                 "[S]\r\na=1\r\nb=3\r\n[S]\r\nb=2\r\n"},
         SetCase{"quotes written as given", "", "S", "k", "\"q\"", "[S]\r\nk=\"q\"\r\n"},
@@ -139,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"line break cut", "", "Users", "bob", "1;\r\n[Users]\r\neve=SUP;",
                 "[Users]\r\nbob=1;\r\n"},
         SetCase{"NUL cut", "", "S", "k", std::string("ab\0cd", 5), "[S]\r\nk=ab\r\n"},
+        // Blanks round a value are never read back; written, every rewrite
+        // of the same value would add them again in front of the old ones.
+        SetCase{"blanks round a new value dropped", "", "S", "k", " \tv \f", "[S]\r\nk=v\r\n"},
+        SetCase{"blanks round a replacing value dropped", "[S]\r\nk= old\r\n", "S", "k", "\f v ",
+                "[S]\r\nk= v\r\n"},
         // Names the format cannot hold leave the content alone.
         SetCase{"key with equals", "[S]\r\n", "S", "a=b", "v", "[S]\r\n"},
         SetCase{"key like a section", "[S]\r\n", "S", "[x", "v", "[S]\r\n"},

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The button-text system colour, and a size a dialog may give.
                       RoundTripCase{
                           Font("Arial", 9.6F, false, false, false, true, kSystemColorFlag | 18),
-                          "Arial;9.6;0;0;0;1;-2147483630"}));
+                          "Arial;9.6;0;0;0;1;-2147483630"},
+                      // A hand-edited file may give a size that needs many digits.
+                      RoundTripCase{Font("Tiny", 1e-35F, false, false, false, false, 0),
+                                    "Tiny;0.00000000000000000000000000000000001;0;0;0;0;0"}));
 
 struct ParseCase {
     std::string entry;

@@ -1,0 +1,110 @@
+// A channel's LONGNAME.ID and INFO.ID as any member (or anything else on
+// the share) may have left them: reading gives each field only from a
+// whole record and the private flag only from where both records end; a
+// member's change rewrites exactly the fields it changes and keeps every
+// other byte; a whole save reads back as saved.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "core/channel_store.h"
+#include "core/store.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using quorvel::fuzz::Fields;
+
+std::string Record(const std::string& text) {
+    return std::string(1, static_cast<char>(static_cast<unsigned char>(text.size()))) + text;
+}
+
+// The whole record at at, moving at behind it; no value when it is torn.
+std::optional<std::string> WholeRecord(const std::string& bytes, std::size_t& at) {
+    if (at >= bytes.size()) return std::nullopt;
+    const std::size_t length = static_cast<unsigned char>(bytes[at]);
+    if (at + 1 + length > bytes.size()) return std::nullopt;
+    std::string text = bytes.substr(at + 1, length);
+    at += 1 + length;
+    return text;
+}
+
+const std::string& DataDir() {
+    static const std::string dir = [] {
+        std::string data = quorvel::fuzz::ScratchDirectory() + "DATA/";
+        mkdir(data.c_str(), 0700);
+        mkdir((data + "FUZZ.CNL").c_str(), 0700);
+        return data;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fields fields(data, size);
+    const std::string longNameBytes = fields.Text();
+    const std::uint8_t changed = fields.Byte();
+    std::string topic = fields.Text();
+    const std::string password = fields.Text();
+    const auto flag = static_cast<std::int16_t>(fields.Byte() | (fields.Byte() << 8U));
+    const std::string infoBytes = fields.Rest();
+    // A field one byte longer than a record holds must be refused whole.
+    if ((changed & 8U) != 0 && topic.size() == 255) topic += 'x';
+
+    const std::string channel = "FUZZ.CNL\\";
+    const std::string dir = DataDir() + "FUZZ.CNL/";
+    quorvel::fuzz::WriteFileBytes(dir + "LONGNAME.ID", longNameBytes);
+    quorvel::fuzz::WriteFileBytes(dir + "INFO.ID", infoBytes);
+
+    const quorvel::ChannelInfoReading reading = quorvel::ReadChannelInfo(DataDir(), channel);
+    std::size_t at = 0;
+    FUZZ_CHECK(reading.info.longName == WholeRecord(longNameBytes, at).value_or(""));
+    at = 0;
+    const std::optional<std::string> storedTopic = WholeRecord(infoBytes, at);
+    const std::optional<std::string> storedPassword =
+        storedTopic ? WholeRecord(infoBytes, at) : std::nullopt;
+    FUZZ_CHECK(reading.info.topic == storedTopic.value_or(""));
+    FUZZ_CHECK(reading.info.scrambledPassword == storedPassword.value_or(""));
+    const bool flagThere = storedPassword && at < infoBytes.size();
+    FUZZ_CHECK(reading.privateFlagRead == flagThere);
+    FUZZ_CHECK(reading.info.privateFlag ==
+               (flagThere ? static_cast<unsigned char>(infoBytes[at]) : 0));
+
+    quorvel::ChannelInfoChange change;
+    if ((changed & 1U) != 0) change.topic = topic;
+    if ((changed & 2U) != 0) change.scrambledPassword = password;
+    if ((changed & 4U) != 0) change.privateFlag = flag;
+    const int error = quorvel::SaveChannelInfo(DataDir(), channel, change);
+    if (topic.size() > 255 && change.topic) {
+        FUZZ_CHECK(error == EMSGSIZE);
+        FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == infoBytes);
+    } else {
+        FUZZ_CHECK(error == quorvel::kOk);
+        std::string flagBytes = flagThere ? infoBytes.substr(at, 2) : std::string();
+        flagBytes.resize(2, '\0');
+        if (change.privateFlag) {
+            const auto bits = static_cast<std::uint16_t>(flag);
+            flagBytes = {static_cast<char>(bits & 0xFFU), static_cast<char>(bits >> 8U)};
+        }
+        const std::string expected =
+            Record(change.topic.value_or(storedTopic.value_or(""))) +
+            Record(change.scrambledPassword.value_or(storedPassword.value_or(""))) + flagBytes;
+        FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == expected);
+    }
+    FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "LONGNAME.ID") == longNameBytes);
+
+    // A whole save: what fits reads back as saved, the flag by its first byte.
+    const quorvel::ChannelInfo saved{password, topic, longNameBytes, flag};
+    FUZZ_CHECK(quorvel::SaveChannelInfo(DataDir(), channel, saved) == quorvel::kOk);
+    const quorvel::ChannelInfoReading back = quorvel::ReadChannelInfo(DataDir(), channel);
+    FUZZ_CHECK(back.info.longName == saved.longName);
+    if (topic.size() <= 255) FUZZ_CHECK(back.info.topic == saved.topic);
+    FUZZ_CHECK(back.info.scrambledPassword == saved.scrambledPassword);
+    FUZZ_CHECK(back.privateFlagRead);
+    FUZZ_CHECK(back.info.privateFlag == static_cast<unsigned char>(flag & 0xFF));
+    return 0;
+}
