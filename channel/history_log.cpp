@@ -67,9 +67,13 @@ void HistoryLog::Append(const std::tm& when, std::string_view line) {
     if (!m_directoryMade) m_directoryMade = MakeDirectories(m_directory);
     FileHandle file;
     // Shared, with the store's serialised append: two copies of the program
-    // of one person in one channel write whole lines, never a mix.
+    // of one person in one channel write whole lines, never a mix, and the
+    // front of a line left by a copy killed in its write is cut off before
+    // the next one instead of gluing the two together.
     if (OpenFile(m_path, OpenMode::SharedReadWrite, file) != kOk) return;
-    static_cast<void>(file.appendAtEnd(FormatHistoryLine(when, line)));
+    // The history is the user's own convenience: a line it misses is no
+    // reason to interrupt the conversation with a message.
+    static_cast<void>(file.appendLine(FormatHistoryLine(when, line)));
 }
 
 std::string HistoryLog::EarlierHistory() const {

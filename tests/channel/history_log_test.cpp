@@ -104,6 +104,16 @@ TEST(HistoryLogTest, EarlierHistoryIsWhatStoodBeforeTheWindowOpened) {
     EXPECT_EQ(HistoryLog(directory, "Other").EarlierHistory(), "");
 }
 
+TEST(HistoryLogTest, ALineTornByAKilledCopyIsCutBeforeTheNext) {
+    TempChatRoot place;
+    HistoryLog log(place.root() + "history", "Lobby");
+    log.Append(At(2024, 5, 1, 9, 0, 0), "whole");
+    const std::string whole = ReadBytes(log.path());
+    WriteBytes(log.path(), whole + "2024-05-01 09:00:01 to");
+    log.Append(At(2024, 5, 1, 9, 0, 2), "next");
+    EXPECT_EQ(ReadBytes(log.path()), whole + "2024-05-01 09:00:02 next\n");
+}
+
 TEST(HistoryLogTest, AFailedWriteIsQuiet) {
     TempChatRoot place;
     // A plain file where the directory should be: nothing can be written.
