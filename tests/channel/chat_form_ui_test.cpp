@@ -26,6 +26,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
+#include "tests/channel/ui_copies.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
@@ -34,86 +35,18 @@
 namespace quorvel {
 namespace {
 
-using test::FakePort;
 using test::ReadBytes;
 using test::Record;
-using test::TempChatRoot;
 
 const std::string kChannel = "LOBBYTAL.CNL";
 const std::string kBobPath = "LOBBYTAL.CNL\\BOB.CMM";
 const std::string kAnnPath = "LOBBYTAL.CNL\\ANN.CMM";
 
-// The real kick notice runs an event loop in which other windows' timers
-// fire; this one lets a test do what such a timer would do meanwhile.
-class NoticePort : public FakePort {
-  public:
-    std::function<void()> onKickNotice;
-    std::function<void()> onMessage;  // once, while the first message box is up
+using test::FlushDeletes;
+using test::UiCopy;
 
-    void ShowKickNotice(const std::string& kickText) override {
-        FakePort::ShowKickNotice(kickText);
-        if (onKickNotice) onKickNotice();
-    }
-    MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
-                              MessageButtons buttons) override {
-        MessageAnswer answer = FakePort::ShowMessage(text, title, icon, buttons);
-        if (auto during = std::exchange(onMessage, nullptr)) during();
-        return answer;
-    }
-};
-
-// Deletes what was closed, as the event loop would once control is back.
-void FlushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// One signed-on copy of the program with its main window.
-struct UiCopy {
-    NoticePort port;
-    SignOnState state;
-    test::ScriptedDialogs dialogs;
-    std::unique_ptr<ChatMDIForm> main;
-    std::unique_ptr<ChannelWindows> windows;
-
-    ~UiCopy() {
-        if (main && !main->IsSignedOff()) main->UnloadMainWindow(true);
-        FlushDeletes();
-        windows.reset();
-        main.reset();
-    }
-};
-
-class ChatFormTest : public ::testing::Test {
+class ChatFormTest : public test::UiChatTest {
   protected:
-    TempChatRoot chat;
-    std::deque<std::unique_ptr<UiCopy>> copies;
-
-    UiCopy& SignOnAs(const std::string& nickname, const std::string& login,
-                     const std::string& rights = "") {
-        if (!rights.empty()) chat.SetRights(login.substr(0, login.find('.')), rights);
-        copies.push_back(std::make_unique<UiCopy>());
-        UiCopy& copy = *copies.back();
-        Platform platform{"Win32", [login] { return NetUser{login, "Default"}; }};
-        EXPECT_EQ(SignOn({chat.root(), nickname, platform}, copy.port, copy.state),
-                  SignOnOutcome::SignedOn);
-        copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
-        copy.windows = std::make_unique<ChannelWindows>(*copy.main, copy.dialogs);
-        copy.main->resize(900, 600);
-        copy.main->show();
-        return copy;
-    }
-
-    // Joins by long name as the lobby and "/JOIN " do; the newest window.
-    static ChatForm* Join(UiCopy& copy, const std::string& longName) {
-        std::string dirName;
-        std::string name = longName;
-        JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main);
-        std::vector<ChatForm*> forms = copy.windows->Forms();
-        return forms.empty() ? nullptr : forms.back();
-    }
-
     static void Activate(UiCopy& copy, ChatForm* form) {
         copy.main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(copy.main.get()));
