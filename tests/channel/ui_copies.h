@@ -47,7 +47,7 @@ class NoticePort : public FakePort {
 };
 
 // Deletes what was closed, as the event loop would once control is back.
-void FlushDeletes() {
+inline void FlushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
