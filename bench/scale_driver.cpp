@@ -21,11 +21,11 @@
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/signon.h"
-#include "tests/support/sys_call_filter.h"
 #include "core/sys_calls.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {

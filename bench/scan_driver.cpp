@@ -18,10 +18,10 @@
 #include "channel/channel_window.h"
 #include "core/signon.h"
 #include "core/store.h"
-#include "tests/support/sys_call_filter.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {

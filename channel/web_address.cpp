@@ -1,5 +1,6 @@
 #include "channel/web_address.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/letter_case.h"
@@ -36,10 +37,7 @@ bool MayPrecede(char c) { return c == ' ' || c == '<' || c == '(' || c == '"' ||
 bool IsOpenableAddress(std::string_view address) {
     std::size_t schemeLength = 0;
     if (!StartsWithScheme(address, schemeLength) || address.size() <= schemeLength) return false;
-    for (char c : address) {
-        if (EndsAddress(c)) return false;
-    }
-    return true;
+    return std::ranges::none_of(address, EndsAddress);
 }
 
 std::optional<WebAddress> WebAddressAt(std::string_view line, std::size_t column) {

@@ -139,7 +139,7 @@ void ChatForm::BuildWidgets() {
     m_txtRecv->setAccessibleDescription("What has been said in this channel, newest last");
     m_txtRecv->onKeyPress = [this](QKeyEvent* event) { HandleRecvKey(event); };
     m_txtRecv->onLeftRelease = [this] { CopyRecvSelection(); };
-    m_txtRecv->onClickAt = [this](const QTextCursor& cursor) { OpenWebAddressAt(cursor); };
+    m_txtRecv->onClickAt = [](const QTextCursor& cursor) { OpenWebAddressAt(cursor); };
     m_txtRecv->onPopup = [this] { PopUp(m_main.Menus().channel); };
 
     m_lstNames = new QListWidget(content);

@@ -120,7 +120,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void TakeViewed();
     void StartHistory();
     void FollowHistorySetting();
-    void OpenWebAddressAt(const QTextCursor& cursor);
+    static void OpenWebAddressAt(const QTextCursor& cursor);
     void FindSearch(const QString& text);
     void FindStep(bool older);
     void ShowFindHit();

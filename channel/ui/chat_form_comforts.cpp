@@ -65,7 +65,7 @@ void ChatForm::TakeViewed() {
 }
 
 void ChatForm::StartHistory() {
-    const std::string directory = m_main.HistoryDirectory();
+    const std::string directory = ChatMDIForm::HistoryDirectory();
     // Without a data directory of the person's own there is no history.
     if (directory.empty()) return;
     m_window->StartHistory(directory, m_main.Comforts().On(Comfort::History));

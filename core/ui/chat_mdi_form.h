@@ -92,7 +92,7 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     // tray icon with its desktop notices, shown while signed on where the
     // desktop has a tray and left out where it has none.
     ComfortSettings& Comforts() { return m_comforts; }
-    std::string HistoryDirectory() const;
+    static std::string HistoryDirectory();
     void Notify(const std::string& title, const std::string& text);
     QSystemTrayIcon* Tray() const { return m_tray; }
     // The frame is in front of the person and child is its active window.

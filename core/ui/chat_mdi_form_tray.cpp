@@ -28,7 +28,7 @@ std::string ComfortSettingsFile() {
     return (directory + "/settings.ini").toStdString();
 }
 
-std::string ChatMDIForm::HistoryDirectory() const {
+std::string ChatMDIForm::HistoryDirectory() {
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (directory.isEmpty()) return {};
     return (directory + "/history").toStdString();

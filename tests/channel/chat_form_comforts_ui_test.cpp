@@ -36,7 +36,6 @@
 namespace quorvel {
 namespace {
 
-
 const std::string kChannel = "LOBBYTAL.CNL";
 const std::string kBobPath = "LOBBYTAL.CNL\\BOB.CMM";
 const std::string kAnnPath = "LOBBYTAL.CNL\\ANN.CMM";

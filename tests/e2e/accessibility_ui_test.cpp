@@ -3,6 +3,8 @@
 // tool reads it, and the dialogs each on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -73,6 +75,7 @@ QAccessibleInterface* Reached(QWidget* top, const QWidget* widget) {
 // What a reader says for each row of a list.
 std::vector<QString> Rows(QAccessibleInterface* list) {
     std::vector<QString> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(list->childCount(), 0)));
     for (int i = 0; i < list->childCount(); ++i) rows.push_back(Name(list->child(i)));
     return rows;
 }

@@ -95,7 +95,7 @@ void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 // Device pixels that twips take on a screen of that case.
 double Expected(int twips, const ScreenCase& screen) {
-    return std::lround(twips * screen.logicalDpi / 1440.0) * screen.pixelRatio;
+    return static_cast<double>(std::lround(twips * screen.logicalDpi / 1440.0)) * screen.pixelRatio;
 }
 
 class ScreenResolutionTest : public ::testing::TestWithParam<ScreenCase> {
@@ -132,11 +132,11 @@ class ScreenResolutionTest : public ::testing::TestWithParam<ScreenCase> {
     }
 
     // A widget's size in the screen's own pixels.
-    QSizeF Device(const QWidget& widget) const {
+    static QSizeF Device(const QWidget& widget) {
         return QSizeF(widget.size()) * GetParam().pixelRatio;
     }
 
-    void ExpectTwips(const QWidget& widget, int width, int height) const {
+    static void ExpectTwips(const QWidget& widget, int width, int height) {
         const double slack = GetParam().pixelRatio;
         EXPECT_NEAR(Device(widget).width(), Expected(width, GetParam()), slack)
             << widget.objectName().toStdString();
