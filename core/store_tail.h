@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/store_result.h"
+
 namespace quorvel::detail {
 
 struct RecordTail {
@@ -45,6 +47,6 @@ void ForgetRecordTail(const RecordTail& tail);
 // records: a writer killed in its write leaves the front of a line, and a
 // line appended behind it would glue itself to that front. Found, as above,
 // under the append lock, and never cut here.
-[[nodiscard]] std::int64_t FindLineTail(int fd, std::int64_t size, int& error);
+[[nodiscard]] std::int64_t FindLineTail(int fd, std::int64_t size, StoreResult& error);
 
 }  // namespace quorvel::detail

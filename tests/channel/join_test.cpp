@@ -126,7 +126,9 @@ TEST_P(JoinPasswordTest, AsksOnlyWhereNeededAndComparesInUpperCase) {
         stored = ScramblePassword(stored);
     }
     const std::string dir = MakeChannel("Secret Room");
-    SaveChannelInfo(chat.dataDir(), dir, ChannelInfo{"Secret Room", "hush", stored, c.privateFlag});
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir,
+                              ChannelInfo{"Secret Room", "hush", stored, c.privateFlag}),
+              kOk);
     Copy& ann = SignOnAs("Ann", "ann");
     ann.state.rights.joinPrivate = c.joinPrivate;
     ann.port.textAnswers.push_back(c.answer);
@@ -258,7 +260,9 @@ TEST_F(ChannelTest, BeepOnPingComesFromThePersonalSettings) {
         const std::string dir = MakeChannel("General");
         Copy& ann = SignOnAs("Ann", "ann");
         if (setting.stored != nullptr) {
-            WriteIni("Settings", "PingSnd", setting.stored, ann.state.personalSettingsFile);
+            ASSERT_EQ(
+                WriteIni("Settings", "PingSnd", setting.stored, ann.state.personalSettingsFile),
+                kOk);
         }
         ChannelWindow& window = ann.Open(dir);
         EXPECT_EQ(window.beepOnPing(), setting.expected)
