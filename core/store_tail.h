@@ -24,7 +24,7 @@
 namespace quorvel::detail {
 
 struct RecordTail {
-    int error = 0;
+    StoreResult error;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;      // bytes in the file

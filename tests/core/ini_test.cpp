@@ -338,7 +338,7 @@ TEST(WriteIniTest, FileThatCannotBeWrittenKeepsItsOldContent) {
             _exit(2);
         }
         const StoreResult error = WriteIni("S", "grow", std::string(500, 'g'), file);
-        _exit(error == 0 ? 0 : 1);
+        _exit(error.ok() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
