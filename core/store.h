@@ -62,7 +62,7 @@ class FileHandle {
     void revalidate();
 
     // Serialised append: lock the append byte, find the end, write it all at
-    // once, flush, unlock. Returns an error number.
+    // once, flush, unlock. Returns the result.
     StoreResult appendAtEnd(std::string_view bytes);
 
     // Serialised append of one formed record (its length byte, then its
@@ -78,7 +78,7 @@ class FileHandle {
 
     // Turns this handle's exclusive hold into a shared one in a single step, so
     // an owner moving from its claim to its presence hold never lets go of the
-    // file in between. Returns an error number.
+    // file in between. Returns the result.
     StoreResult downgradeToShared();
 
     // Writes bytes from the start of the file over what is there, without
@@ -134,7 +134,7 @@ struct DataPath {
 // administration file): the directories on its way are followed as the path
 // says, and only its last name is held to the rules each function gives.
 
-// Opens a file in the given mode. Returns an error number; on success out
+// Opens a file in the given mode. Returns the result; on success out
 // holds the open file at position 0 (AppendText: at the end). A plain path
 // whose last component is a symbolic link is never opened (ELOOP), except by
 // ReadText, the reader of settings files, which never writes.
@@ -234,7 +234,7 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Runs fn while holding an exclusive lock that serialises read-modify-write
 // cycles on one rewritten file (the lock sits on the file itself, and is taken
 // again when a concurrent rewrite replaced the file meanwhile). Creates the file
-// when it is missing. Returns fn's error number, or the locking error.
+// when it is missing. Returns fn's result, or the locking error.
 template <typename Place, typename Fn>
 StoreResult WithRewriteLock(const Place& place, Fn&& fn);
 
