@@ -144,7 +144,7 @@ int Send(const std::string& dataDir, const std::string& mailbox, int samples, in
         // The moment is taken just after the line's bytes are there: the
         // record that carries it is the one written, in the same call.
         const std::int64_t when = NowUs();
-        if (DeliverRecord(dataDir, mailbox, "<Ann> t=" + std::to_string(when)).error != 0) {
+        if (!DeliverRecord(dataDir, mailbox, "<Ann> t=" + std::to_string(when)).error.ok()) {
             return 1;
         }
     }
@@ -168,7 +168,7 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
         struct stat before {};
         stat(replyFile.c_str(), &before);
         const std::int64_t start = NowUs();
-        if (DeliverRecord(dataDir, mailbox, PingRecord(reply, "Bench")).error != 0) return 1;
+        if (!DeliverRecord(dataDir, mailbox, PingRecord(reply, "Bench")).error.ok()) return 1;
         for (;;) {
             pollfd wait{fd, POLLIN, 0};
             if (poll(&wait, 1, 5000) <= 0) return 2;

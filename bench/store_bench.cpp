@@ -124,8 +124,12 @@ void BM_ChannelListScan(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         std::string dir = "CHAN" + std::to_string(i) + ".CNL";
         std::filesystem::create_directory(chat.data(dir));
-        quorvel::SaveChannelInfo(chat.dataDir(), dir,
-                                 {"Channel " + std::to_string(i), "topic of the day", "", 0});
+        if (!quorvel::SaveChannelInfo(chat.dataDir(), dir,
+                                      {"Channel " + std::to_string(i), "topic of the day", "", 0})
+                 .ok()) {
+            state.SkipWithError("the channels could not be made");
+            return;
+        }
     }
     quorvel::ChannelList list;
     for ([[maybe_unused]] auto _ : state) {

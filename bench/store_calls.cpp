@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     for (const ModeName& mode : kModes) {
         const auto open = [&] {
             FileHandle file;
-            [[maybe_unused]] const int error = quorvel::OpenFile(place, mode.mode, file);
+            [[maybe_unused]] const quorvel::StoreResult error =
+                quorvel::OpenFile(place, mode.mode, file);
         };
         Measure(
             std::string("open ") + mode.name + ", existing", [&] { Touch(target, "x"); }, open);

@@ -16,7 +16,7 @@ bool ChannelWindow::SaveChannelChange(const ChannelInfoChange& change, const std
                                       const std::string& whatStays) {
     // Another copy may hold the file for a moment (a member leaving last
     // takes it to delete it); the person is told only when that lasts.
-    const int error = RetryWhileInUse(m_port, [&] {
+    const StoreResult error = RetryWhileInUse(m_port, [&]() -> StoreResult {
         // The retry lets the program run, and the window may leave meanwhile:
         // a channel it left must not get its information files back.
         return m_left ? ECANCELED : SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir, change);

@@ -97,8 +97,8 @@ JoinOutcome ChannelWindow::Join() {
     // hold, so there is no moment in which the file is nobody's.
     // A channel directory planted as a link to elsewhere is no channel: the
     // store refuses to go through it.
-    int error = OpenFile(DataPath{m_signOn.dataDir, m_state.MailboxPath},
-                         OpenMode::WriteEmptyExclusive, m_state.MailboxFile);
+    StoreResult error = OpenFile(DataPath{m_signOn.dataDir, m_state.MailboxPath},
+                                 OpenMode::WriteEmptyExclusive, m_state.MailboxFile);
     if (error == kOk) {
         m_mailboxCreated = true;
         error = m_state.MailboxFile.downgradeToShared();
@@ -281,7 +281,7 @@ void ChannelWindow::RemoveChannelIfEmpty() {
                 static_cast<void>(DeleteFile(DataPath{dataDir, directory + name}));
             }
         }
-        int error = RemoveDirectory(channel);
+        const StoreResult error = RemoveDirectory(channel);
         if (error == kOk || error == ENOENT) return;
         // Only files arriving meanwhile are worth another round; a directory
         // that is not ours to remove (a link, no access) stays as it is.
@@ -303,11 +303,14 @@ void ChannelWindow::RemoveChannelIfEmpty() {
         m_port.Pause(kInUsePause);
     }
     // Also when the removal gave up (a rewrite's temporary file left behind
-    // by a copy that died), the channel that stays keeps its name.
+    // by a copy that died), the channel that stays keeps its name. The
+    // window is going, so a failure has nobody to be told to; the channel
+    // then reads as one whose files another copy is writing.
     if (DirectoryExists(channel)) {
-        SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
-                        ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
-                                    m_state.PrivateFlag});
+        static_cast<void>(
+            SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
+                            ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
+                                        m_state.PrivateFlag}));
     }
 }
 

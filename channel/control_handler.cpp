@@ -193,6 +193,8 @@ void ControlHandler::HandleNick(const std::string& payload) {
         m_signOn.nickname = newNickname;
         if (!RewriteMailboxHeader(m_signOn).written()) {
             m_signOn.nickname = oldNickname;
+            // Only an attempt: a header that just refused a write most
+            // likely still holds the old name, and the answer says no either way.
             static_cast<void>(RewriteMailboxHeader(m_signOn));
             renamed = false;
         }

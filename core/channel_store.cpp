@@ -61,8 +61,8 @@ InfoFileContent ReadInfoFile(FileHandle& file) {
 // writing, which creates a missing one, empty. Where the share takes no
 // writes (mounted read-only, or this account may only read the file) the
 // file is still read as it stands.
-int OpenForReading(const DataPath& place, FileHandle& file) {
-    const int error = OpenFile(place, OpenMode::SharedReadWrite, file);
+StoreResult OpenForReading(const DataPath& place, FileHandle& file) {
+    const StoreResult error = OpenFile(place, OpenMode::SharedReadWrite, file);
     if (error != EROFS && error != EACCES) return error;
     return OpenFile(place, OpenMode::SharedRead, file);
 }
@@ -70,7 +70,7 @@ int OpenForReading(const DataPath& place, FileHandle& file) {
 ChannelInfoReading ReadInfoFiles(const std::string& dataDir, const std::string& channelDir) {
     ChannelInfoReading reading;
     FileHandle file;
-    int error = OpenForReading(ChannelPath(dataDir, channelDir, kLongNameFile), file);
+    StoreResult error = OpenForReading(ChannelPath(dataDir, channelDir, kLongNameFile), file);
     if (error == kOk) {
         reading.info.longName = ReadRecord(file);
         file.close();
@@ -105,11 +105,11 @@ ChannelInfoReading ReadChannelInfo(const std::string& dataDir, const std::string
     return ReadInfoFiles(dataDir, channelDir);
 }
 
-int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
-                    const ChannelInfo& info) {
+StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                            const ChannelInfo& info) {
     const DataPath longNamePath = ChannelPath(dataDir, channelDir, kLongNameFile);
     const DataPath infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
-    return WithRewriteLock(infoPath, [&] {
+    return WithRewriteLock(infoPath, [&]() -> StoreResult {
         // A field that a record cannot carry keeps what is stored, so the
         // fields after it never shift into its place.
         ChannelInfo stored = ReadInfoFiles(dataDir, channelDir).info;
@@ -120,21 +120,21 @@ int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
                                           ? stored.scrambledPassword
                                           : info.scrambledPassword;
         std::string infoBytes = Record(topic) + Record(password) + FlagBytes(info.privateFlag);
-        int first = AtomicRewrite(longNamePath, Record(longName));
-        int second = AtomicRewrite(infoPath, infoBytes);
-        return first != kOk ? first : second;
+        const StoreResult first = AtomicRewrite(longNamePath, Record(longName));
+        const StoreResult second = AtomicRewrite(infoPath, infoBytes);
+        return first.ok() ? second : first;
     });
 }
 
-int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
-                    const ChannelInfoChange& change) {
+StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                            const ChannelInfoChange& change) {
     if (TooLong(change.topic) || TooLong(change.scrambledPassword)) return EMSGSIZE;
     const DataPath infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
-    return WithRewriteLock(infoPath, [&] {
+    return WithRewriteLock(infoPath, [&]() -> StoreResult {
         // What this copy last read may be a second old: only the file as it
         // is now, under the lock, tells what the other members changed.
         FileHandle file;
-        int error = OpenFile(infoPath, OpenMode::SharedReadWrite, file);
+        const StoreResult error = OpenFile(infoPath, OpenMode::SharedReadWrite, file);
         if (error != kOk) return error;
         InfoFileContent stored = ReadInfoFile(file);
         file.close();

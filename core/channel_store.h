@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/store_result.h"
 #include "core/user_port.h"
 
 namespace quorvel {
@@ -47,8 +48,8 @@ ChannelInfoReading ReadChannelInfo(const std::string& dataDir, const std::string
 
 // Rewrites both files atomically from info. Both records and the flag are
 // always written; a field too long for a record keeps its stored value.
-int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
-                    const ChannelInfo& info);
+StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                            const ChannelInfo& info);
 
 // Applies one member's change to INFO.ID: under the file's rewrite lock it
 // reads what is there now, changes only the fields of change and writes the
@@ -56,8 +57,8 @@ int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
 // different fields at the same moment both keep their change. Writes
 // nothing and gives kSharingViolation while another copy holds the file,
 // EMSGSIZE for a field too long for its record.
-[[nodiscard]] int SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
-                                  const ChannelInfoChange& change);
+StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                            const ChannelInfoChange& change);
 
 // Opens a channel window; the program's main window implements it.
 class ChannelWindowOpener {

@@ -38,6 +38,8 @@ bool ComfortSettings::Toggle(Comfort comfort, bool tickedAtClick) {
     if (slash != std::string::npos && slash > 0) {
         static_cast<void>(MakeDirectories(m_file.substr(0, slash)));
     }
+    // Nobody is told of a write that failed: the tick shows what the file
+    // holds afterwards, so it simply stays as it was.
     static_cast<void>(WriteIni(kSection, KeyOf(comfort), tickedAtClick ? "False" : "True", m_file));
     Reload();
     return On(comfort);

@@ -238,12 +238,12 @@ std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int
     return static_cast<std::int32_t>(magnitude);
 }
 
-int WriteIni(std::string_view section, std::string_view key, std::string_view value,
-             const std::string& file) {
+StoreResult WriteIni(std::string_view section, std::string_view key, std::string_view value,
+                     const std::string& file) {
     if (!WritableNames(TrimBlanks(section), TrimBlanks(key))) return EINVAL;
     // The whole cycle runs under the file's rewrite lock: another copy that
     // writes a different key meanwhile waits, then reads what this one wrote.
-    auto rewrite = [&]() -> int {
+    auto rewrite = [&]() -> StoreResult {
         std::string content;
         // Without the old content a rewrite would throw away every other key.
         if (!ReadWholeFile(file, content)) return EIO;
@@ -254,20 +254,23 @@ int WriteIni(std::string_view section, std::string_view key, std::string_view va
     return WithRewriteLock(file, rewrite);
 }
 
-int WriteIni(std::string_view section, std::string_view key, long value, const std::string& file) {
+StoreResult WriteIni(std::string_view section, std::string_view key, long value,
+                     const std::string& file) {
     return WriteIni(section, key, std::string_view(std::to_string(value)), file);
 }
 
-int WriteIni(std::string_view section, std::string_view key, bool value, const std::string& file) {
+StoreResult WriteIni(std::string_view section, std::string_view key, bool value,
+                     const std::string& file) {
     return WriteIni(section, key, std::string_view(value ? "True" : "False"), file);
 }
 
-int WriteIni(std::string_view section, std::string_view key, const char* value,
-             const std::string& file) {
+StoreResult WriteIni(std::string_view section, std::string_view key, const char* value,
+                     const std::string& file) {
     return WriteIni(section, key, std::string_view(value != nullptr ? value : ""), file);
 }
 
-int WriteIni(std::string_view section, std::string_view key, int value, const std::string& file) {
+StoreResult WriteIni(std::string_view section, std::string_view key, int value,
+                     const std::string& file) {
     return WriteIni(section, key, static_cast<long>(value), file);
 }
 

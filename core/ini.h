@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/store_result.h"
+
 namespace quorvel {
 
 // Longest value a lookup hands back; a longer stored value is cut to this.
@@ -27,18 +29,20 @@ std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int
 // missing. A locked read-modify-write followed by an atomic replace, so two
 // copies writing different keys at once never lose either. A value ends at
 // its first line break, so it cannot add lines of its own, and is written
-// without the blanks round it, which no reader sees. Reports nothing,
-// as the callers expect; the error number is there for tests and the editor.
-int WriteIni(std::string_view section, std::string_view key, std::string_view value,
-             const std::string& file);
-int WriteIni(std::string_view section, std::string_view key, long value, const std::string& file);
-int WriteIni(std::string_view section, std::string_view key, bool value, const std::string& file);
+// without the blanks round it, which no reader sees.
+StoreResult WriteIni(std::string_view section, std::string_view key, std::string_view value,
+                     const std::string& file);
+StoreResult WriteIni(std::string_view section, std::string_view key, long value,
+                     const std::string& file);
+StoreResult WriteIni(std::string_view section, std::string_view key, bool value,
+                     const std::string& file);
 // Without these a string literal would pick the bool overload (a pointer
 // converts to bool before it converts to a string view), and an int would
 // be torn between long and bool.
-int WriteIni(std::string_view section, std::string_view key, const char* value,
-             const std::string& file);
-int WriteIni(std::string_view section, std::string_view key, int value, const std::string& file);
+StoreResult WriteIni(std::string_view section, std::string_view key, const char* value,
+                     const std::string& file);
+StoreResult WriteIni(std::string_view section, std::string_view key, int value,
+                     const std::string& file);
 
 // Pure parts of the format, for the editor and the tests.
 struct IniLookup {

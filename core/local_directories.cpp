@@ -13,7 +13,7 @@ bool MakeDirectories(const std::string& path) {
          slash = path.find('/', slash + 1)) {
         static_cast<void>(MakeDirectory(path.substr(0, slash)));
     }
-    const int error = MakeDirectory(path);
+    const StoreResult error = MakeDirectory(path);
     return error == kOk || (error == EEXIST && DirectoryExists(path));
 }
 

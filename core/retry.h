@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds kInUsePause{10};
 // kInUseAttempts times, pausing kInUsePause between tries. Gives the last
 // attempt's result.
 template <typename Attempt>
-[[nodiscard]] int RetryWhileInUse(UserPort& port, Attempt&& attempt) {
-    int error = attempt();
+StoreResult RetryWhileInUse(UserPort& port, Attempt&& attempt) {
+    StoreResult error = attempt();
     for (int tries = 1; error == kSharingViolation && tries < kInUseAttempts; ++tries) {
         port.Pause(kInUsePause);
         error = attempt();

@@ -36,10 +36,11 @@ std::string QuitLogLine(const SignOnState& state, const std::tm& when) {
     return LogLine("Quit", state, when);
 }
 
-int AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort& port) {
-    return RetryWhileInUse(port, [&] {
+StoreResult AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort& port) {
+    return RetryWhileInUse(port, [&]() -> StoreResult {
         FileHandle log;
-        int error = OpenFile(DataPath{dataDir, "CHAT.LOG"}, OpenMode::AppendTextExclusive, log);
+        const StoreResult error =
+            OpenFile(DataPath{dataDir, "CHAT.LOG"}, OpenMode::AppendTextExclusive, log);
         if (error != kOk) return error;
         return log.appendLine(line);
     });
@@ -56,7 +57,9 @@ void SignOff(SignOnState& state, UserPort& port) {
     static_cast<void>(RetryWhileInUse(port, [&] {
         return DeleteFile(DataPath{state.dataDir, state.personalMailboxName});
     }));
-    AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port);
+    // The quit line is a record for the administrator; the program is
+    // closing, and nobody is left to tell that it could not be written.
+    static_cast<void>(AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port));
 }
 
 }  // namespace quorvel

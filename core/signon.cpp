@@ -114,7 +114,7 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
         std::string mailboxName = NickFileName(*nickname) + ".CMM";
-        const int claimError =
+        const StoreResult claimError =
             OpenFile(DataPath{state.dataDir, mailboxName}, OpenMode::ReadWriteExclusive, claim);
         if (DataDirectoryRefusesWrites(claimError)) {
             // No other nickname would fare better, so asking for one again
@@ -170,7 +170,7 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     return SignOnOutcome::SignedOn;
 }
 
-bool DataDirectoryRefusesWrites(int claimError) {
+bool DataDirectoryRefusesWrites(StoreResult claimError) {
     // A name held by another copy is a sharing violation; these say the file
     // system will not let this account write there at all.
     return claimError == EACCES || claimError == EROFS || claimError == EPERM;

@@ -9,6 +9,7 @@
 
 #include "core/platform.h"
 #include "core/signon_state.h"
+#include "core/store_result.h"
 #include "core/user_port.h"
 
 namespace quorvel {
@@ -40,14 +41,14 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
 // Whether the error of a failed nickname claim says that this account cannot
 // write to the data directory (a read-only share, or no write access), as
 // opposed to the name being held by another copy.
-[[nodiscard]] bool DataDirectoryRefusesWrites(int claimError);
+[[nodiscard]] bool DataDirectoryRefusesWrites(StoreResult claimError);
 
 // The outcome of writing the personal mailbox header. Every list of every
 // copy reads the nickname from there, so a caller that changed the name must
 // know whether the others will ever see it.
 struct [[nodiscard]] HeaderRewrite {
-    int error = 0;
-    bool written() const { return error == 0; }
+    StoreResult error;
+    bool written() const { return error.ok(); }
 };
 
 // Writes the two header records (user name, nickname) from the start of the
@@ -68,7 +69,7 @@ std::string FormatLogTime(const std::tm& when);
 std::string JoinLogLine(const SignOnState& state, const std::tm& when);
 std::string QuitLogLine(const SignOnState& state, const std::tm& when);
 // Appends one line to DATA/CHAT.LOG, retrying briefly while another copy writes it.
-int AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort& port);
+StoreResult AppendJoinLog(const std::string& dataDir, const std::string& line, UserPort& port);
 
 // Sign-off: release and delete the personal mailbox (retrying while another copy
 // reads its header, within a bound), then the quit line.

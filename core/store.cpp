@@ -40,7 +40,7 @@ constexpr int kReopenAttempts = 8;
 // replaced without end by writers that take no lock at all.
 constexpr int kRewriteAttempts = 100000;
 
-int SetLock(int fd, short type, off_t where, bool wait) {
+StoreResult SetLock(int fd, short type, off_t where, bool wait) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
@@ -54,7 +54,9 @@ int SetLock(int fd, short type, off_t where, bool wait) {
     }
 }
 
-void Unlock(int fd, off_t where) { SetLock(fd, F_UNLCK, where, false); }
+// Letting go of a lock of our own fails only for a bad descriptor, and the
+// lock goes with the descriptor anyway.
+void Unlock(int fd, off_t where) { static_cast<void>(SetLock(fd, F_UNLCK, where, false)); }
 
 // The lock some other open file holds on the byte that would stand in the way
 // of a lock of the probe type through fd: F_UNLCK when there is none, -1 when
@@ -111,8 +113,8 @@ int OpenRetrying(const Location& where, int flags) {
 // Only the plain reader of settings files follows a link: it never writes,
 // and an installation may well link its settings file from elsewhere.
 // status is what the descriptor opened.
-int OpenAt(const Location& where, int flags, int& fd, struct stat& status,
-           bool followLink = false) {
+StoreResult OpenAt(const Location& where, int flags, int& fd, struct stat& status,
+                   bool followLink = false) {
     fd = -1;
     if (!where.ok()) return where.error();
     if (where.below()) followLink = false;
@@ -131,7 +133,7 @@ int OpenAt(const Location& where, int flags, int& fd, struct stat& status,
     }
     if (opened < 0) return -opened;
     if (Sys().fstat(opened, &status) != 0) {
-        int error = errno;
+        const int error = errno;
         CloseQuietly(opened);
         return error;
     }
@@ -144,7 +146,7 @@ int OpenAt(const Location& where, int flags, int& fd, struct stat& status,
     return kOk;
 }
 
-int OpenAt(const Location& where, int flags, int& fd) {
+StoreResult OpenAt(const Location& where, int flags, int& fd) {
     struct stat status {};
     return OpenAt(where, flags, fd, status);
 }
@@ -201,7 +203,7 @@ bool OnNetworkFileSystem(int fd) {
     }
 }
 
-int FlushForOthers(int fd) {
+StoreResult FlushForOthers(int fd) {
     if (!OnNetworkFileSystem(fd)) return kOk;
     while (Sys().fdatasync(fd) != 0) {
         if (errno != EINTR) return errno;
@@ -209,7 +211,7 @@ int FlushForOthers(int fd) {
     return kOk;
 }
 
-int WriteAllAt(int fd, std::string_view bytes, off_t where) {
+StoreResult WriteAllAt(int fd, std::string_view bytes, off_t where) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t wrote = Sys().pwrite(fd, bytes.data() + done, bytes.size() - done,
@@ -320,7 +322,7 @@ long FileHandle::writeBytes(const char* buffer, long count) {
     return done;
 }
 
-int FileHandle::truncate() {
+StoreResult FileHandle::truncate() {
     if (m_fd < 0) return EBADF;
     if (Sys().ftruncate(m_fd, 0) != 0) return errno;
     m_position = 0;
@@ -332,16 +334,16 @@ void FileHandle::revalidate() {
     if (SetLock(m_fd, F_RDLCK, kAppendByte, true) == kOk) Unlock(m_fd, kAppendByte);
 }
 
-int FileHandle::appendAtEnd(std::string_view bytes) {
+StoreResult FileHandle::appendAtEnd(std::string_view bytes) {
     return appendLocked(bytes, Behind::LastByte);
 }
 
-int FileHandle::appendLine(std::string_view line) {
+StoreResult FileHandle::appendLine(std::string_view line) {
     if (!line.ends_with('\n')) return EINVAL;
     return appendLocked(line, Behind::WholeLines);
 }
 
-int FileHandle::appendRecord(std::string_view formedRecord) {
+StoreResult FileHandle::appendRecord(std::string_view formedRecord) {
     // What is remembered of the file's end is only right for one whole record.
     if (formedRecord.empty() ||
         static_cast<unsigned char>(formedRecord.front()) + 1U != formedRecord.size()) {
@@ -350,10 +352,10 @@ int FileHandle::appendRecord(std::string_view formedRecord) {
     return appendLocked(formedRecord, Behind::WholeRecords);
 }
 
-int FileHandle::appendLocked(std::string_view bytes, Behind behind) {
+StoreResult FileHandle::appendLocked(std::string_view bytes, Behind behind) {
     if (m_fd < 0) return EBADF;
     const bool behindWholeRecords = behind == Behind::WholeRecords;
-    int error = SetLock(m_fd, F_WRLCK, kAppendByte, true);
+    StoreResult error = SetLock(m_fd, F_WRLCK, kAppendByte, true);
     if (error != kOk) return error;
     detail::RecordTail tail;
     std::int64_t end = 0;
@@ -398,16 +400,16 @@ int FileHandle::appendLocked(std::string_view bytes, Behind behind) {
     return error;
 }
 
-int FileHandle::downgradeToShared() {
+StoreResult FileHandle::downgradeToShared() {
     if (m_fd < 0) return EBADF;
     // Asking for a read lock where this open file holds the write lock
     // converts it in place; nobody can slip in between.
     return SetLock(m_fd, F_RDLCK, kModeByte, false);
 }
 
-int FileHandle::rewriteFromStart(std::string_view bytes) {
+StoreResult FileHandle::rewriteFromStart(std::string_view bytes) {
     if (m_fd < 0) return EBADF;
-    int error = WriteAllAt(m_fd, bytes, 0);
+    StoreResult error = WriteAllAt(m_fd, bytes, 0);
     if (error != kOk) return error;
     m_position = static_cast<std::int64_t>(bytes.size());
     return FlushForOthers(m_fd);
@@ -429,11 +431,11 @@ namespace {
 // swapped for another file between the open and the lock is opened again,
 // at most attempts times (then ESTALE), so the lock held is always on the
 // file the name stands for. On success fd is the locked descriptor.
-int OpenLockedAt(const Location& where, int flags, bool followLink, short type, off_t byte,
-                 bool wait, int attempts, int& fd) {
+StoreResult OpenLockedAt(const Location& where, int flags, bool followLink, short type, off_t byte,
+                         bool wait, int attempts, int& fd) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         struct stat opened {};
-        int error = OpenAt(where, flags, fd, opened, followLink);
+        StoreResult error = OpenAt(where, flags, fd, opened, followLink);
         if (error != kOk || type == F_UNLCK) return error;
         error = SetLock(fd, type, byte, wait);
         if (error != kOk) {
@@ -448,12 +450,12 @@ int OpenLockedAt(const Location& where, int flags, bool followLink, short type, 
     return ESTALE;
 }
 
-int OpenFileAt(const Location& where, OpenMode mode, FileHandle& out) {
+StoreResult OpenFileAt(const Location& where, OpenMode mode, FileHandle& out) {
     out.close();
     const ModeRule rule = RuleFor(mode);
     int fd = -1;
-    int error = OpenLockedAt(where, rule.flags, mode == OpenMode::ReadText, rule.lock, kModeByte,
-                             false, kReopenAttempts, fd);
+    StoreResult error = OpenLockedAt(where, rule.flags, mode == OpenMode::ReadText, rule.lock,
+                                     kModeByte, false, kReopenAttempts, fd);
     if (error != kOk) return error;
     FileHandleMaker::Adopt(out, fd);
     if (rule.empties) {
@@ -470,7 +472,7 @@ int OpenFileAt(const Location& where, OpenMode mode, FileHandle& out) {
 
 bool FileReadableAt(const Location& where) {
     FileHandle probe;
-    int error = OpenFileAt(where, OpenMode::SharedRead, probe);
+    StoreResult error = OpenFileAt(where, OpenMode::SharedRead, probe);
     if (error == kOk) return true;
     if (error != kSharingViolation) return false;
     struct stat target {};
@@ -488,13 +490,15 @@ bool FileHeldAt(const Location& where) {
     return seen == F_RDLCK || seen == F_WRLCK;
 }
 
-int Unlink(const Location& where) {
-    return Sys().unlinkAt(where.directory(), where.name().c_str(), 0) == 0 ? kOk : errno;
+StoreResult Unlink(const Location& where) {
+    return Sys().unlinkAt(where.directory(), where.name().c_str(), 0) == 0 ? kOk
+                                                                           : StoreResult(errno);
 }
 
-int DeleteFileAt(const Location& where) {
+StoreResult DeleteFileAt(const Location& where) {
     int fd = -1;
-    int error = OpenLockedAt(where, O_RDWR, false, F_WRLCK, kModeByte, false, kReopenAttempts, fd);
+    StoreResult error =
+        OpenLockedAt(where, O_RDWR, false, F_WRLCK, kModeByte, false, kReopenAttempts, fd);
     if (error == EACCES) {
         // Unlinking needs only the directory's permission; a file we may
         // not write to can still be checked for holders, though not
@@ -512,13 +516,13 @@ int DeleteFileAt(const Location& where) {
     return error;
 }
 
-int LockForRewriteAt(const Location& where, FileHandle& lock) {
+StoreResult LockForRewriteAt(const Location& where, FileHandle& lock) {
     lock.close();
     // A byte of its own: readers hold the mode byte shared the whole time
     // they look at the file and must not hold up a writer.
     int fd = -1;
-    const int error = OpenLockedAt(where, O_RDWR | O_CREAT, false, F_WRLCK, kRewriteByte, true,
-                                   kRewriteAttempts, fd);
+    const StoreResult error = OpenLockedAt(where, O_RDWR | O_CREAT, false, F_WRLCK, kRewriteByte,
+                                           true, kRewriteAttempts, fd);
     if (error != kOk) return error;
     FileHandleMaker::Adopt(lock, fd);
     return kOk;
@@ -526,14 +530,16 @@ int LockForRewriteAt(const Location& where, FileHandle& lock) {
 
 }  // namespace
 
-int OpenFile(const std::string& path, OpenMode mode, FileHandle& out) {
-    int error = Guarded(ENOMEM, [&] { return OpenFileAt(Location::Plain(path), mode, out); });
+StoreResult OpenFile(const std::string& path, OpenMode mode, FileHandle& out) {
+    StoreResult error =
+        Guarded(StoreResult(ENOMEM), [&] { return OpenFileAt(Location::Plain(path), mode, out); });
     if (error != kOk) out.close();
     return error;
 }
 
-int OpenFile(const DataPath& place, OpenMode mode, FileHandle& out) {
-    int error = Guarded(ENOMEM, [&] { return OpenFileAt(Location::Below(place), mode, out); });
+StoreResult OpenFile(const DataPath& place, OpenMode mode, FileHandle& out) {
+    StoreResult error =
+        Guarded(StoreResult(ENOMEM), [&] { return OpenFileAt(Location::Below(place), mode, out); });
     if (error != kOk) out.close();
     return error;
 }
@@ -554,25 +560,27 @@ bool FileHeld(const DataPath& place) {
     return Guarded(false, [&] { return FileHeldAt(Location::Below(place)); });
 }
 
-int DeleteFile(const std::string& path) {
-    return Guarded(ENOMEM, [&] { return DeleteFileAt(Location::Plain(path)); });
+StoreResult DeleteFile(const std::string& path) {
+    return Guarded(StoreResult(ENOMEM), [&] { return DeleteFileAt(Location::Plain(path)); });
 }
 
-int DeleteFile(const DataPath& place) {
-    return Guarded(ENOMEM, [&] { return DeleteFileAt(Location::Below(place)); });
+StoreResult DeleteFile(const DataPath& place) {
+    return Guarded(StoreResult(ENOMEM), [&] { return DeleteFileAt(Location::Below(place)); });
 }
 
-int LockForRewrite(const std::string& path, FileHandle& lock) {
-    return Guarded(ENOMEM, [&] { return LockForRewriteAt(Location::Plain(path), lock); });
+StoreResult LockForRewrite(const std::string& path, FileHandle& lock) {
+    return Guarded(StoreResult(ENOMEM),
+                   [&] { return LockForRewriteAt(Location::Plain(path), lock); });
 }
 
-int LockForRewrite(const DataPath& place, FileHandle& lock) {
-    return Guarded(ENOMEM, [&] { return LockForRewriteAt(Location::Below(place), lock); });
+StoreResult LockForRewrite(const DataPath& place, FileHandle& lock) {
+    return Guarded(StoreResult(ENOMEM),
+                   [&] { return LockForRewriteAt(Location::Below(place), lock); });
 }
 
 namespace detail {
 
-int HoldExclusively(int fd) { return SetLock(fd, F_WRLCK, kModeByte, false); }
+StoreResult HoldExclusively(int fd) { return SetLock(fd, F_WRLCK, kModeByte, false); }
 
 }  // namespace detail
 

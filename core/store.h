@@ -2,7 +2,7 @@
 
 // The one layer that touches the file system. Everything above it speaks in
 // chat-root paths (backslash form, as every copy writes them into records and
-// settings) and gets failures back as error numbers, never exceptions.
+// settings) and gets failures back as a StoreResult, never exceptions.
 //
 // Share modes are emulated with open-file-description locks on a "mode byte"
 // far past any data: a shared open holds a read lock there, an exclusive open a
@@ -17,14 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quorvel {
+#include "core/store_result.h"
 
-// Error numbers handed back by the store. 0 is success; everything else is an
-// errno value, except the sharing violation, which has its own number so that
-// callers can tell "someone holds it" from "it is not there".
-inline constexpr int kOk = 0;
-inline constexpr int kSharingViolation = 10032;  // someone holds the file in a conflicting mode
-inline constexpr int kAlreadyOpenHere = 10055;   // only this process holds it in a conflicting mode
+namespace quorvel {
 
 // The open modes of the program. Every open is one of these.
 enum class OpenMode {
@@ -60,35 +55,35 @@ class FileHandle {
     long readBytes(char* buffer, long count);
     long writeBytes(const char* buffer, long count);
     // Empty the file (only ever called while this handle holds the exclusive lock).
-    [[nodiscard]] int truncate();
+    StoreResult truncate();
     // Take and drop a shared lock on the append byte: on a network file system
     // that makes the client revalidate its cache, so another machine's
     // delivery is seen at once.
     void revalidate();
 
     // Serialised append: lock the append byte, find the end, write it all at
-    // once, flush, unlock. Returns an error number.
-    [[nodiscard]] int appendAtEnd(std::string_view bytes);
+    // once, flush, unlock. Returns the result.
+    StoreResult appendAtEnd(std::string_view bytes);
 
     // Serialised append of one formed record (its length byte, then its
     // text) to a file of records, behind the last whole record: the front of
     // a record left by a deliverer that died in its write is cut off first.
     // A formed record whose length byte does not match gives EINVAL.
-    [[nodiscard]] int appendRecord(std::string_view formedRecord);
+    StoreResult appendRecord(std::string_view formedRecord);
 
     // Serialised append of one line (ending in '\n') to a file of lines,
     // behind the last whole line: the front of a line left by a writer that
     // died in its write is cut off first. A line without its end gives EINVAL.
-    [[nodiscard]] int appendLine(std::string_view line);
+    StoreResult appendLine(std::string_view line);
 
     // Turns this handle's exclusive hold into a shared one in a single step, so
     // an owner moving from its claim to its presence hold never lets go of the
-    // file in between. Returns an error number.
-    [[nodiscard]] int downgradeToShared();
+    // file in between. Returns the result.
+    StoreResult downgradeToShared();
 
     // Writes bytes from the start of the file over what is there, without
     // shortening it first, and flushes; the position ends after them.
-    [[nodiscard]] int rewriteFromStart(std::string_view bytes);
+    StoreResult rewriteFromStart(std::string_view bytes);
 
     int fd() const { return m_fd; }
 
@@ -98,7 +93,7 @@ class FileHandle {
     // What an append goes behind: the last byte, or the last whole record
     // or line, cutting off a torn one.
     enum class Behind : std::uint8_t { LastByte, WholeRecords, WholeLines };
-    int appendLocked(std::string_view bytes, Behind behind);
+    StoreResult appendLocked(std::string_view bytes, Behind behind);
     int m_fd = -1;
     std::int64_t m_position = 0;
 };
@@ -139,12 +134,12 @@ struct DataPath {
 // administration file): the directories on its way are followed as the path
 // says, and only its last name is held to the rules each function gives.
 
-// Opens a file in the given mode. Returns an error number; on success out
+// Opens a file in the given mode. Returns the result; on success out
 // holds the open file at position 0 (AppendText: at the end). A plain path
 // whose last component is a symbolic link is never opened (ELOOP), except by
 // ReadText, the reader of settings files, which never writes.
-[[nodiscard]] int OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
-[[nodiscard]] int OpenFile(const DataPath& place, OpenMode mode, FileHandle& out);
+StoreResult OpenFile(const std::string& path, OpenMode mode, FileHandle& out);
+StoreResult OpenFile(const DataPath& place, OpenMode mode, FileHandle& out);
 
 // The longest text one record can carry.
 inline constexpr std::size_t kMaxRecordText = 255;
@@ -169,9 +164,9 @@ std::string ReadRecord(FileHandle& file);
 // was written and nothing was created), but callers that echo what they sent
 // need to know that the line reached nobody.
 struct Delivery {
-    int error = kOk;
+    StoreResult error;
     bool mailboxMissing = false;
-    bool delivered() const { return error == kOk && !mailboxMissing; }
+    bool delivered() const { return error.ok() && !mailboxMissing; }
 };
 
 // Appends one record to an existing mailbox named relative to the data
@@ -209,23 +204,23 @@ bool FileExists(const std::string& path);
 bool FileExists(const DataPath& place);
 
 // Creates a directory; EEXIST when it is there already (a symbolic link included).
-[[nodiscard]] int MakeDirectory(const std::string& path);
-[[nodiscard]] int MakeDirectory(const DataPath& place);
+StoreResult MakeDirectory(const std::string& path);
+StoreResult MakeDirectory(const DataPath& place);
 // Removes an empty directory; a link is never removed in its place (ENOTDIR).
-[[nodiscard]] int RemoveDirectory(const std::string& path);
-[[nodiscard]] int RemoveDirectory(const DataPath& place);
+StoreResult RemoveDirectory(const std::string& path);
+StoreResult RemoveDirectory(const DataPath& place);
 
 // Deletes a file only when nobody holds it: kSharingViolation while it is held,
 // ENOENT when it is not there, ELOOP for a symbolic link.
-[[nodiscard]] int DeleteFile(const std::string& path);
-[[nodiscard]] int DeleteFile(const DataPath& place);
+StoreResult DeleteFile(const std::string& path);
+StoreResult DeleteFile(const DataPath& place);
 
 // Replaces the whole content of a file atomically: a temporary file in the same
 // directory, then a rename over the old one. A reader sees the old or the new
 // content, never a mix and never an empty file. The new file keeps the old
 // one's permission bits. A symbolic link at path is not replaced: ELOOP.
-[[nodiscard]] int AtomicRewrite(const std::string& path, std::string_view content);
-[[nodiscard]] int AtomicRewrite(const DataPath& place, std::string_view content);
+StoreResult AtomicRewrite(const std::string& path, std::string_view content);
+StoreResult AtomicRewrite(const DataPath& place, std::string_view content);
 
 // True when a directory entry is the temporary file of a rewrite (in progress,
 // or left behind by a copy that died in the middle of one). A rewrite holds
@@ -239,19 +234,18 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Runs fn while holding an exclusive lock that serialises read-modify-write
 // cycles on one rewritten file (the lock sits on the file itself, and is taken
 // again when a concurrent rewrite replaced the file meanwhile). Creates the file
-// when it is missing. Returns fn's error number, or the locking error.
+// when it is missing. Returns fn's result, or the locking error.
 template <typename Place, typename Fn>
-[[nodiscard]] int WithRewriteLock(const Place& place, Fn&& fn);
+StoreResult WithRewriteLock(const Place& place, Fn&& fn);
 
 // Non-template core of WithRewriteLock.
-[[nodiscard]] int LockForRewrite(const std::string& path, FileHandle& lock);
-[[nodiscard]] int LockForRewrite(const DataPath& place, FileHandle& lock);
+StoreResult LockForRewrite(const std::string& path, FileHandle& lock);
+StoreResult LockForRewrite(const DataPath& place, FileHandle& lock);
 
 template <typename Place, typename Fn>
-int WithRewriteLock(const Place& place, Fn&& fn) {
+StoreResult WithRewriteLock(const Place& place, Fn&& fn) {
     FileHandle lock;
-    int error = LockForRewrite(place, lock);
-    if (error != kOk) return error;
+    if (const StoreResult locked = LockForRewrite(place, lock); !locked.ok()) return locked;
     return fn();
 }
 

@@ -82,7 +82,8 @@ class Directories {
     // The kept directory under key when its name still stands for it, else
     // one made afresh by open; null with error set when there is none.
     template <typename Open>
-    const Kept* find(const std::string& key, Open&& open, int parent, int lookFlags, int& error) {
+    const Kept* find(const std::string& key, Open&& open, int parent, int lookFlags,
+                     StoreResult& error) {
         auto found = m_kept.find(key);
         if (found != m_kept.end()) {
             struct stat status {};
@@ -109,7 +110,7 @@ class Directories {
         m_kept.erase(oldest);
     }
 
-    static int identify(int fd, Kept& made) {
+    static StoreResult identify(int fd, Kept& made) {
         made.directory = std::make_shared<const HeldDirectory>(fd);
         struct stat status {};
         if (Sys().fstat(fd, &status) != 0) return errno;
@@ -118,7 +119,7 @@ class Directories {
         return kOk;
     }
 
-    static int openData(const std::string& dataDir, Kept& made) {
+    static StoreResult openData(const std::string& dataDir, Kept& made) {
         std::string base = NativePath(dataDir);
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         const char* const opened = base.empty() ? "." : base.c_str();
@@ -129,8 +130,8 @@ class Directories {
         return identify(fd, made);
     }
 
-    static int openBelow(int parent, const std::string& parentPath, const std::string& wanted,
-                         Kept& made) {
+    static StoreResult openBelow(int parent, const std::string& parentPath,
+                                 const std::string& wanted, Kept& made) {
         const std::string name = EntryName(parent, wanted);
         const int fd = OpenDirectoryAt(parent, name.c_str(), false);
         if (fd < 0) {

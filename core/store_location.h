@@ -40,8 +40,8 @@ class Location {
     // kOk when the directory is open; otherwise why the path leads nowhere
     // (ELOOP for a link below the data directory, EINVAL for a form that
     // could leave it, ENOENT and the like for what is not there).
-    int error() const { return m_error; }
-    bool ok() const { return m_error == kOk; }
+    StoreResult error() const { return m_error; }
+    bool ok() const { return m_error.ok(); }
     int directory() const { return m_directory ? m_directory->fd() : -1; }
     // The entry's name in the directory: the exact one when it is there, else
     // the first that matches without regard to case, else the name as given.
@@ -68,7 +68,7 @@ class Location {
     static Location Below(const DataPath& place);
 
   private:
-    int m_error = ENOENT;
+    StoreResult m_error = ENOENT;
     DirectoryRef m_directory;
     mutable std::string m_name;
     mutable bool m_caseChecked = true;
@@ -84,7 +84,7 @@ class Location {
 // the path again. error is kOk or why the path leads nowhere, as
 // Location::error gives it; path is the native path of the directory.
 struct ResolvedDirectory {
-    int error = ENOENT;
+    StoreResult error = ENOENT;
     DirectoryRef directory;
     std::string path;
 };
@@ -117,7 +117,7 @@ Result Guarded(Result failed, Work&& work) {
 void TakeParentMode(int fd, int parent, bool directory, const struct stat* made = nullptr);
 
 // Holds fd as an exclusive open holds its file, so that DeleteFile leaves it
-// alone until fd is closed. Returns an error number.
-[[nodiscard]] int HoldExclusively(int fd);
+// alone until fd is closed.
+StoreResult HoldExclusively(int fd);
 
 }  // namespace quorvel::detail

@@ -124,7 +124,7 @@ int CreateTemporary(int directory, std::string_view base, std::string& name) {
 }
 
 // The file is fresh and only ever written here, from its start.
-int WriteAll(int fd, std::string_view bytes) {
+StoreResult WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t wrote =
@@ -187,7 +187,7 @@ bool IsKind(const Location& where, mode_t kind) {
     return (status.st_mode & S_IFMT) == kind;
 }
 
-int MakeDirectoryAt(const Location& where) {
+StoreResult MakeDirectoryAt(const Location& where) {
     if (!where.ok()) return where.error();
     if (Sys().mkdirAt(where.directory(), where.name().c_str(), 0777) != 0) return errno;
     // Not following a link keeps a name swapped in since the mkdir from
@@ -201,12 +201,14 @@ int MakeDirectoryAt(const Location& where) {
     return kOk;
 }
 
-int RemoveDirectoryAt(const Location& where) {
+StoreResult RemoveDirectoryAt(const Location& where) {
     if (!where.ok()) return where.error();
-    return Sys().unlinkAt(where.directory(), where.name().c_str(), AT_REMOVEDIR) == 0 ? kOk : errno;
+    return Sys().unlinkAt(where.directory(), where.name().c_str(), AT_REMOVEDIR) == 0
+               ? kOk
+               : StoreResult(errno);
 }
 
-int AtomicRewriteAt(const Location& where, std::string_view content) {
+StoreResult AtomicRewriteAt(const Location& where, std::string_view content) {
     if (!where.ok()) return where.error();
     const std::string& base = where.name();
     if (base.empty() || base == ".") return EISDIR;
@@ -220,7 +222,7 @@ int AtomicRewriteAt(const Location& where, std::string_view content) {
     if (fd < 0) return -fd;
     // Held while it is written, so that whoever clears away the temporary
     // file of a copy that died in its rewrite never takes a live one.
-    int error = detail::HoldExclusively(fd);
+    StoreResult error = detail::HoldExclusively(fd);
     if (error == kOk) error = WriteAll(fd, content);
     // Other users' copies must keep the access the old file gave them.
     if (error == kOk && replacing && Sys().fchmod(fd, old.st_mode & 07777) != 0) error = errno;
@@ -308,20 +310,20 @@ bool FileExists(const DataPath& place) {
     return Guarded(false, [&] { return IsKind(Location::Below(place), S_IFREG); });
 }
 
-int MakeDirectory(const std::string& path) {
-    return Guarded(ENOMEM, [&] { return MakeDirectoryAt(Location::Plain(path)); });
+StoreResult MakeDirectory(const std::string& path) {
+    return Guarded(StoreResult(ENOMEM), [&] { return MakeDirectoryAt(Location::Plain(path)); });
 }
 
-int MakeDirectory(const DataPath& place) {
-    return Guarded(ENOMEM, [&] { return MakeDirectoryAt(Location::Below(place)); });
+StoreResult MakeDirectory(const DataPath& place) {
+    return Guarded(StoreResult(ENOMEM), [&] { return MakeDirectoryAt(Location::Below(place)); });
 }
 
-int RemoveDirectory(const std::string& path) {
-    return Guarded(ENOMEM, [&] { return RemoveDirectoryAt(Location::Plain(path)); });
+StoreResult RemoveDirectory(const std::string& path) {
+    return Guarded(StoreResult(ENOMEM), [&] { return RemoveDirectoryAt(Location::Plain(path)); });
 }
 
-int RemoveDirectory(const DataPath& place) {
-    return Guarded(ENOMEM, [&] { return RemoveDirectoryAt(Location::Below(place)); });
+StoreResult RemoveDirectory(const DataPath& place) {
+    return Guarded(StoreResult(ENOMEM), [&] { return RemoveDirectoryAt(Location::Below(place)); });
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -344,12 +346,14 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 
 bool IsRewriteTemporary(std::string_view name) { return name.starts_with(kRewritePrefix); }
 
-int AtomicRewrite(const std::string& path, std::string_view content) {
-    return Guarded(ENOMEM, [&] { return AtomicRewriteAt(Location::Plain(path), content); });
+StoreResult AtomicRewrite(const std::string& path, std::string_view content) {
+    return Guarded(StoreResult(ENOMEM),
+                   [&] { return AtomicRewriteAt(Location::Plain(path), content); });
 }
 
-int AtomicRewrite(const DataPath& place, std::string_view content) {
-    return Guarded(ENOMEM, [&] { return AtomicRewriteAt(Location::Below(place), content); });
+StoreResult AtomicRewrite(const DataPath& place, std::string_view content) {
+    return Guarded(StoreResult(ENOMEM),
+                   [&] { return AtomicRewriteAt(Location::Below(place), content); });
 }
 
 namespace detail {
@@ -412,7 +416,7 @@ Location Location::Plain(const std::string& path) {
     where.m_name = slash == std::string::npos ? native : native.substr(slash + 1);
     if (where.m_name.empty()) where.m_name = ".";
     const int fd = OpenDirectoryAt(AT_FDCWD, directory.c_str(), true);
-    where.m_error = fd >= 0 ? kOk : errno;
+    where.m_error = fd >= 0 ? kOk : StoreResult(errno);
     if (fd >= 0) where.m_directory = std::make_shared<const HeldDirectory>(fd);
     where.m_directoryPath = directory == "/" ? directory : directory + "/";
     return where;

@@ -68,8 +68,8 @@ Delivery DeliverRecord(const std::string& dataDir, std::string_view mailbox,
         // the data directory without following links, so a link planted on
         // the share cannot carry the record into some file of ours.
         FileHandle box;
-        int error = OpenFile(DataPath{dataDir, std::string(mailbox)},
-                             OpenMode::SharedReadWriteNoCreate, box);
+        const StoreResult error = OpenFile(DataPath{dataDir, std::string(mailbox)},
+                                           OpenMode::SharedReadWriteNoCreate, box);
         if (error == ENOENT || error == EISDIR) {
             result.mailboxMissing = true;
             return result;

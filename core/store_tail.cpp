@@ -218,16 +218,16 @@ void NoteRecordWritten(const RecordTail& tail, std::int64_t start, std::string_v
 
 void ForgetRecordTail(const RecordTail& tail) { TheMemory().forget(KeyOf(tail)); }
 
-std::int64_t FindLineTail(int fd, std::int64_t size, int& error) {
+std::int64_t FindLineTail(int fd, std::int64_t size, StoreResult& error) {
     // Lines are short; a torn one is found within a read or two from the end.
     constexpr std::int64_t kLineChunk = 256;
     std::array<char, kLineChunk> buffer{};
-    error = 0;
+    error = kOk;
     for (std::int64_t end = size; end > 0;) {
         const std::int64_t start = std::max<std::int64_t>(0, end - kLineChunk);
         const auto count = static_cast<std::size_t>(end - start);
         error = ReadFullyAt(fd, buffer.data(), count, start);
-        if (error != 0) return size;
+        if (!error.ok()) return size;
         for (std::size_t at = count; at > 0; --at) {
             if (buffer.at(at - 1) == '\n') return start + static_cast<std::int64_t>(at);
         }

@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/store_result.h"
+
 namespace quorvel::detail {
 
 struct RecordTail {
-    int error = 0;
+    StoreResult error;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;      // bytes in the file
@@ -45,6 +47,6 @@ void ForgetRecordTail(const RecordTail& tail);
 // records: a writer killed in its write leaves the front of a line, and a
 // line appended behind it would glue itself to that front. Found, as above,
 // under the append lock, and never cut here.
-[[nodiscard]] std::int64_t FindLineTail(int fd, std::int64_t size, int& error);
+[[nodiscard]] std::int64_t FindLineTail(int fd, std::int64_t size, StoreResult& error);
 
 }  // namespace quorvel::detail

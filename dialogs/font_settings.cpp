@@ -178,12 +178,12 @@ void FontSettings::ReadStored() {
     }
 }
 
-int FontSettings::Save() {
-    int firstError = 0;
+StoreResult FontSettings::Save() {
+    StoreResult firstError;
     for (int index = 0; index < kFontPanelCount; ++index) {
         const auto panel = static_cast<FontPanel>(index);
-        const int error = WriteIni(kSection, FontKey(panel), FontEntry(At(panel)), m_file);
-        if (firstError == 0) firstError = error;
+        const StoreResult error = WriteIni(kSection, FontKey(panel), FontEntry(At(panel)), m_file);
+        if (firstError.ok()) firstError = error;
     }
     ApplyFonts();
     return firstError;

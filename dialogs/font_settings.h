@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/font_attributes.h"
+#include "core/store_result.h"
 
 namespace quorvel {
 
@@ -64,7 +65,7 @@ class FontSettings {
 
     // The three buttons and a click on a panel; each ends by giving every
     // open window the fonts. Save reports the first write that failed.
-    [[nodiscard]] int Save();
+    StoreResult Save();
     void Load();
     void Reset();
     void Choose(FontPanel panel, FontChooser& chooser);

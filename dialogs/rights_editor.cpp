@@ -202,7 +202,8 @@ RightsSaveResult RightsEditor::Save() {
                                              MessageButtons::Ok));
         return {RightsSave::Refused, 0};
     }
-    const int error = WriteIni(kUsersSection, m_name, EntryOfControls(m_controls), m_adminFile);
+    const StoreResult error =
+        WriteIni(kUsersSection, m_name, EntryOfControls(m_controls), m_adminFile);
     // The list may have gained the name; what shows afterwards is what the
     // file really holds, also when another copy wrote meanwhile.
     const std::string kept = m_name;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/store_result.h"
 #include "core/user_port.h"
 
 namespace quorvel {
@@ -76,7 +77,7 @@ enum class RightsSave { Nothing, Refused, Written };
 
 struct RightsSaveResult {
     RightsSave outcome = RightsSave::Nothing;
-    int error = 0;  // the profile write's error number, when it wrote
+    StoreResult error;  // the profile write's result, when it wrote
 };
 
 class RightsEditor {

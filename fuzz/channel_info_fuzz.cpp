@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((changed & 1U) != 0) change.topic = topic;
     if ((changed & 2U) != 0) change.scrambledPassword = password;
     if ((changed & 4U) != 0) change.privateFlag = flag;
-    const int error = quorvel::SaveChannelInfo(DataDir(), channel, change);
+    const quorvel::StoreResult error = quorvel::SaveChannelInfo(DataDir(), channel, change);
     if (topic.size() > 255 && change.topic) {
         FUZZ_CHECK(error == EMSGSIZE);
         FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == infoBytes);

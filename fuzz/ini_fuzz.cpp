@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // reader's limits on what it hands back.
     const std::string file = quorvel::fuzz::ScratchDirectory() + "SETTINGS.INI";
     quorvel::fuzz::WriteFileBytes(file, content);
-    const int error = quorvel::WriteIni(section, key, value, file);
-    FUZZ_CHECK((error == 0) == holdable);
+    const quorvel::StoreResult error = quorvel::WriteIni(section, key, value, file);
+    FUZZ_CHECK(error.ok() == holdable);
     FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(file) == updated);
     const std::string read = quorvel::ReadIni(section, key, "\x01", file);
     FUZZ_CHECK(read.size() <= quorvel::kIniValueLimit);

@@ -33,7 +33,7 @@ void TellFailure(UserPort& port, AddBotOutcome outcome) {
 
 // Empties the file, creating it, and lets go of it again. Fails while
 // anybody else holds it.
-int MakeEmpty(const DataPath& place) {
+StoreResult MakeEmpty(const DataPath& place) {
     FileHandle file;
     return OpenFile(place, OpenMode::WriteEmptyExclusive, file);
 }
@@ -80,7 +80,7 @@ AddBotOutcome AddBot(const SignOnState& signOn, UserPort& port, const std::strin
     return outcome;
 }
 
-int DeleteBot(const SignOnState& signOn, const std::optional<std::string>& selected) {
+StoreResult DeleteBot(const SignOnState& signOn, const std::optional<std::string>& selected) {
     if (signOn.rights.manageBots <= 0) return EPERM;
     if (!selected.has_value()) return ENOENT;
     return DeleteFile(DataPath{signOn.dataDir, *selected});

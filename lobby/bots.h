@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/signon_state.h"
+#include "core/store_result.h"
 #include "core/user_port.h"
 
 namespace quorvel {
@@ -41,8 +42,8 @@ enum class AddBotOutcome {
 // the data directory (a lobby entry's mailbox, a member's channel mailbox).
 // Whatever somebody holds open (a signed-on user, a joined member) cannot be
 // deleted, so in effect only bots and what dead copies left go. Nothing is
-// asked and nothing is told; the error number comes back for whoever wants
+// asked and nothing is told; the result comes back for whoever wants
 // it: EPERM without the right, ENOENT with nothing selected.
-[[nodiscard]] int DeleteBot(const SignOnState& signOn, const std::optional<std::string>& selected);
+StoreResult DeleteBot(const SignOnState& signOn, const std::optional<std::string>& selected);
 
 }  // namespace quorvel

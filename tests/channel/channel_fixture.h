@@ -136,8 +136,9 @@ struct ChatWorld {
         std::string name = longName;
         JoinChannel(chat.dataDir(), dirName, name, port, opener);
         if (!topic.empty() || privateFlag != 0 || !password.empty()) {
-            SaveChannelInfo(chat.dataDir(), dirName,
-                            ChannelInfo{longName, topic, password, privateFlag});
+            EXPECT_EQ(SaveChannelInfo(chat.dataDir(), dirName,
+                                      ChannelInfo{longName, topic, password, privateFlag}),
+                      kOk);
         }
         return dirName;
     }

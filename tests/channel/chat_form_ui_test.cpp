@@ -370,7 +370,7 @@ TEST_F(ChatFormTest, BeepOnPingStoresTheToggleAndShowsWhatIsStored) {
     }
 
     // Another window of the same login name changed it: opening the menu shows it.
-    WriteIni("Settings", "PingSnd", "False", settings);
+    ASSERT_EQ(WriteIni("Settings", "PingSnd", "False", settings), kOk);
     QMenu* menu = ann.main->Menus().settings;
     ASSERT_TRUE(menu->actions().contains(beep));
     emit menu->aboutToShow();

@@ -55,7 +55,8 @@ TEST_F(ChannelTest, InfoTickReportsOnlyAChangedCaption) {
     ChannelWindow& window = ann.Open(dir);
 
     EXPECT_FALSE(window.InfoTick());
-    SaveChannelInfo(chat.dataDir(), dir, ChannelInfo{"General", "New topic", "", -1});
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir, ChannelInfo{"General", "New topic", "", -1}),
+              kOk);
     EXPECT_TRUE(window.InfoTick());
     EXPECT_EQ(window.caption(), "General: New topic (private)");
     EXPECT_TRUE(window.privateTicked());

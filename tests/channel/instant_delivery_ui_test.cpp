@@ -99,7 +99,7 @@ class InstantDeliveryTest : public ::testing::Test {
     }
 
     void Deliver(const std::string& text) const {
-        ASSERT_TRUE(DeliverRecord(bob->state.dataDir, kBobPath, text).error == 0);
+        ASSERT_EQ(DeliverRecord(bob->state.dataDir, kBobPath, text).error, kOk);
     }
 
     static QString Shown(ChatForm* form) {

@@ -4,12 +4,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "channel/channel_window.h"
 #include "core/channel_store.h"
 #include "core/ini.h"
 #include "core/password.h"
+#include "core/store.h"
+#include "core/sys_calls.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/sys_call_filter.h"
 
 namespace quorvel {
 namespace {
@@ -102,6 +108,52 @@ TEST_F(ChannelTest, SecondWindowOfAChannelGivesWayToTheFirst) {
     EXPECT_EQ(DataBytes(dir + "\\LONGNAME.ID"), test::Record("General"));
 }
 
+// The copy that makes a channel is the only one that names it: a name it
+// could not write leaves the channel nameless for every copy, so the maker
+// must hear of it. The window opens all the same.
+struct NamingFault {
+    const char* name;
+    SysCall kind;
+    int error;
+};
+
+void PrintTo(const NamingFault& fault, std::ostream* out) { *out << fault.name; }
+
+class NewChannelNameTest : public ::testing::TestWithParam<NamingFault> {};
+
+TEST_P(NewChannelNameTest, UnwrittenNameIsToldAndTheWindowStillOpens) {
+    test::TempChatRoot chat;
+    test::FakePort port;
+    struct CountingOpener : ChannelWindowOpener {
+        std::vector<std::string> opened;
+        void OpenChannelWindow(const std::string& channelDir) override {
+            opened.push_back(channelDir);
+        }
+    } opener;
+    std::string dirName;
+    std::string longName = "General";
+    bool joined = false;
+    {
+        SysCallFilter failing(FailCall(GetParam().kind, 1, GetParam().error));
+        ScopedSysCalls installed(failing);
+        joined = JoinChannel(chat.dataDir(), dirName, longName, port, opener);
+    }
+
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"GENERAL.CNL"});
+    EXPECT_TRUE(DirectoryExists(chat.data("GENERAL.CNL")));
+    EXPECT_NE(ReadChannelInfo(chat.dataDir(), dirName).info.longName, "General");
+    ASSERT_EQ(port.messages.size(), 1U);
+    EXPECT_EQ(port.messages[0].text, "The name of the new channel could not be written.");
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Join Channel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NewChannelNameTest,
+                         ::testing::Values(NamingFault{"WriteFails", SysCall::Pwrite, ENOSPC},
+                                           NamingFault{"FlushFails", SysCall::Fsync, EIO},
+                                           NamingFault{"RenameFails", SysCall::RenameAt, EACCES}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct PasswordCase {
     const char* name;
     std::int16_t privateFlag;
@@ -126,7 +178,9 @@ TEST_P(JoinPasswordTest, AsksOnlyWhereNeededAndComparesInUpperCase) {
         stored = ScramblePassword(stored);
     }
     const std::string dir = MakeChannel("Secret Room");
-    SaveChannelInfo(chat.dataDir(), dir, ChannelInfo{"Secret Room", "hush", stored, c.privateFlag});
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir,
+                              ChannelInfo{"Secret Room", "hush", stored, c.privateFlag}),
+              kOk);
     Copy& ann = SignOnAs("Ann", "ann");
     ann.state.rights.joinPrivate = c.joinPrivate;
     ann.port.textAnswers.push_back(c.answer);
@@ -258,7 +312,9 @@ TEST_F(ChannelTest, BeepOnPingComesFromThePersonalSettings) {
         const std::string dir = MakeChannel("General");
         Copy& ann = SignOnAs("Ann", "ann");
         if (setting.stored != nullptr) {
-            WriteIni("Settings", "PingSnd", setting.stored, ann.state.personalSettingsFile);
+            ASSERT_EQ(
+                WriteIni("Settings", "PingSnd", setting.stored, ann.state.personalSettingsFile),
+                kOk);
         }
         ChannelWindow& window = ann.Open(dir);
         EXPECT_EQ(window.beepOnPing(), setting.expected)

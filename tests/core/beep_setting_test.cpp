@@ -27,7 +27,9 @@ class BeepSettingTest : public ::testing::TestWithParam<StoredCase> {
     std::string file = chat.data("ANN.INI");
 
     void Store() const {
-        if (GetParam().stored) WriteIni("Settings", "PingSnd", GetParam().stored->c_str(), file);
+        if (GetParam().stored) {
+            EXPECT_EQ(WriteIni("Settings", "PingSnd", GetParam().stored->c_str(), file), kOk);
+        }
     }
 };
 

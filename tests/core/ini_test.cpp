@@ -269,14 +269,14 @@ TEST(WriteIniTest, WritesEachValueInItsTextForm) {
     TempChatRoot chat;
     const std::string file = chat.data("FORMS.INI");
     const std::string text = "plain text";
-    WriteIni("S", "literal", "1;2;0;", file);
-    WriteIni("S", "string", text, file);
-    WriteIni("S", "view", std::string_view("viewed"), file);
-    WriteIni("S", "long", 123456L, file);
-    WriteIni("S", "int", -42, file);
-    WriteIni("S", "zero", 0, file);
-    WriteIni("S", "yes", true, file);
-    WriteIni("S", "no", false, file);
+    ASSERT_EQ(WriteIni("S", "literal", "1;2;0;", file), kOk);
+    ASSERT_EQ(WriteIni("S", "string", text, file), kOk);
+    ASSERT_EQ(WriteIni("S", "view", std::string_view("viewed"), file), kOk);
+    ASSERT_EQ(WriteIni("S", "long", 123456L, file), kOk);
+    ASSERT_EQ(WriteIni("S", "int", -42, file), kOk);
+    ASSERT_EQ(WriteIni("S", "zero", 0, file), kOk);
+    ASSERT_EQ(WriteIni("S", "yes", true, file), kOk);
+    ASSERT_EQ(WriteIni("S", "no", false, file), kOk);
     EXPECT_EQ(ReadBytes(file),
               "[S]\r\nliteral=1;2;0;\r\nstring=plain text\r\nview=viewed\r\nlong=123456\r\n"
               "int=-42\r\nzero=0\r\nyes=True\r\nno=False\r\n");
@@ -337,8 +337,8 @@ TEST(WriteIniTest, FileThatCannotBeWrittenKeepsItsOldContent) {
         if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             _exit(2);
         }
-        const int error = WriteIni("S", "grow", std::string(500, 'g'), file);
-        _exit(error == 0 ? 0 : 1);
+        const StoreResult error = WriteIni("S", "grow", std::string(500, 'g'), file);
+        _exit(error.ok() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

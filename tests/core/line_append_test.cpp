@@ -23,7 +23,7 @@ struct LineCase {
     const char* name;
     std::string before;  // the file as the next writer finds it
     std::string line;
-    int error;
+    StoreResult error;
     std::string after;
 };
 

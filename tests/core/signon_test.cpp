@@ -313,7 +313,7 @@ TEST(SignOnProcessTest, ACopyKilledOutrightLeavesItsNameClaimable) {
 }
 
 struct ClaimErrorCase {
-    int error;
+    StoreResult error;
     bool directoryRefuses;
 };
 

@@ -160,7 +160,7 @@ TEST(Directories, MakeFindAndRemove) {
 struct InsideCase {
     const char* name;
     std::string relative;
-    int expected;  // of a shared-read open of the place below the data directory
+    StoreResult expected;  // of a shared-read open of the place below the data directory
 };
 
 void PrintTo(const InsideCase& c, std::ostream* out) { *out << c.name; }
@@ -185,7 +185,7 @@ TEST_P(Inside, NoLinkBelowTheDataDirectoryAndNoWayUp) {
     EXPECT_EQ(file.isOpen(), c.expected == kOk);
 
     FileHandle writer;
-    const int opened =
+    const StoreResult opened =
         OpenFile(DataPath{root.dataDir(), c.relative}, OpenMode::SharedReadWrite, writer);
     if (opened == kOk) {
         ASSERT_EQ(writer.appendAtEnd("y"), kOk);
@@ -354,7 +354,7 @@ TEST(RewriteLock, SerialisesReadModifyWriteAcrossProcesses) {
                                        int failures = 0;
                                        for (int i = 0; i < kRounds; ++i) {
                                            failures +=
-                                               WithRewriteLock(path, [&] {
+                                               WithRewriteLock(path, [&]() -> StoreResult {
                                                    std::string text;
                                                    if (!ReadWholeFile(path, text)) return EIO;
                                                    return AtomicRewrite(
@@ -371,7 +371,7 @@ TEST(RewriteLock, NeitherWaitsForReadersNorLooksLikeAHold) {
     TempChatRoot root;
     const std::string path = root.data("TALK.CNL/INFO.ID");
     ASSERT_EQ(MakeDirectory(root.data("TALK.CNL")), kOk);
-    int result = WithRewriteLock(path, [&] {
+    const StoreResult result = WithRewriteLock(path, [&] {
         EXPECT_TRUE(FileExists(path));
         EXPECT_FALSE(FileHeld(path));
         FileHandle reader;

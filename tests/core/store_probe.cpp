@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     auto mode = static_cast<quorvel::OpenMode>(*modeNumber);
     quorvel::FileHandle file;
-    int error = quorvel::OpenFile(argv[1], mode, file);
+    const quorvel::StoreResult error = quorvel::OpenFile(argv[1], mode, file);
     if (error == quorvel::kOk) {
         std::cout << "held" << std::endl;
     } else {

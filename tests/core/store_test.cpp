@@ -97,7 +97,7 @@ TEST_P(ShareModes, SecondOpenMeetsTheHold) {
     const std::string before = ReadBytes(path);
 
     FileHandle second;
-    const int error = OpenFile(path, kModes[attempt], second);
+    const StoreResult error = OpenFile(path, kModes[attempt], second);
     if (kShareTable[held][attempt] == '+') {
         EXPECT_EQ(error, kOk);
         EXPECT_TRUE(second.isOpen());
@@ -168,7 +168,7 @@ std::string LinkOpenName(int open) {
     return open < modes ? kModeNames[open] : kOtherLinkOpens[open - modes];
 }
 
-int OpenThrough(int open, const std::string& path) {
+StoreResult OpenThrough(int open, const std::string& path) {
     switch (open - static_cast<int>(kModes.size())) {
         case 0:
             return WithRewriteLock(path, [] { return kOk; });
@@ -178,8 +178,9 @@ int OpenThrough(int open, const std::string& path) {
             return DeleteFile(path);
         default: {
             FileHandle file;
-            int error = OpenFile(path, kModes[open], file);
-            return file.isOpen() ? -1 : error;
+            const StoreResult error = OpenFile(path, kModes[open], file);
+            // A handle left open is a followed link, whatever the result says.
+            return file.isOpen() ? StoreResult(EEXIST) : error;
         }
     }
 }
@@ -335,18 +336,19 @@ TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
         // A temporary directory inside a private home cannot be reached at all.
         if (access(root.root().c_str(), X_OK) != 0) _exit(77);
         std::string lines;
-        auto note = [&](const char* what, int error) {
-            lines += std::string(what) + " " + std::to_string(error) + "\n";
+        auto note = [&](const char* what, StoreResult error) {
+            lines += std::string(what) + " " + error.name() + "\n";
         };
         const Delivery delivery = DeliverRecord(root.dataDir(), "BOB.CMM", "<Nobody> hi");
-        note("deliver", delivery.mailboxMissing ? ENOENT : delivery.error);
+        note("deliver", delivery.mailboxMissing ? StoreResult(ENOENT) : delivery.error);
         FileHandle member;
         note("join",
              OpenFile(root.data("TALK.CNL/NOBODY.CMM"), OpenMode::WriteEmptyExclusive, member));
         FileHandle header;
         note("header", OpenFile(root.data("TALK.CNL/INFO.ID"), OpenMode::SharedReadWrite, header));
         FileHandle log;
-        int error = OpenFile(root.data("TALK.CNL/CHAT.LOG"), OpenMode::AppendTextExclusive, log);
+        const StoreResult error =
+            OpenFile(root.data("TALK.CNL/CHAT.LOG"), OpenMode::AppendTextExclusive, log);
         note("log", error == kOk ? log.appendAtEnd("line\r\n") : error);
         note("rewrite", WithRewriteLock(root.data("TALK.CNL/INFO.ID"), [&] {
                  return AtomicRewrite(root.data("TALK.CNL/INFO.ID"), "new header");
@@ -369,7 +371,7 @@ TEST(OtherAccount, UsesWhatAnotherAccountMadeInAnOpenChatRoot) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the temporary directory is private";
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
-    EXPECT_EQ(lines, "deliver 0\njoin 0\nheader 0\nlog 0\nrewrite 0\n");
+    EXPECT_EQ(lines, "deliver ok\njoin ok\nheader ok\nlog ok\nrewrite ok\n");
     EXPECT_EQ(ReadBytes(root.data("BOB.CMM")), test::Record("<Nobody> hi"));
     EXPECT_EQ(ReadBytes(root.data("TALK.CNL/CHAT.LOG")), "line\r\n");
     EXPECT_EQ(ReadBytes(root.data("TALK.CNL/INFO.ID")), "new header");
@@ -520,7 +522,7 @@ struct DeleteCase {
     const char* name;
     std::optional<OpenMode> holdMode;
     bool otherProcess;
-    int expected;
+    StoreResult expected;
 };
 
 void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }

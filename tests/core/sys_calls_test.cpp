@@ -93,7 +93,7 @@ struct FaultCase {
     std::uint64_t ordinalOfKind;
     int error;
     std::function<void(const TempChatRoot&)> prepare;
-    std::function<int(const TempChatRoot&)> operation;
+    std::function<StoreResult(const TempChatRoot&)> operation;
     // What must be left on disk afterwards: the file and its bytes.
     const char* file;
     std::string content;
@@ -103,11 +103,11 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& fault) { return out
 
 void Mailbox(const TempChatRoot& root) { WriteBytes(root.data("BOB.CMM"), Record("old")); }
 
-int Deliver(const TempChatRoot& root) {
+StoreResult Deliver(const TempChatRoot& root) {
     return DeliverRecord(root.dataDir(), "BOB.CMM", "new").error;
 }
 
-int Rewrite(const TempChatRoot& root) {
+StoreResult Rewrite(const TempChatRoot& root) {
     return AtomicRewrite(DataPath{root.dataDir(), "BOB.CMM"}, "replaced");
 }
 
@@ -157,7 +157,7 @@ TEST_P(FailedCall, ReportsTheErrorChangesNothingLeaksNothing) {
     const std::size_t descriptors = OpenDescriptors();
     const std::size_t entries = EntriesIn(root.dataDir());
     SysCallFilter failing(FailCall(fault.kind, fault.ordinalOfKind, fault.error));
-    int error = kOk;
+    StoreResult error = kOk;
     {
         ScopedSysCalls installed(failing);
         error = fault.operation(root);

@@ -326,7 +326,7 @@ TEST(RightsEditorTest, SavesBesideAnotherProcessLoseNothing) {
             editor.SetName("edited" + std::to_string(i));
             editor.SelectKick(i % kKickOptions);
             const RightsSaveResult saved = editor.Save();
-            ok = saved.outcome == RightsSave::Written && saved.error == 0 && ok;
+            ok = saved.outcome == RightsSave::Written && saved.error.ok() && ok;
         }
         return ok;
     });

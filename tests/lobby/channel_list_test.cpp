@@ -21,7 +21,7 @@ class ChannelListTest : public ::testing::Test {
     void AddChannel(const std::string& dir, const std::string& longName, const std::string& topic,
                     std::int16_t flag = 0) {
         std::filesystem::create_directory(chat.data(dir));
-        SaveChannelInfo(chat.dataDir(), dir, {longName, topic, "", flag});
+        EXPECT_EQ(SaveChannelInfo(chat.dataDir(), dir, {longName, topic, "", flag}), kOk);
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;

@@ -124,7 +124,7 @@ TEST_F(SharedMenusTest, ChannelListWindowCarriesTheWholeTree) {
 
 TEST_F(SharedMenusTest, ChannelWindowCarriesTheWholeTree) {
     Copy& ann = SignOnAs("Ann", "ann", "SUP;");
-    WriteIni("Settings", "PingSnd", "True", ann.state.personalSettingsFile);
+    ASSERT_EQ(WriteIni("Settings", "PingSnd", "True", ann.state.personalSettingsFile), kOk);
     ChannelWindow& window = ann.Open(dir);
     SharedMenus menus(ann.state, ann.host, frame, &window);
 
@@ -259,8 +259,11 @@ TEST_P(SettingsRefreshTest, OpeningSettingsShowsTheStoredTick) {
     ChannelWindow* window = channelWindow ? &ann.Open(dir) : nullptr;
     SharedMenus menus(ann.state, ann.host, frame, window);
     // Stored after loading, as another window or copy would.
-    if (c.stored)
-        WriteIni("Settings", "PingSnd", c.stored->c_str(), ann.state.personalSettingsFile);
+    if (c.stored) {
+        ASSERT_EQ(
+            WriteIni("Settings", "PingSnd", c.stored->c_str(), ann.state.personalSettingsFile),
+            kOk);
+    }
 
     menus.OpenTitle(kSettingsTitle);
 

@@ -1,5 +1,7 @@
 #include "tests/support/temp_chat_root.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,7 @@ TempChatRoot::~TempChatRoot() {
 }
 
 void TempChatRoot::SetRights(const std::string& loginName, const std::string& entry) const {
-    WriteIni("Users", loginName, entry, adminFile());
+    EXPECT_EQ(WriteIni("Users", loginName, entry, adminFile()), kOk);
 }
 
 std::string ReadBytes(const std::string& path) {
