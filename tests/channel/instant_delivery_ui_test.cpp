@@ -20,6 +20,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
+#include "tests/channel/ui_copies.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
@@ -28,32 +29,15 @@
 namespace quorvel {
 namespace {
 
-using test::FakePort;
-using test::TempChatRoot;
-
 const std::string kBobPath = "LOBBYTAL.CNL\\BOB.CMM";
 
-struct UiCopy {
-    FakePort port;
-    SignOnState state;
-    test::ScriptedDialogs dialogs;
-    std::unique_ptr<ChatMDIForm> main;
-    std::unique_ptr<ChannelWindows> windows;
-
-    ~UiCopy() {
-        if (main && !main->IsSignedOff()) main->UnloadMainWindow(true);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows.reset();
-        main.reset();
-    }
-};
+using test::ProcessUntil;
+using test::UiCopy;
 
 // Two copies in one channel. Lines reach Bob's window through his mailbox,
 // delivered the way Ann's copy delivers them.
-class InstantDeliveryTest : public ::testing::Test {
+class InstantDeliveryTest : public test::UiChatTest {
   protected:
-    TempChatRoot chat;
-    std::deque<std::unique_ptr<UiCopy>> copies;
     ChatForm* annForm = nullptr;
     ChatForm* bobForm = nullptr;
     UiCopy* bob = nullptr;
@@ -67,25 +51,7 @@ class InstantDeliveryTest : public ::testing::Test {
         ASSERT_NE(bobForm, nullptr);
     }
 
-    UiCopy& SignOnAs(const std::string& nickname, const std::string& login) {
-        copies.push_back(std::make_unique<UiCopy>());
-        UiCopy& copy = *copies.back();
-        Platform platform{"Win32", [login] { return NetUser{login, "Default"}; }};
-        EXPECT_EQ(SignOn({chat.root(), nickname, platform}, copy.port, copy.state),
-                  SignOnOutcome::SignedOn);
-        copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
-        copy.windows = std::make_unique<ChannelWindows>(*copy.main, copy.dialogs);
-        copy.main->show();
-        return copy;
-    }
-
-    static ChatForm* Join(UiCopy& copy) {
-        std::string dirName;
-        std::string name = "Lobby Talk";
-        JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main);
-        std::vector<ChatForm*> forms = copy.windows->Forms();
-        return forms.empty() ? nullptr : forms.back();
-    }
+    static ChatForm* Join(UiCopy& copy) { return test::JoinByName(copy, "Lobby Talk"); }
 
     static QTimer* Timer(ChatForm* form, const char* name) {
         return form->findChild<QTimer*>(QString::fromLatin1(name));
@@ -104,16 +70,6 @@ class InstantDeliveryTest : public ::testing::Test {
 
     static QString Shown(ChatForm* form) {
         return form->findChild<QPlainTextEdit*>("TxtRecv")->toPlainText();
-    }
-
-    // Processes events until done(), within a bound far above any tick.
-    static bool ProcessUntil(const std::function<bool()>& done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        }
-        return done();
     }
 };
 

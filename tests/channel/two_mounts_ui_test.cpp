@@ -21,6 +21,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/ui/chat_mdi_form.h"
+#include "tests/channel/ui_copies.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/fuse_mounts.h"
 #include "tests/support/qt_app.h"
@@ -38,22 +39,8 @@ struct MountCase {
     bool notified;    // the window learns of the line before TmrRecv
 };
 
-// The program's own windows with their timers and watches, signed on
-// through one mount of a chat root.
-struct UiCopy {
-    test::FakePort port;
-    SignOnState state;
-    test::ScriptedDialogs dialogs;
-    std::unique_ptr<ChatMDIForm> main;
-    std::unique_ptr<ChannelWindows> windows;
-
-    ~UiCopy() {
-        if (main && !main->IsSignedOff()) main->UnloadMainWindow(true);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        windows.reset();
-        main.reset();
-    }
-};
+using test::ProcessUntil;
+using test::UiCopy;
 
 class TwoMountsTest : public ::testing::TestWithParam<MountCase> {
   protected:
@@ -71,15 +58,11 @@ class TwoMountsTest : public ::testing::TestWithParam<MountCase> {
         ASSERT_EQ(SignOn({mounts->path(1), "Bob", platform}, bob->port, bob->state),
                   SignOnOutcome::SignedOn);
         ASSERT_EQ(bob->state.dataDir.rfind(mounts->path(1), 0), 0U) << bob->state.dataDir;
-        bob->main = std::make_unique<ChatMDIForm>(bob->state, bob->port);
-        bob->windows = std::make_unique<ChannelWindows>(*bob->main, bob->dialogs);
-        bob->main->show();
-        std::string dirName;
-        std::string name = "Lobby Talk";
-        JoinChannel(bob->state.dataDir, dirName, name, bob->port, *bob->main);
-        std::vector<ChatForm*> forms = bob->windows->Forms();
-        ASSERT_EQ(forms.size(), 1U);
-        bobForm = forms.front();
+        // Signed on through mount 1, so its timers and watches work there.
+        test::OpenMainWindow(*bob);
+        bobForm = test::JoinByName(*bob, "Lobby Talk");
+        ASSERT_NE(bobForm, nullptr);
+        ASSERT_EQ(bob->windows->Forms().size(), 1U);
     }
 
     void TearDown() override {
@@ -90,15 +73,6 @@ class TwoMountsTest : public ::testing::TestWithParam<MountCase> {
     QTimer* TmrRecv() const { return bobForm->findChild<QTimer*>("TmrRecv"); }
 
     QString Shown() const { return bobForm->findChild<QPlainTextEdit*>("TxtRecv")->toPlainText(); }
-
-    static bool ProcessUntil(const std::function<bool()>& done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        }
-        return done();
-    }
 };
 
 TEST_P(TwoMountsTest, TheReceiveTimerBringsWhatNoNotificationSees) {

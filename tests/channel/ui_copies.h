@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,6 +71,33 @@ struct UiCopy {
     }
 };
 
+// Opens the main window of a copy that has signed on.
+inline void OpenMainWindow(UiCopy& copy) {
+    copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
+    copy.windows = std::make_unique<ChannelWindows>(*copy.main, copy.dialogs);
+    copy.main->resize(900, 600);
+    copy.main->show();
+}
+
+// Joins by long name as the lobby and "/JOIN " do; the newest window.
+inline ChatForm* JoinByName(UiCopy& copy, const std::string& longName) {
+    std::string dirName;
+    std::string name = longName;
+    JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main);
+    std::vector<ChatForm*> forms = copy.windows->Forms();
+    return forms.empty() ? nullptr : forms.back();
+}
+
+// Processes events until done(), within a bound far above any timer's tick.
+inline bool ProcessUntil(const std::function<bool()>& done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return done();
+}
+
 class UiChatTest : public ::testing::Test {
   protected:
     TempChatRoot chat;
@@ -82,20 +111,12 @@ class UiChatTest : public ::testing::Test {
         Platform platform{"Win32", [login] { return NetUser{login, "Default"}; }};
         EXPECT_EQ(SignOn({chat.root(), nickname, platform}, copy.port, copy.state),
                   SignOnOutcome::SignedOn);
-        copy.main = std::make_unique<ChatMDIForm>(copy.state, copy.port);
-        copy.windows = std::make_unique<ChannelWindows>(*copy.main, copy.dialogs);
-        copy.main->resize(900, 600);
-        copy.main->show();
+        OpenMainWindow(copy);
         return copy;
     }
 
-    // Joins by long name as the lobby and "/JOIN " do; the newest window.
     static ChatForm* Join(UiCopy& copy, const std::string& longName) {
-        std::string dirName;
-        std::string name = longName;
-        JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main);
-        std::vector<ChatForm*> forms = copy.windows->Forms();
-        return forms.empty() ? nullptr : forms.back();
+        return JoinByName(copy, longName);
     }
 };
 
