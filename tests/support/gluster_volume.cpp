@@ -1,0 +1,298 @@
+#include "tests/support/gluster_volume.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace quorvel::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs program with args, its output thrown away; gives its exit status,
+// or -1 when it could not be run or did not end within the limit.
+int RunAndWait(const std::vector<std::string>& command, std::chrono::seconds limit) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0) return -1;
+    const auto deadline = Clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0) return -1;
+        if (Clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int Gluster(std::vector<std::string> words) {
+    words.insert(words.begin(), {"gluster", "--mode=script"});
+    return RunAndWait(words, std::chrono::seconds(60));
+}
+
+// A daemon this process started, ended with it: at exit by the destructor,
+// and by the kernel through the death signal should the process be killed.
+pid_t StartChild(const std::vector<std::string>& command) {
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+void EndChild(pid_t child) {
+    if (child <= 0) return;
+    kill(child, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The management daemon: the one that runs, or one of this process's own.
+class Glusterd {
+  public:
+    ~Glusterd() { EndChild(m_daemon); }
+    Glusterd(const Glusterd&) = delete;
+    Glusterd& operator=(const Glusterd&) = delete;
+
+    static Glusterd& Instance() {
+        static Glusterd daemon;
+        return daemon;
+    }
+
+    // Empty when a daemon answers.
+    std::string Ensure() {
+        if (Gluster({"volume", "list"}) == 0) return {};
+        if (m_daemon > 0) return "glusterd was started but does not answer";
+        if (RunAndWait({"glusterd", "--version"}, std::chrono::seconds(10)) != 0) {
+            return "GlusterFS is not installed (tools/deps.sh installs glusterfs-server)";
+        }
+        // In the foreground, so that it stays this process's child and ends with it.
+        m_daemon = StartChild({"glusterd", "-N", "--log-file=/dev/null"});
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            if (Gluster({"volume", "list"}) == 0) return {};
+            if (waitpid(m_daemon, nullptr, WNOHANG) == m_daemon) {
+                m_daemon = -1;
+                return "glusterd could not start";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "glusterd did not answer within 30 s";
+    }
+
+  private:
+    Glusterd() = default;
+    pid_t m_daemon = -1;
+};
+
+void OwnMountNamespace() {
+    static const bool done = [] {
+        if (unshare(CLONE_NEWNS) != 0) return false;
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    static_cast<void>(done);
+}
+
+bool Mounted(const std::string& point, const std::string& beside) {
+    struct stat inner {};
+    struct stat outer {};
+    return stat(point.c_str(), &inner) == 0 && stat(beside.c_str(), &outer) == 0 &&
+           inner.st_dev != outer.st_dev;
+}
+
+std::string HostName() {
+    std::array<char, 256> name{};
+    if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return "localhost";
+    return name.data();
+}
+
+}  // namespace
+
+GlusterVolume::Options GlusterVolume::Recommended() {
+    // With these the servers tell each client which of its cached attributes
+    // went stale, so a size asked for with a forced sync is the server's.
+    return {{"features.cache-invalidation", "on"}, {"performance.cache-invalidation", "on"}};
+}
+
+GlusterVolume::GlusterVolume(int mounts, const Options& options) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+        m_whyNot = "FUSE is missing here: /dev/fuse cannot be opened";
+        return;
+    }
+    if (RunAndWait({"glusterfs", "--version"}, std::chrono::seconds(10)) != 0) {
+        m_whyNot =
+            "the GlusterFS client is not installed (tools/deps.sh installs glusterfs-client)";
+        return;
+    }
+    m_whyNot = Glusterd::Instance().Ensure();
+    if (!m_whyNot.empty()) return;
+    std::string base = "/tmp/quorvel-gluster-XXXXXX";
+    if (mkdtemp(base.data()) == nullptr) {
+        m_whyNot = "no temporary directory could be made";
+        return;
+    }
+    m_base = base;
+    static std::atomic<int> made{0};
+    m_name = "quorvel" + std::to_string(getpid()) + "x" + std::to_string(made++);
+    if (!MakeVolume(options)) return;
+    OwnMountNamespace();
+    for (int i = 0; i < mounts; ++i) {
+        m_mounts.emplace_back();
+        m_mounts.back().point = m_base + "/m" + std::to_string(i);
+        if (!MountOne(m_mounts.back())) return;
+    }
+}
+
+GlusterVolume::~GlusterVolume() {
+    for (Mount& mount : m_mounts) Unmount(mount);
+    if (m_created) {
+        static_cast<void>(Gluster({"volume", "stop", m_name, "force"}));
+        static_cast<void>(Gluster({"volume", "delete", m_name}));
+    }
+    if (!m_base.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_base, ignored);
+    }
+}
+
+std::string GlusterVolume::path(int number) const {
+    return m_mounts.at(static_cast<std::size_t>(number)).point + "/";
+}
+
+bool GlusterVolume::MakeVolume(const Options& options) {
+    const std::string brickDir = m_base + "/brick";
+    if (mkdir(brickDir.c_str(), 0755) != 0) {
+        m_whyNot = "no brick directory could be made";
+        return false;
+    }
+    // "force": the brick sits on the root file system, which a real server
+    // would not do.
+    if (Gluster({"volume", "create", m_name, HostName() + ":" + brickDir, "force"}) != 0) {
+        m_whyNot = "the volume could not be created";
+        return false;
+    }
+    m_created = true;
+    for (const auto& [key, value] : options) {
+        if (Gluster({"volume", "set", m_name, key, value}) != 0) {
+            m_whyNot = "the volume option " + key + " could not be set";
+            return false;
+        }
+    }
+    if (Gluster({"volume", "start", m_name}) != 0) {
+        m_whyNot = "the volume could not be started";
+        return false;
+    }
+    return true;
+}
+
+bool GlusterVolume::MountOne(Mount& mount) {
+    if (mkdir(mount.point.c_str(), 0755) != 0) {
+        m_whyNot = "no mount point could be made";
+        return false;
+    }
+    mount.client = StartChild({"glusterfs", "-N", "--volfile-server=localhost",
+                               "--volfile-id=" + m_name, "--log-file=/dev/null", mount.point});
+    if (mount.client < 0) {
+        m_whyNot = "the GlusterFS client could not be started";
+        return false;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!Mounted(mount.point, m_base)) {
+        int status = 0;
+        if (waitpid(mount.client, &status, WNOHANG) == mount.client) {
+            mount.client = -1;
+            m_whyNot = "the GlusterFS mount was refused (the client ended with status " +
+                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+            return false;
+        }
+        if (Clock::now() > deadline) {
+            m_whyNot = "the GlusterFS mount did not come up within 20 s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    mount.mounted = true;
+    return true;
+}
+
+void GlusterVolume::Unmount(Mount& mount) {
+    if (mount.mounted || mount.client > 0) {
+        // A lazy unmount never waits for a file still open through it.
+        if (umount2(mount.point.c_str(), MNT_DETACH) != 0) {
+            static_cast<void>(
+                RunAndWait({"fusermount3", "-u", "-z", mount.point}, std::chrono::seconds(10)));
+        }
+    }
+    EndChild(mount.client);
+    mount = Mount{};
+}
+
+bool GlusterVolume::MakeChatRoot() const {
+    if (!ready()) return false;
+    const std::string root = path(0);
+    if (mkdir((root + "DATA").c_str(), 0777) != 0 && errno != EEXIST) return false;
+    std::ofstream admin(root + "QUORVEL.INI");
+    admin << "[Users]\r\n";
+    return static_cast<bool>(admin);
+}
+
+void SkipOrFail(const std::string& whyNot) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") {
+        ADD_FAILURE() << "the distributed test bed must run under CI: " << whyNot;
+        return;
+    }
+    GTEST_SKIP() << whyNot;
+}
+
+}  // namespace quorvel::test
