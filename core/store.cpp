@@ -354,9 +354,22 @@ StoreResult FileHandle::appendRecord(std::string_view formedRecord) {
 
 StoreResult FileHandle::appendLocked(std::string_view bytes, Behind behind) {
     if (m_fd < 0) return EBADF;
-    const bool behindWholeRecords = behind == Behind::WholeRecords;
     StoreResult error = SetLock(m_fd, F_WRLCK, kAppendByte, true);
     if (error != kOk) return error;
+    // The append lock is the server's on every file system we know, but a
+    // client of a distributed one may still answer the size from its cache
+    // after another machine's append: there the server places the bytes at
+    // the end itself, and the file's end is only ever asked of the server.
+    const bool network = OnNetworkFileSystem(m_fd);
+    error = network ? appendThroughServer(bytes, behind) : appendAtFoundEnd(bytes, behind);
+    Unlock(m_fd, kAppendByte);
+    return error;
+}
+
+// Called with the append byte held, on a local file system.
+StoreResult FileHandle::appendAtFoundEnd(std::string_view bytes, Behind behind) {
+    const bool behindWholeRecords = behind == Behind::WholeRecords;
+    StoreResult error = kOk;
     detail::RecordTail tail;
     std::int64_t end = 0;
     if (behindWholeRecords) {
@@ -381,22 +394,76 @@ StoreResult FileHandle::appendLocked(std::string_view bytes, Behind behind) {
             }
         }
     }
-    if (error == kOk) {
-        error = WriteAllAt(m_fd, bytes, end);
-        // Half a record left at the end would glue itself to the next one and
-        // make every later record misread, so a failed write takes its bytes
-        // back while the append byte is still ours.
-        if (error != kOk) {
-            if (Sys().ftruncate(m_fd, end) != 0) {
-                // Nothing more can be done; the error already goes back.
+    if (error != kOk) return error;
+    error = WriteAllAt(m_fd, bytes, end);
+    // Half a record left at the end would glue itself to the next one and
+    // make every later record misread, so a failed write takes its bytes
+    // back while the append byte is still ours.
+    if (error != kOk) {
+        if (Sys().ftruncate(m_fd, end) != 0) {
+            // Nothing more can be done; the error already goes back.
+        }
+        if (behindWholeRecords) detail::ForgetRecordTail(tail);
+        return error;
+    }
+    if (behindWholeRecords) detail::NoteRecordWritten(tail, end, bytes);
+    // Only ever called on a local file system, which shows a write to every
+    // process at once: nothing to flush.
+    return kOk;
+}
+
+// Called with the append byte held, on a network file system. The cut of a
+// torn tail is made only when the server confirms the tear: a cut on a view
+// that is merely behind would take another machine's records with it. An
+// unconfirmed look leaves the file as it is; the write goes to the server's
+// end either way.
+StoreResult FileHandle::appendThroughServer(std::string_view bytes, Behind behind) {
+    StoreResult error = kOk;
+    detail::RecordTail tail;
+    std::int64_t end = 0;
+    if (behind == Behind::WholeRecords) {
+        tail = detail::FindRecordTail(m_fd, detail::SizeFrom::Server);
+        error = tail.error;
+        end = tail.size;
+        if (error == kOk && tail.wholeEnd < tail.size && detail::TearConfirmed(m_fd, tail)) {
+            if (Sys().ftruncate(m_fd, tail.wholeEnd) != 0) error = errno;
+            end = tail.wholeEnd;
+        }
+    } else if (behind == Behind::WholeLines) {
+        end = detail::ServerSize(m_fd, error);
+        if (error == kOk) {
+            const std::int64_t whole = detail::FindLineTail(m_fd, end, error);
+            StoreResult again = kOk;
+            // The same look twice from the server, the second after the first
+            // one's reads, before a line is taken away.
+            if (error == kOk && whole < end && detail::ServerSize(m_fd, again) == end &&
+                again == kOk && detail::FindLineTail(m_fd, end, again) == whole && again == kOk) {
+                if (Sys().ftruncate(m_fd, whole) != 0) error = errno;
             }
-            if (behindWholeRecords) detail::ForgetRecordTail(tail);
-        } else {
-            if (behindWholeRecords) detail::NoteRecordWritten(tail, end, bytes);
-            error = FlushForOthers(m_fd);
         }
     }
-    Unlock(m_fd, kAppendByte);
+    if (error != kOk) return error;
+    const int appender = detail::ReopenForAppend(m_fd);
+    if (appender < 0) return -appender;
+    detail::ReadLastPage(appender);
+    // With O_APPEND the offset is the server's business; a short write goes
+    // on at the end, where its first part went. The descriptor writes
+    // through (O_DSYNC), so the write has reached the server when it comes
+    // back: a record left in this client's write-behind cache, by a writer
+    // killed before it could flush, would reach the server after the next
+    // machine's record and land over it.
+    error = WriteAllAt(appender, bytes, end);
+    if (Sys().close(appender) != 0 && error == kOk) error = errno;
+    if (behind == Behind::WholeRecords) {
+        // Where the record landed is the server's end, which this client may
+        // not know; remembered at the end it saw, it is checked before it is
+        // trusted, so a wrong guess costs one walk, never a wrong end.
+        if (error == kOk) {
+            detail::NoteRecordWritten(tail, end, bytes);
+        } else {
+            detail::ForgetRecordTail(tail);
+        }
+    }
     return error;
 }
 

@@ -93,6 +93,8 @@ class FileHandle {
     // What an append goes behind: the last byte, or the last whole record
     // or line, cutting off a torn one.
     enum class Behind : std::uint8_t { LastByte, WholeRecords, WholeLines };
+    StoreResult appendAtFoundEnd(std::string_view bytes, Behind behind);
+    StoreResult appendThroughServer(std::string_view bytes, Behind behind);
     StoreResult appendLocked(std::string_view bytes, Behind behind);
     int m_fd = -1;
     std::int64_t m_position = 0;

@@ -1,5 +1,6 @@
 #include "core/store_tail.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,7 +179,42 @@ class Walk {
 
 }  // namespace
 
-RecordTail FindRecordTail(int fd) {
+std::int64_t ServerSize(int fd, StoreResult& error) {
+    struct statx status {};
+    if (Sys().statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &status) != 0) {
+        error = errno;
+        return -1;
+    }
+    error = kOk;
+    return static_cast<std::int64_t>(status.stx_size);
+}
+
+int ReopenForAppend(int fd) {
+    // The descriptor's own entry names the very file it has open, whatever
+    // has become of the name it was opened by since.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int opened = -1;
+    do {
+        opened = Sys().openAt(AT_FDCWD, self.c_str(),
+                              O_RDWR | O_APPEND | O_DSYNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    } while (opened < 0 && errno == EINTR);
+    return opened < 0 ? -errno : opened;
+}
+
+void ReadLastPage(int fd) {
+    constexpr std::int64_t kPage = 4096;
+    struct stat status {};
+    if (Sys().fstat(fd, &status) != 0) return;
+    const std::int64_t inPage = status.st_size % kPage;
+    if (inPage == 0) return;
+    std::array<char, kPage> page{};
+    static_cast<void>(
+        ReadFullyAt(fd, page.data(), static_cast<std::size_t>(inPage), status.st_size - inPage));
+}
+
+namespace {
+
+RecordTail LookAtTail(int fd, SizeFrom sizeFrom, bool remembered) {
     RecordTail tail;
     try {
         struct stat status {};
@@ -189,9 +225,14 @@ RecordTail FindRecordTail(int fd) {
         tail.device = static_cast<std::uint64_t>(status.st_dev);
         tail.inode = static_cast<std::uint64_t>(status.st_ino);
         tail.size = status.st_size;
+        if (sizeFrom == SizeFrom::Server) {
+            tail.size = ServerSize(fd, tail.error);
+            if (!tail.error.ok()) return tail;
+        }
 
         Walk walk(fd, tail.size);
-        const std::optional<Known> known = TheMemory().find(KeyOf(tail));
+        const std::optional<Known> known =
+            remembered ? TheMemory().find(KeyOf(tail)) : std::nullopt;
         const bool trusted = known && walk.holdsAt(known->lastStart, known->lastRecord);
         if (trusted) walk.from(known->lastStart);
         // The cut a torn tail calls for takes bytes away, so it is only ever
@@ -206,6 +247,25 @@ RecordTail FindRecordTail(int fd) {
         tail.error = ENOMEM;
     }
     return tail;
+}
+
+}  // namespace
+
+RecordTail FindRecordTail(int fd, SizeFrom sizeFrom) { return LookAtTail(fd, sizeFrom, true); }
+
+bool TearConfirmed(int fd, const RecordTail& seen) {
+    if (!seen.error.ok() || seen.wholeEnd >= seen.size) return false;
+    int fresh = -1;
+    do {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        fresh =
+            Sys().openAt(AT_FDCWD, self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    } while (fresh < 0 && errno == EINTR);
+    if (fresh < 0) return false;
+    const RecordTail again = LookAtTail(fresh, SizeFrom::Server, false);
+    Sys().close(fresh);
+    return again.error.ok() && again.device == seen.device && again.inode == seen.inode &&
+           again.size == seen.size && again.wholeEnd == seen.wholeEnd;
 }
 
 void NoteRecordWritten(const RecordTail& tail, std::int64_t start, std::string_view record) {

@@ -31,9 +31,41 @@ struct RecordTail {
     std::int64_t wholeEnd = 0;  // end of the last whole record; == size unless torn
 };
 
+// Where a file's size comes from. A client of a distributed file system may
+// answer fstat from what it last heard, which after another machine's
+// append is too short; asked with a forced sync, the size is the server's.
+enum class SizeFrom : std::uint8_t { Descriptor, Server };
+
 // Looks at the end of the record file open as fd. A torn tail is reported,
 // never cut here: the caller shortens the file under the same lock.
-[[nodiscard]] RecordTail FindRecordTail(int fd);
+[[nodiscard]] RecordTail FindRecordTail(int fd, SizeFrom sizeFrom = SizeFrom::Descriptor);
+
+// A tail that looks torn to a client of a distributed file system may be no
+// more than its stale view: bytes it has not heard of yet, while the record
+// is whole on the server. Cutting on that view would take records of another
+// machine with it. True only when a second look, through a descriptor of its
+// own, with the size from the server and nothing remembered, finds the same
+// file ending in the same torn record.
+[[nodiscard]] bool TearConfirmed(int fd, const RecordTail& seen);
+
+// The size the server gives for the file open as fd, asked with a forced
+// sync; -1 with error set when it cannot be had.
+[[nodiscard]] std::int64_t ServerSize(int fd, StoreResult& error);
+
+// A second descriptor of the file open as fd, for writing at its end only:
+// with it the server, not this client, puts what is written at the end of
+// the file, and a write comes back once the server has it. Minus the error
+// number when it cannot be had.
+[[nodiscard]] int ReopenForAppend(int fd);
+
+// A client sends a write that crosses into a new page of the file as one
+// request per page when the page it starts in is not in its cache; a writer
+// killed between the two leaves the front of its record at the server, where
+// another machine, still seeing the older end, would append behind it. With
+// the page the file ends in read first, the write goes as one request, whole
+// or not at all. Nothing is lost when the read fails: the write is then only
+// as safe as before.
+void ReadLastPage(int fd);
 
 // Notes that record (length byte and text) now lies whole at start in the
 // file tail came from, so the next look starts from there.

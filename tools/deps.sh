@@ -3,10 +3,12 @@
 # only when something is missing.
 set -euo pipefail
 # bindfs: two FUSE mounts of one chat root stand in for two machines in a test.
+# glusterfs-server and -client: a real distributed file system, two client
+# mounts of one volume as two machines (tests/support/gluster_volume.h).
 # clang, its runtime libraries and llvm: the libFuzzer build of tools/fuzz.
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format
-          clang-tidy bindfs clang libclang-rt-14-dev llvm)
+          clang-tidy bindfs glusterfs-server glusterfs-client clang libclang-rt-14-dev llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
