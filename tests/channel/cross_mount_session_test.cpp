@@ -1,0 +1,200 @@
+// Two copies on two machines, one chat root on a real distributed file
+// system: each copy works through a client mount of its own, with its own
+// caches, and sees the other only through the server. They sign on, meet in
+// a channel, talk, ping, change the topic, kick and leave, and every file
+// that passed between them reads the same through both mounts.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/channel_store.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "tests/channel/channel_fixture.h"
+#include "tests/support/gluster_volume.h"
+#include "tests/support/temp_chat_root.h"
+
+namespace quorvel {
+namespace {
+
+using test::Copy;
+using test::GlusterVolume;
+using test::ReadBytes;
+
+struct VolumeCase {
+    const char* name;
+    GlusterVolume::Options options;
+};
+
+void PrintTo(const VolumeCase& volume, std::ostream* out) { *out << volume.name; }
+
+// Runs tick until done holds; a client's caches may hold another machine's
+// write back for a while, never for ever.
+bool TickUntil(const std::function<void()>& tick, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        tick();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool Shows(const ChannelWindow& window, const std::string& text) {
+    return window.messageArea().text().find(text) != std::string::npos;
+}
+
+class CrossMountSession : public ::testing::TestWithParam<VolumeCase> {
+  protected:
+    void SetUp() override {
+        volume = std::make_unique<GlusterVolume>(2, GetParam().options);
+        if (!volume->ready()) return;
+        ASSERT_TRUE(volume->MakeChatRoot());
+        // Ann may kick; her copy runs under this test's own account, so her
+        // orders are believed.
+        test::WriteBytes(volume->chatRoot(0) + "QUORVEL.INI",
+                         "[Users]\r\n" + test::OwnLogin() + "=0;3;0;0;0;0;0;1;0;1;0;\r\n");
+    }
+
+    void TearDown() override {
+        ann.reset();
+        bob.reset();
+        volume.reset();
+    }
+
+    std::unique_ptr<Copy> SignOnThrough(int mount, const std::string& nickname,
+                                        const std::string& login, SignOnOutcome expected) {
+        auto copy = std::make_unique<Copy>();
+        // The chat root is the program's own directory when no local
+        // settings file names another.
+        SignOnInputs inputs{volume->chatRoot(mount), nickname,
+                            Platform{"Win32", [login] {
+                                         return NetUser{login, "Default"};
+                                     }}};
+        EXPECT_EQ(SignOn(inputs, copy->port, copy->state), expected) << nickname;
+        return copy;
+    }
+
+    // A file below DATA as mount number sees it.
+    std::string Bytes(int mount, const std::string& path) const {
+        return ReadBytes(volume->chatRoot(mount) + "DATA/" + path);
+    }
+
+    std::unique_ptr<GlusterVolume> volume;
+    std::unique_ptr<Copy> ann;
+    std::unique_ptr<Copy> bob;
+};
+
+TEST_P(CrossMountSession, TwinSignOnIsRefusedAndAKilledCopysNameIsFree) {
+    QUORVEL_REQUIRE_BED(*volume);
+    ann = SignOnThrough(0, "John", "john", SignOnOutcome::SignedOn);
+    // The same nick file name through the other machine: refused, and the
+    // refusal leaves the holder's header alone.
+    bob = SignOnThrough(1, "JOHN", "other", SignOnOutcome::Cancelled);
+    EXPECT_EQ(bob->port.messages.size(), 1U);
+    const std::string header = Bytes(0, "JOHN.CMM");
+    EXPECT_NE(header.find("john (Win32)"), std::string::npos);
+    EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(1, "JOHN.CMM") == header; }));
+    // A copy that goes without signing off holds nothing any more.
+    ann->state.personalMailbox.close();
+    std::unique_ptr<Copy> again = SignOnThrough(1, "JOHN", "other", SignOnOutcome::SignedOn);
+    EXPECT_TRUE(TickUntil(
+        [] {}, [&] { return Bytes(0, "JOHN.CMM").find("other (Win32)") != std::string::npos; }));
+}
+
+TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
+    QUORVEL_REQUIRE_BED(*volume);
+    ann = SignOnThrough(0, "Ann", test::OwnLogin(), SignOnOutcome::SignedOn);
+    bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
+    struct NoWindow : ChannelWindowOpener {
+        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
+    } opener;
+    std::string dir;
+    std::string longName = "Lunch";
+    JoinChannel(ann->state.dataDir, dir, longName, ann->port, opener);
+    ASSERT_EQ(dir, "LUNCH.CNL");
+    ChannelWindow& annWindow = ann->Open(dir);
+    ChannelWindow* bobWindow = nullptr;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            if (bobWindow == nullptr && FileExists(bob->state.dataDir + dir + "\\LONGNAME.ID"))
+                bobWindow = &bob->Open(dir);
+        },
+        [&] { return bobWindow != nullptr && bobWindow->joined(); }));
+    const auto seesTwo = [](ChannelWindow& window) {
+        return [&window] {
+            window.NamesTick();
+            return window.members().items().size() == 2U;
+        };
+    };
+    ASSERT_TRUE(TickUntil([] {}, seesTwo(annWindow)));
+    ASSERT_TRUE(TickUntil([] {}, seesTwo(*bobWindow)));
+
+    // A public line from each side.
+    annWindow.PressEnter("hello from mount A");
+    ASSERT_TRUE(TickUntil([&] { bobWindow->ReceiveTick(); },
+                          [&] { return Shows(*bobWindow, "<Ann> hello from mount A"); }));
+    bobWindow->PressEnter("and hello from mount B");
+    ASSERT_TRUE(TickUntil([&] { annWindow.ReceiveTick(); },
+                          [&] { return Shows(annWindow, "<Bob> and hello from mount B"); }));
+
+    // Bob pings Ann; her copy answers through the server.
+    bobWindow->members().SetSelectedIndex(1);
+    bobWindow->UserMenuPing();
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            annWindow.ReceiveTick();
+            bobWindow->ReceiveTick();
+        },
+        [&] { return Shows(*bobWindow, "Pong: Ann"); }));
+    EXPECT_TRUE(Shows(annWindow, "Ping, Pong"));
+
+    // Ann changes the topic; Bob's information tick finds it.
+    ann->port.textAnswers.emplace_back("lunch at noon");
+    annWindow.ChannelMenuTopic();
+    ASSERT_TRUE(TickUntil([&] { bobWindow->InfoTick(); },
+                          [&] { return bobWindow->state().Topic == "lunch at noon"; }));
+
+    // Ann kicks Bob off the channel; his window goes.
+    annWindow.members().SetSelectedIndex(1);
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{2, "lunch is over"});
+    annWindow.UserMenuKick();
+    ReceiveOutcome kicked = ReceiveOutcome::None;
+    ASSERT_TRUE(TickUntil([&] { kicked = bobWindow->ReceiveTick(); },
+                          [&] { return kicked == ReceiveOutcome::CloseWindow; }));
+    EXPECT_EQ(bob->port.kickNotices, std::vector<std::string>{"Ann(2): lunch is over"});
+    // What the window does when its tick says so.
+    bobWindow->Leave();
+    EXPECT_TRUE(
+        TickUntil([&] { annWindow.ReceiveTick(); },
+                  [&] { return annWindow.pendingAnswers().outstanding(AnswerKind::Kick) == 0; }));
+
+    // What passed between them reads the same through both machines.
+    for (const std::string& file : {dir + "/ANN.CMM", dir + "/INFO.ID", std::string("CHAT.LOG")}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(0, file) == Bytes(1, file); }));
+        EXPECT_EQ(Bytes(0, file), ReadBytes(volume->brick() + "DATA/" + file));
+    }
+    EXPECT_NE(Bytes(1, dir + "/ANN.CMM").find("<Bob> and hello from mount B"), std::string::npos);
+    const std::string log = Bytes(1, "CHAT.LOG");
+    EXPECT_NE(log.find(", Ann\r\n"), std::string::npos);
+    EXPECT_NE(log.find(", Bob\r\n"), std::string::npos);
+
+    // The last one out removes the channel, seen from the other machine.
+    annWindow.Leave();
+    EXPECT_TRUE(TickUntil([] {}, [&] { return !FileExists(bob->state.dataDir + dir); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, CrossMountSession,
+                         ::testing::Values(VolumeCase{"defaults", GlusterVolume::Defaults()},
+                                           VolumeCase{"recommended", GlusterVolume::Recommended()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorvel
