@@ -1,12 +1,15 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 namespace quorvel::test {
@@ -53,7 +56,23 @@ ChildProcess::~ChildProcess() {
 
 void ChildProcess::WriteLine(const std::string& line) {
     std::string text = line + "\n";
-    if (m_in >= 0 && write(m_in, text.data(), text.size()) < 0) CloseInput();
+    if (m_in < 0) return;
+    // A child may die before it reads what it is given (some are killed at
+    // their first call): the write must then fail, not end the test with
+    // SIGPIPE. The signal is held back for this thread and taken away if
+    // the write raised it, so nothing else in the process changes.
+    sigset_t pipeOnly;
+    sigset_t before;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &before);
+    const bool failed = write(m_in, text.data(), text.size()) < 0;
+    if (failed && errno == EPIPE) {
+        const timespec none{0, 0};
+        sigtimedwait(&pipeOnly, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (failed) CloseInput();
 }
 
 std::string ChildProcess::ReadLine() {
