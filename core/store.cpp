@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "core/store_directory.h"
@@ -201,6 +203,21 @@ bool OnNetworkFileSystem(int fd) {
         default:
             return false;
     }
+}
+
+// The same, for the file open as fd on device, remembered per device: the
+// claims ask it every time, and a device does not change its kind.
+bool OnNetworkDevice(int fd, dev_t device) {
+    static std::mutex guard;
+    static std::map<dev_t, bool> known;
+    {
+        std::lock_guard<std::mutex> hold(guard);
+        if (auto found = known.find(device); found != known.end()) return found->second;
+    }
+    const bool network = OnNetworkFileSystem(fd);
+    std::lock_guard<std::mutex> hold(guard);
+    known.emplace(device, network);
+    return network;
 }
 
 StoreResult FlushForOthers(int fd) {
@@ -494,6 +511,25 @@ class FileHandleMaker {
 
 namespace {
 
+// A client of a distributed file system may keep what a name stood for
+// after another machine renamed a new file over it or made it anew, for as
+// long as its entry cache lasts; looking the name up then gives the old file
+// again, so a lock on that file would seem to be on the named one. A listing
+// of the directory is fetched from the server (and on FUSE refreshes the
+// client's entries as it goes), so it tells which file the name stands for
+// now. Asked only for the claims and rewrite locks, which are rare.
+bool ListedAs(const struct stat& opened, const Location& where) {
+    detail::DirectoryReader listing(
+        detail::OpenForListing(where.directory(), ".", O_NONBLOCK | O_NOFOLLOW));
+    if (!listing.isOpen()) return false;
+    detail::DirectoryReader::Entry entry;
+    while (listing.next(entry)) {
+        if (entry.name == where.name())
+            return entry.inode == static_cast<std::uint64_t>(opened.st_ino);
+    }
+    return false;
+}
+
 // Opens where and takes a lock of type on byte (none for F_UNLCK). A name
 // swapped for another file between the open and the lock is opened again,
 // at most attempts times (then ESTALE), so the lock held is always on the
@@ -510,7 +546,10 @@ StoreResult OpenLockedAt(const Location& where, int flags, bool followLink, shor
             fd = -1;
             return error;
         }
-        if (StillNamed(opened, where)) return kOk;
+        if (StillNamed(opened, where) &&
+            (type != F_WRLCK || !OnNetworkDevice(fd, opened.st_dev) || ListedAs(opened, where))) {
+            return kOk;
+        }
         CloseQuietly(fd);
         fd = -1;
     }

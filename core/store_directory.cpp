@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "core/sys_calls.h"
@@ -41,6 +42,9 @@ bool DirectoryReader::next(Entry& entry) {
             const std::size_t room = length - offsetof(struct dirent64, d_name);
             entry.name = std::string_view(name, strnlen(name, room));
             entry.type = static_cast<unsigned char>(record[offsetof(struct dirent64, d_type)]);
+            std::uint64_t inode = 0;
+            std::memcpy(&inode, record + offsetof(struct dirent64, d_ino), sizeof inode);
+            entry.inode = inode;
             m_at += length;
             return true;
         }

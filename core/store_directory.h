@@ -5,6 +5,7 @@
 // that a listing is counted and can be made to fail like any other call.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,7 @@ class DirectoryReader {
     struct Entry {
         std::string_view name;   // valid until the next call of next()
         unsigned char type = 0;  // a DT_ value; DT_UNKNOWN when the file system does not say
+        std::uint64_t inode = 0;
     };
     // The next entry, "." and ".." included; false at the end and on an error.
     bool next(Entry& entry);

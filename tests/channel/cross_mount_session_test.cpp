@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "core/channel_store.h"
+#include "core/password.h"
 #include "core/signon.h"
 #include "core/store.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/gluster_volume.h"
 #include "tests/support/temp_chat_root.h"
 
@@ -189,6 +191,60 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     // The last one out removes the channel, seen from the other machine.
     annWindow.Leave();
     EXPECT_TRUE(TickUntil([] {}, [&] { return !FileExists(bob->state.dataDir + dir); }));
+}
+
+// Ann's machine changes the topic over and over while Bob's changes the
+// password: each rewrite reads the file under the rewrite lock and renames
+// a new one in, so each must find the other's latest change through its own
+// client, whatever that client last cached of the name.
+TEST_P(CrossMountSession, InformationRewrittenFromBothMachinesAtOnceKeepsBothFields) {
+    QUORVEL_REQUIRE_BED(*volume);
+    constexpr int kChanges = 40;
+    ann = SignOnThrough(0, "Ann", "ann", SignOnOutcome::SignedOn);
+    bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
+    bob->state.rights.joinPrivate = 1;
+    struct NoWindow : ChannelWindowOpener {
+        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
+    } opener;
+    std::string dir;
+    std::string longName = "General";
+    JoinChannel(ann->state.dataDir, dir, longName, ann->port, opener);
+    ChannelWindow& annWindow = ann->Open(dir);
+    ChannelWindow* bobWindow = nullptr;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            if (bobWindow == nullptr && FileExists(bob->state.dataDir + dir + "\\INFO.ID"))
+                bobWindow = &bob->Open(dir);
+        },
+        [&] { return bobWindow != nullptr && bobWindow->joined(); }));
+    std::vector<std::string> passwords;
+    for (int i = 0; i < kChanges; ++i) {
+        ann->port.textAnswers.emplace_back("Topic " + std::to_string(i));
+        passwords.push_back(
+            ScrambleText("PW" + std::to_string(i), static_cast<std::uint8_t>(i), 5));
+        bob->dialogs.privateAnswers.emplace_back(
+            PrivateChoice{PrivateChoice::Kind::NewPassword, passwords.back()});
+    }
+
+    const int failed = test::RaceInChildren(2, [&](int index) {
+        for (int i = 0; i < kChanges; ++i) {
+            if (index == 0) {
+                annWindow.ChannelMenuTopic();
+            } else {
+                bobWindow->ChannelMenuPrivate();
+            }
+        }
+        return (index == 0 ? *ann : *bob).port.messages.empty();
+    });
+
+    EXPECT_EQ(failed, 0);
+    const std::string expected = test::Record("Topic " + std::to_string(kChanges - 1)) +
+                                 test::Record(passwords.back()) + std::string("\0\0", 2);
+    EXPECT_EQ(ReadBytes(volume->brick() + "DATA/" + dir + "/INFO.ID"), expected);
+    for (int mount = 0; mount < 2; ++mount) {
+        EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(mount, dir + "/INFO.ID") == expected; }))
+            << "mount " << mount;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, CrossMountSession,
