@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "core/password.h"
 #include "core/signon.h"
 #include "core/store.h"
+#include "lobby/channel_list.h"
+#include "lobby/lobby_list.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/gluster_volume.h"
@@ -191,6 +194,55 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     // The last one out removes the channel, seen from the other machine.
     annWindow.Leave();
     EXPECT_TRUE(TickUntil([] {}, [&] { return !FileExists(bob->state.dataDir + dir); }));
+}
+
+bool Lists(const std::vector<MemberListItem>& items, const std::string& text) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const MemberListItem& item) { return item.text == text; });
+}
+
+// What one machine makes, the other's lists show: a user in the lobby, a
+// channel in the channel list, a member and his new nickname in the member
+// list and the lobby.
+TEST_P(CrossMountSession, ListsShowWhatTheOtherMachineMade) {
+    QUORVEL_REQUIRE_BED(*volume);
+    ann = SignOnThrough(0, "Ann", "ann", SignOnOutcome::SignedOn);
+    bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
+    LobbyList lobby;
+    const auto lobbyShows = [&](const std::string& nick) {
+        return [&lobby, &nick, this] {
+            static_cast<void>(lobby.ReadLobby(bob->state.dataDir, false));
+            return std::any_of(lobby.Lobby().begin(), lobby.Lobby().end(),
+                               [&](const LobbyEntry& entry) { return entry.Nick == nick; });
+        };
+    };
+    EXPECT_TRUE(TickUntil([] {}, lobbyShows("Ann")));
+
+    struct NoWindow : ChannelWindowOpener {
+        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
+    } opener;
+    std::string dir;
+    std::string longName = "Lunch";
+    JoinChannel(ann->state.dataDir, dir, longName, ann->port, opener);
+    ChannelWindow& annWindow = ann->Open(dir);
+    ChannelList channels;
+    EXPECT_TRUE(TickUntil(
+        [] {},
+        [&] {
+            static_cast<void>(channels.ReadChannels(bob->state.dataDir));
+            return std::any_of(channels.Channels().begin(), channels.Channels().end(),
+                               [](const ChannelEntry& entry) { return entry.LongName == "Lunch"; });
+        }));
+
+    ChannelWindow& bobWindow = bob->Open(dir);
+    ASSERT_TRUE(bobWindow.joined());
+    EXPECT_TRUE(TickUntil([&] { bobWindow.NamesTick(); },
+                          [&] { return Lists(bobWindow.members().items(), "Ann"); }));
+    ASSERT_TRUE(ChangeNick(ann->state, ann->port, "Annie", [](const std::string&) {}));
+    EXPECT_TRUE(TickUntil([&] { bobWindow.NamesTick(); },
+                          [&] { return Lists(bobWindow.members().items(), "Annie"); }));
+    EXPECT_TRUE(TickUntil([] {}, lobbyShows("Annie")));
+    annWindow.Leave();
 }
 
 // Ann's machine changes the topic over and over while Bob's changes the
