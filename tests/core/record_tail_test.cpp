@@ -1,7 +1,10 @@
 // Deliveries behind a record that a deliverer killed in its write left torn.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,10 +15,12 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/store.h"
+#include "core/sys_calls.h"
 #include "tests/core/append_probe_text.h"
 #include "tests/core/probe_writers.h"
 #include "tests/support/child_process.h"
@@ -252,6 +257,137 @@ TEST(TornTail, WritersKilledAtRandomNeverCostAnyoneAWholeRecord) {
         kills, kWriters, owner.count(), owner.crossing(), owner.mended(),
         static_cast<long long>(owner.file().size()), seconds);
 }
+
+// A client of a distributed file system whose view of one file is behind
+// the server's: until the store looks through a descriptor of its own, the
+// file seems to end at staleSize, to fstat, to statx and to reads alike. It
+// says it is FUSE, so the store takes the network path.
+class StaleClient final : public SysCalls {
+  public:
+    StaleClient(ino_t inode, std::int64_t staleSize) : m_inode(inode), m_staleSize(staleSize) {}
+
+    int openAt(int directory, const char* name, int flags, mode_t mode) override {
+        // A descriptor of its own, opened through the one the store holds,
+        // asks the server afresh.
+        if (std::string_view(name).starts_with("/proc/self/fd/")) m_stale = false;
+        return m_real.openAt(directory, name, flags, mode);
+    }
+    int close(int fd) override { return m_real.close(fd); }
+    int fstat(int fd, struct stat* status) override {
+        const int result = m_real.fstat(fd, status);
+        if (result == 0 && Behind(status->st_ino)) status->st_size = m_staleSize;
+        return result;
+    }
+    int fstatAt(int directory, const char* name, struct stat* status, int flags) override {
+        return m_real.fstatAt(directory, name, status, flags);
+    }
+    int lock(int fd, int command, struct flock* lock) override {
+        return m_real.lock(fd, command, lock);
+    }
+    int fileFlags(int fd, int command, int flags) override {
+        return m_real.fileFlags(fd, command, flags);
+    }
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+        struct stat status {};
+        if (m_real.fstat(fd, &status) == 0 && Behind(status.st_ino)) {
+            if (offset >= m_staleSize) return 0;
+            count = std::min<std::size_t>(count, static_cast<std::size_t>(m_staleSize - offset));
+        }
+        return m_real.pread(fd, buffer, count, offset);
+    }
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+        return m_real.pwrite(fd, buffer, count, offset);
+    }
+    int ftruncate(int fd, off_t length) override { return m_real.ftruncate(fd, length); }
+    int fdatasync(int fd) override { return m_real.fdatasync(fd); }
+    int fsync(int fd) override { return m_real.fsync(fd); }
+    int fstatfs(int fd, struct statfs* info) override {
+        const int result = m_real.fstatfs(fd, info);
+        if (result == 0) info->f_type = 0x65735546;  // FUSE
+        return result;
+    }
+    int unlinkAt(int directory, const char* name, int flags) override {
+        return m_real.unlinkAt(directory, name, flags);
+    }
+    int mkdirAt(int directory, const char* name, mode_t mode) override {
+        return m_real.mkdirAt(directory, name, mode);
+    }
+    int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to) override {
+        return m_real.renameAt(fromDirectory, from, toDirectory, to);
+    }
+    int fchmod(int fd, mode_t mode) override { return m_real.fchmod(fd, mode); }
+    ssize_t getDents(int fd, void* buffer, std::size_t size) override {
+        return m_real.getDents(fd, buffer, size);
+    }
+    int statx(int directory, const char* name, int flags, unsigned mask,
+              struct statx* status) override {
+        const int result = m_real.statx(directory, name, flags, mask, status);
+        if (result == 0 && Behind(status->stx_ino)) {
+            status->stx_size = static_cast<std::uint64_t>(m_staleSize);
+        }
+        return result;
+    }
+
+  private:
+    bool Behind(std::uint64_t inode) const {
+        return m_stale && inode == static_cast<std::uint64_t>(m_inode);
+    }
+
+    SysCalls& m_real = RealSysCalls();
+    ino_t m_inode;
+    std::int64_t m_staleSize;
+    bool m_stale = true;
+};
+
+struct NetworkTailCase {
+    const char* name;
+    std::vector<std::string> texts;  // whole records on the server
+    std::string tail;                // bytes after them on the server
+    std::int64_t behindBy;           // how many bytes the client has not seen yet
+    std::string expected;            // the file after one more delivery
+
+    friend void PrintTo(const NetworkTailCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::string kLatest = "<Cy> latest";
+
+std::vector<NetworkTailCase> NetworkTailCases() {
+    const std::vector<std::string> two = {"<Ann> first", "<Bob> from the other machine"};
+    return {
+        // The client has not heard of the last 20 bytes of Bob's record: to
+        // it the file ends in a torn record, which the server never had.
+        {"ViewBehindTheServer", two, "", 20, Records(two) + Record(kLatest)},
+        {"ViewBehindAtARecordsStart", two, "", 29, Records(two) + Record(kLatest)},
+        // A tear the server has too is cut, as on a local disk.
+        {"TornOnTheServer",
+         {two[0]},
+         Record(two[1]).substr(0, 9),
+         0,
+         Records({two[0]}) + Record(kLatest)},
+        {"NothingTorn", two, "", 0, Records(two) + Record(kLatest)},
+    };
+}
+
+class NetworkTail : public ::testing::TestWithParam<NetworkTailCase> {};
+
+TEST_P(NetworkTail, ACutRestsOnlyOnWhatTheServerConfirms) {
+    const NetworkTailCase& c = GetParam();
+    TempChatRoot root;
+    const std::string path = root.data("BOB.CMM");
+    const std::string bytes = Records(c.texts) + c.tail;
+    WriteBytes(path, bytes);
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    StaleClient client(status.st_ino, static_cast<std::int64_t>(bytes.size()) - c.behindBy);
+    {
+        ScopedSysCalls installed(client);
+        ASSERT_TRUE(DeliverRecord(root.dataDir(), "BOB.CMM", kLatest).delivered());
+    }
+    EXPECT_TRUE(ReadBytes(path) == c.expected) << ReadBytes(path).size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, NetworkTail, ::testing::ValuesIn(NetworkTailCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorvel
