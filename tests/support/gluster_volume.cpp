@@ -3,19 +3,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace quorvel::test {
@@ -54,6 +58,35 @@ int RunAndWait(const std::vector<std::string>& command, std::chrono::seconds lim
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// The same, with what it printed in output.
+int GlusterOutput(const std::vector<std::string>& words, std::string& output) {
+    std::array<int, 2> pipe{};
+    if (pipe2(pipe.data(), O_CLOEXEC) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<std::string> command = {"gluster", "--mode=script"};
+        command.insert(command.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        dup2(pipe[1], STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipe[1]);
+    std::array<char, 4096> chunk{};
+    for (ssize_t got = 0; (got = read(pipe[0], chunk.data(), chunk.size())) > 0;) {
+        output.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    close(pipe[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int Gluster(std::vector<std::string> words) {
@@ -111,7 +144,16 @@ class Glusterd {
 
     // Empty when a daemon answers.
     std::string Ensure() {
-        if (Gluster({"volume", "list"}) == 0) return {};
+        // Test processes run side by side, and two of them must not each
+        // start a daemon, nor one end the daemon another still uses: the
+        // first to come holds the bed until it ends, the others wait their
+        // turn. The lock goes with the process, however it ends.
+        if (m_turn < 0) {
+            m_turn = open("/tmp/quorvel-gluster-bed.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (m_turn < 0 || flock(m_turn, LOCK_EX) != 0)
+                return "the test bed's lock cannot be had";
+        }
+        if (Gluster({"volume", "list"}) == 0) return RemoveLeftovers();
         if (m_daemon > 0) return "glusterd was started but does not answer";
         if (RunAndWait({"glusterd", "--version"}, std::chrono::seconds(10)) != 0) {
             return "GlusterFS is not installed (tools/deps.sh installs glusterfs-server)";
@@ -120,7 +162,7 @@ class Glusterd {
         m_daemon = StartChild({"glusterd", "-N", "--log-file=/dev/null"});
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
-            if (Gluster({"volume", "list"}) == 0) return {};
+            if (Gluster({"volume", "list"}) == 0) return RemoveLeftovers();
             if (waitpid(m_daemon, nullptr, WNOHANG) == m_daemon) {
                 m_daemon = -1;
                 return "glusterd could not start";
@@ -132,7 +174,30 @@ class Glusterd {
 
   private:
     Glusterd() = default;
+
+    // A test process killed outright leaves its volumes behind; whoever
+    // holds the bed next stops and deletes those of processes that are gone.
+    static std::string RemoveLeftovers() {
+        std::string names;
+        if (GlusterOutput({"volume", "list"}, names) != 0) return {};
+        std::istringstream lines(names);
+        for (std::string name; std::getline(lines, name);) {
+            unsigned long owner = 0;
+            char separator = 0;
+            std::istringstream parts(name.substr(std::min<std::size_t>(name.size(), 7)));
+            if (!name.starts_with("quorvel") || !(parts >> owner >> separator) ||
+                separator != 'x') {
+                continue;
+            }
+            if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+            static_cast<void>(Gluster({"volume", "stop", name, "force"}));
+            static_cast<void>(Gluster({"volume", "delete", name}));
+        }
+        return {};
+    }
+
     pid_t m_daemon = -1;
+    int m_turn = -1;
 };
 
 void OwnMountNamespace() {
