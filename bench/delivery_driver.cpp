@@ -9,6 +9,7 @@
 // A sent line carries the moment DeliverRecord returned (CLOCK_MONOTONIC,
 // which every process of the machine shares), so the receiver measures the
 // whole way without a clock of its own in the sender.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -40,6 +41,13 @@
 
 namespace quorvel {
 namespace {
+
+// The size of a file as its server has it, past any client's cache.
+std::int64_t ServerSize(const std::string& path) {
+    struct statx status {};
+    if (statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_SIZE, &status) != 0) return -1;
+    return static_cast<std::int64_t>(status.stx_size);
+}
 
 std::int64_t NowUs() {
     timespec now{};
@@ -169,14 +177,17 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
         stat(replyFile.c_str(), &before);
         const std::int64_t start = NowUs();
         if (!DeliverRecord(dataDir, mailbox, PingRecord(reply, "Bench")).error.ok()) return 1;
+        // The answer may come through another mount of the share, which
+        // raises no notification here: the size is then asked of the server
+        // every few milliseconds as well.
         for (;;) {
             pollfd wait{fd, POLLIN, 0};
-            if (poll(&wait, 1, 5000) <= 0) return 2;
-            std::array<char, 4096> events{};
-            static_cast<void>(read(fd, events.data(), events.size()));
-            struct stat now {};
-            stat(replyFile.c_str(), &now);
-            if (now.st_size > before.st_size) break;
+            if (poll(&wait, 1, 2) > 0) {
+                std::array<char, 4096> events{};
+                static_cast<void>(read(fd, events.data(), events.size()));
+            }
+            if (ServerSize(replyFile) > before.st_size) break;
+            if (NowUs() - start > 5000000) return 2;
         }
         answered.push_back(static_cast<double>(NowUs() - start) / 1000.0);
     }
