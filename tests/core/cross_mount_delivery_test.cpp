@@ -19,7 +19,7 @@
 #include "tests/core/append_probe_text.h"
 #include "tests/core/delivery_text.h"
 #include "tests/core/probe_writers.h"
-#include "tests/support/gluster_volume.h"
+#include "tests/support/shared_mounts.h"
 #include "tests/support/stress_size.h"
 #include "tests/support/temp_chat_root.h"
 
@@ -28,29 +28,23 @@ namespace {
 
 using test::DeliveryReader;
 using test::DeliveryText;
-using test::GlusterVolume;
 using test::KilledWriter;
 using test::ProbeReader;
+using test::SharedEngine;
+using test::SharedMounts;
 
-struct VolumeCase {
-    const char* name;
-    GlusterVolume::Options options;
-};
-
-void PrintTo(const VolumeCase& volume, std::ostream* out) { *out << volume.name; }
-
-class CrossMountDelivery : public ::testing::TestWithParam<VolumeCase> {
+class CrossMountDelivery : public ::testing::TestWithParam<SharedEngine> {
   protected:
     void SetUp() override {
-        m_volume = std::make_unique<GlusterVolume>(2, GetParam().options);
+        m_volume = GetParam().make(2);
         if (m_volume->ready()) {
-            ASSERT_TRUE(m_volume->MakeChatRoot());
+            ASSERT_TRUE(test::MakeChatRoot(*m_volume));
         }
     }
 
-    std::string dataDir(int mount) const { return m_volume->chatRoot(mount) + "DATA/"; }
+    std::string dataDir(int mount) const { return m_volume->path(mount) + "DATA/"; }
 
-    std::unique_ptr<GlusterVolume> m_volume;
+    std::unique_ptr<SharedMounts> m_volume;
 };
 
 // Reads the mailbox through path until every record is there, or until no
@@ -91,10 +85,11 @@ TEST_P(CrossMountDelivery, EveryRecordWholeOnceAndInEachWritersOrderOnEveryMount
     ASSERT_EQ(failed, 0) << "a delivery was reported failed";
 
     const int expected = writers * records;
-    const std::vector<std::pair<std::string, std::string>> views = {
-        {"the brick", m_volume->brick() + "DATA/BOB.CMM"},
-        {"mount 0", dataDir(0) + "BOB.CMM"},
-        {"mount 1", dataDir(1) + "BOB.CMM"}};
+    std::vector<std::pair<std::string, std::string>> views = {{"mount 0", dataDir(0) + "BOB.CMM"},
+                                                              {"mount 1", dataDir(1) + "BOB.CMM"}};
+    if (!m_volume->serverView().empty()) {
+        views.emplace_back("the server", m_volume->serverView() + "DATA/BOB.CMM");
+    }
     for (const auto& [view, path] : views) {
         SCOPED_TRACE(view);
         DeliveryReader reader(writers, records);
@@ -161,10 +156,8 @@ TEST_P(CrossMountDelivery, WritersKilledOnBothMountsLeaveNoGarbage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, CrossMountDelivery,
-                         ::testing::Values(VolumeCase{"defaults", GlusterVolume::Defaults()},
-                                           VolumeCase{"recommended", GlusterVolume::Recommended()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, CrossMountDelivery, ::testing::ValuesIn(test::SharedEngines()),
+                         test::EngineName());
 
 }  // namespace
 }  // namespace quorvel

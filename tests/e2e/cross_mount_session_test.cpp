@@ -22,22 +22,16 @@
 #include "lobby/lobby_list.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/child_process.h"
-#include "tests/support/gluster_volume.h"
+#include "tests/support/shared_mounts.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
 namespace {
 
 using test::Copy;
-using test::GlusterVolume;
 using test::ReadBytes;
-
-struct VolumeCase {
-    const char* name;
-    GlusterVolume::Options options;
-};
-
-void PrintTo(const VolumeCase& volume, std::ostream* out) { *out << volume.name; }
+using test::SharedEngine;
+using test::SharedMounts;
 
 // Runs tick until done holds; a client's caches may hold another machine's
 // write back for a while, never for ever.
@@ -55,15 +49,15 @@ bool Shows(const ChannelWindow& window, const std::string& text) {
     return window.messageArea().text().find(text) != std::string::npos;
 }
 
-class CrossMountSession : public ::testing::TestWithParam<VolumeCase> {
+class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
   protected:
     void SetUp() override {
-        volume = std::make_unique<GlusterVolume>(2, GetParam().options);
+        volume = GetParam().make(2);
         if (!volume->ready()) return;
-        ASSERT_TRUE(volume->MakeChatRoot());
+        ASSERT_TRUE(test::MakeChatRoot(*volume));
         // Ann may kick; her copy runs under this test's own account, so her
         // orders are believed.
-        test::WriteBytes(volume->chatRoot(0) + "QUORVEL.INI",
+        test::WriteBytes(volume->path(0) + "QUORVEL.INI",
                          "[Users]\r\n" + test::OwnLogin() + "=0;3;0;0;0;0;0;1;0;1;0;\r\n");
     }
 
@@ -78,7 +72,7 @@ class CrossMountSession : public ::testing::TestWithParam<VolumeCase> {
         auto copy = std::make_unique<Copy>();
         // The chat root is the program's own directory when no local
         // settings file names another.
-        SignOnInputs inputs{volume->chatRoot(mount), nickname,
+        SignOnInputs inputs{volume->path(mount), nickname,
                             Platform{"Win32", [login] {
                                          return NetUser{login, "Default"};
                                      }}};
@@ -88,10 +82,10 @@ class CrossMountSession : public ::testing::TestWithParam<VolumeCase> {
 
     // A file below DATA as mount number sees it.
     std::string Bytes(int mount, const std::string& path) const {
-        return ReadBytes(volume->chatRoot(mount) + "DATA/" + path);
+        return ReadBytes(volume->path(mount) + "DATA/" + path);
     }
 
-    std::unique_ptr<GlusterVolume> volume;
+    std::unique_ptr<SharedMounts> volume;
     std::unique_ptr<Copy> ann;
     std::unique_ptr<Copy> bob;
 };
@@ -184,7 +178,9 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     for (const std::string& file : {dir + "/ANN.CMM", dir + "/INFO.ID", std::string("CHAT.LOG")}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(0, file) == Bytes(1, file); }));
-        EXPECT_EQ(Bytes(0, file), ReadBytes(volume->brick() + "DATA/" + file));
+        if (!volume->serverView().empty()) {
+            EXPECT_EQ(Bytes(0, file), ReadBytes(volume->serverView() + "DATA/" + file));
+        }
     }
     EXPECT_NE(Bytes(1, dir + "/ANN.CMM").find("<Bob> and hello from mount B"), std::string::npos);
     const std::string log = Bytes(1, "CHAT.LOG");
@@ -292,17 +288,17 @@ TEST_P(CrossMountSession, InformationRewrittenFromBothMachinesAtOnceKeepsBothFie
     EXPECT_EQ(failed, 0);
     const std::string expected = test::Record("Topic " + std::to_string(kChanges - 1)) +
                                  test::Record(passwords.back()) + std::string("\0\0", 2);
-    EXPECT_EQ(ReadBytes(volume->brick() + "DATA/" + dir + "/INFO.ID"), expected);
+    if (!volume->serverView().empty()) {
+        EXPECT_EQ(ReadBytes(volume->serverView() + "DATA/" + dir + "/INFO.ID"), expected);
+    }
     for (int mount = 0; mount < 2; ++mount) {
         EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(mount, dir + "/INFO.ID") == expected; }))
             << "mount " << mount;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Volumes, CrossMountSession,
-                         ::testing::Values(VolumeCase{"defaults", GlusterVolume::Defaults()},
-                                           VolumeCase{"recommended", GlusterVolume::Recommended()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, CrossMountSession, ::testing::ValuesIn(test::SharedEngines()),
+                         test::EngineName());
 
 }  // namespace
 }  // namespace quorvel

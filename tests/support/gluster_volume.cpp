@@ -1,7 +1,6 @@
 #include "tests/support/gluster_volume.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -340,24 +339,6 @@ void GlusterVolume::Unmount(Mount& mount) {
     }
     EndChild(mount.client);
     mount = Mount{};
-}
-
-bool GlusterVolume::MakeChatRoot() const {
-    if (!ready()) return false;
-    const std::string root = path(0);
-    if (mkdir((root + "DATA").c_str(), 0777) != 0 && errno != EEXIST) return false;
-    std::ofstream admin(root + "QUORVEL.INI");
-    admin << "[Users]\r\n";
-    return static_cast<bool>(admin);
-}
-
-void SkipOrFail(const std::string& whyNot) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") {
-        ADD_FAILURE() << "the distributed test bed must run under CI: " << whyNot;
-        return;
-    }
-    GTEST_SKIP() << whyNot;
 }
 
 }  // namespace quorvel::test

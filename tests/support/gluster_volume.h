@@ -12,8 +12,7 @@
 // none runs, and ends with it. The mounts live in a mount namespace of the
 // process's own where it may make one, so not even a crash leaves one
 // behind. Where FUSE or glusterd cannot run, ready() is false and whyNot()
-// says why; SkipOrFail() turns that into a skip, except under CI, where the
-// machine is known to run both and a skip would hide a broken test bed.
+// says why.
 
 #include <sys/types.h>
 
@@ -21,9 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/shared_mounts.h"
+
 namespace quorvel::test {
 
-class GlusterVolume {
+class GlusterVolume final : public SharedMounts {
   public:
     using Options = std::vector<std::pair<std::string, std::string>>;
 
@@ -33,23 +34,16 @@ class GlusterVolume {
     static Options Recommended();
 
     GlusterVolume(int mounts, const Options& options);
-    ~GlusterVolume();
+    ~GlusterVolume() override;
     GlusterVolume(const GlusterVolume&) = delete;
     GlusterVolume& operator=(const GlusterVolume&) = delete;
 
-    bool ready() const { return m_whyNot.empty(); }
-    const std::string& whyNot() const { return m_whyNot; }
-    // The volume's top as mount number sees it; ends with '/'.
-    std::string path(int number) const;
+    bool ready() const override { return m_whyNot.empty(); }
+    const std::string& whyNot() const override { return m_whyNot; }
+    std::string path(int number) const override;
     // The brick: the files as the server holds them; ends with '/'.
-    std::string brick() const { return m_base + "/brick/"; }
+    std::string serverView() const override { return m_base + "/brick/"; }
     const std::string& name() const { return m_name; }
-
-    // Lays out a chat root (DATA/ and an empty administration file) at the
-    // volume's top, through mount 0; gives the chat root through mount
-    // number, ending with '/'.
-    bool MakeChatRoot() const;
-    std::string chatRoot(int number) const { return path(number); }
 
   private:
     struct Mount {
@@ -68,16 +62,4 @@ class GlusterVolume {
     std::string m_whyNot;
 };
 
-// Skips the running test with whyNot, or fails it under CI.
-void SkipOrFail(const std::string& whyNot);
-
 }  // namespace quorvel::test
-
-// In a test body: skips (fails under CI) when the bed is not ready.
-#define QUORVEL_REQUIRE_BED(bed)                         \
-    do {                                                 \
-        if (!(bed).ready()) {                            \
-            ::quorvel::test::SkipOrFail((bed).whyNot()); \
-            return;                                      \
-        }                                                \
-    } while (false)
