@@ -130,14 +130,16 @@ StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& chann
                             const ChannelInfoChange& change) {
     if (TooLong(change.topic) || TooLong(change.scrambledPassword)) return EMSGSIZE;
     const DataPath infoPath = ChannelPath(dataDir, channelDir, kInfoFile);
-    return WithRewriteLock(infoPath, [&]() -> StoreResult {
+    return WithRewriteLock(infoPath, [&](FileHandle& current) -> StoreResult {
         // What this copy last read may be a second old: only the file as it
-        // is now, under the lock, tells what the other members changed.
-        FileHandle file;
-        const StoreResult error = OpenFile(infoPath, OpenMode::SharedReadWrite, file);
+        // is now, under the lock, tells what the other members changed. It
+        // is read through the lock's own handle, which is that file even
+        // where a client's cache still knows the name as one another machine
+        // has since replaced, and held as a shared open holds it.
+        const StoreResult error = current.holdShared();
         if (error != kOk) return error;
-        InfoFileContent stored = ReadInfoFile(file);
-        file.close();
+        current.seek(0);
+        InfoFileContent stored = ReadInfoFile(current);
         // A flag nobody wrote yet is a public channel's; one written back
         // keeps both of its bytes, whatever form its writer gave it.
         std::string flag = stored.flagBytes;

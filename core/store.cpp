@@ -491,6 +491,11 @@ StoreResult FileHandle::downgradeToShared() {
     return SetLock(m_fd, F_RDLCK, kModeByte, false);
 }
 
+StoreResult FileHandle::holdShared() {
+    if (m_fd < 0) return EBADF;
+    return SetLock(m_fd, F_RDLCK, kModeByte, false);
+}
+
 StoreResult FileHandle::rewriteFromStart(std::string_view bytes) {
     if (m_fd < 0) return EBADF;
     StoreResult error = WriteAllAt(m_fd, bytes, 0);
@@ -544,10 +549,15 @@ StoreResult OpenLockedAt(const Location& where, int flags, bool followLink, shor
         if (error != kOk) {
             CloseQuietly(fd);
             fd = -1;
+            // A distributed file system answers a lock on a file that
+            // another machine replaced meanwhile with ESTALE or ENOENT: the
+            // name stands for another file now, which is looked up afresh.
+            if (error == ESTALE || error == ENOENT) continue;
             return error;
         }
-        if (StillNamed(opened, where) &&
-            (type != F_WRLCK || !OnNetworkDevice(fd, opened.st_dev) || ListedAs(opened, where))) {
+        if (StillNamed(opened, where)
+                ? type != F_WRLCK || !OnNetworkDevice(fd, opened.st_dev) || ListedAs(opened, where)
+                : OnNetworkDevice(fd, opened.st_dev) && ListedAs(opened, where)) {
             return kOk;
         }
         CloseQuietly(fd);

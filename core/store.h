@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/store_result.h"
@@ -80,6 +81,10 @@ class FileHandle {
     // an owner moving from its claim to its presence hold never lets go of the
     // file in between. Returns the result.
     StoreResult downgradeToShared();
+
+    // Takes the hold a shared open takes, on a handle opened otherwise (a
+    // rewrite lock): refused while somebody holds the file exclusively.
+    StoreResult holdShared();
 
     // Writes bytes from the start of the file over what is there, without
     // shortening it first, and flushes; the position ends after them.
@@ -236,7 +241,10 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // Runs fn while holding an exclusive lock that serialises read-modify-write
 // cycles on one rewritten file (the lock sits on the file itself, and is taken
 // again when a concurrent rewrite replaced the file meanwhile). Creates the file
-// when it is missing. Returns fn's result, or the locking error.
+// when it is missing. Returns fn's result, or the locking error. An fn that
+// takes a FileHandle& gets the lock's own handle: the very file the name
+// stands for while the lock is held, to read the current content through
+// where a client's cache may still know the name as an older file.
 template <typename Place, typename Fn>
 StoreResult WithRewriteLock(const Place& place, Fn&& fn);
 
@@ -248,7 +256,11 @@ template <typename Place, typename Fn>
 StoreResult WithRewriteLock(const Place& place, Fn&& fn) {
     FileHandle lock;
     if (const StoreResult locked = LockForRewrite(place, lock); !locked.ok()) return locked;
-    return fn();
+    if constexpr (std::is_invocable_v<Fn, FileHandle&>) {
+        return fn(lock);
+    } else {
+        return fn();
+    }
 }
 
 }  // namespace quorvel
