@@ -29,6 +29,7 @@ constexpr const char* kBed = QUORVEL_SOURCE_DIR "/tools/ceph-bed";
 // Start-up of the whole cluster on a loaded machine (a parallel test run
 // under the sanitizers) takes a few seconds; far past that it is stuck.
 constexpr auto kStartLimit = std::chrono::seconds(120);
+// A client mounts, or ends when asked, in well under a second.
 constexpr auto kMountLimit = std::chrono::seconds(30);
 
 // A mount namespace of this thread's own, once per process, where the
@@ -51,10 +52,9 @@ bool Mounted(const std::string& point) {
 }
 
 // Starts tools/ceph-bed with args as this thread's child, which gets
-// SIGTERM should this thread end first; the script then ends what it
-// started. Standard input and output (and error) are the fds given, or
-// /dev/null.
-pid_t StartBed(const std::vector<std::string>& args, int input, int output) {
+// deathSignal should this thread end first. Standard input and output (and
+// error) are the fds given, or /dev/null.
+pid_t StartBed(const std::vector<std::string>& args, int deathSignal, int input, int output) {
     // Made before the fork: the child of a threaded process should do no
     // more than set itself up and exec.
     std::vector<char*> argv;
@@ -65,7 +65,7 @@ pid_t StartBed(const std::vector<std::string>& args, int input, int output) {
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child != 0) return child;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    prctl(PR_SET_PDEATHSIG, deathSignal);
     if (getppid() != parent) _exit(1);
     const int devNull = open("/dev/null", O_RDWR);
     dup2(input >= 0 ? input : devNull, STDIN_FILENO);
@@ -139,7 +139,8 @@ class Cluster {
             m_whyNot = "no pipe for the Ceph cluster's script";
             return;
         }
-        m_bed = StartBed({"serve"}, input[0], output[1]);
+        // SIGTERM, which the script answers by ending what it started.
+        m_bed = StartBed({"serve"}, SIGTERM, input[0], output[1]);
         close(input[0]);
         close(output[1]);
         m_input = input[1];
@@ -190,6 +191,12 @@ CephMounts::CephMounts(int count) {
 }
 
 CephMounts::~CephMounts() {
+    // All the clients are asked at once: an unmounting client waits for its
+    // next tick, up to a second, to see its capabilities handed back, and
+    // in turn those waits would add up.
+    for (const Mount& mount : m_mounts) {
+        if (mount.client > 0) kill(mount.client, SIGTERM);
+    }
     for (Mount& mount : m_mounts) Unmount(mount);
     // Through the cluster's own client, once this object's clients have
     // ended their sessions and hold nothing in there any more.
@@ -211,13 +218,13 @@ bool CephMounts::MountOne(Mount& mount) {
         return false;
     }
     mount.point = point;
-    // The client stays in the foreground as this process's child, and ends
-    // with it.
-    // What the client says goes to a file of its own, to tell why should
-    // it fail.
+    // The client stays in the foreground as this process's child. What it
+    // says goes to a file of its own, to tell why should it fail; and it
+    // gets SIGKILL should the test die, since a client asked to end may
+    // wait on a cluster that is going too.
     const std::string said = point + ".out";
     const int output = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    mount.client = StartBed({"mount", cluster.directory(), point, m_name}, -1, output);
+    mount.client = StartBed({"mount", cluster.directory(), point, m_name}, SIGKILL, -1, output);
     if (output >= 0) close(output);
     if (mount.client < 0) {
         m_whyNot = "ceph-fuse could not be started";
@@ -247,9 +254,18 @@ void CephMounts::Unmount(Mount& mount) {
     if (mount.client > 0) {
         // Asked to end, the client unmounts, closes its session with the
         // metadata server and so hands back what it holds; a killed one
-        // would leave its locks and capabilities to time out.
+        // would leave its locks and capabilities to time out. One that is
+        // stuck is killed all the same.
         kill(mount.client, SIGTERM);
-        waitpid(mount.client, nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + kMountLimit;
+        while (waitpid(mount.client, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(mount.client, SIGKILL);
+                waitpid(mount.client, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     if (mount.mounted && Mounted(mount.point)) {
         // A lazy unmount never waits for a file still open through it.
