@@ -12,7 +12,8 @@
 // private temporary directory), started by the first object in a process
 // and kept for the ones after it, so a test process pays its start once.
 // It ends when the process ends, or dies: its daemons end with the process
-// that started them.
+// that started them. (Strictly with the thread: make the first object on
+// one that lasts as long as the tests do, as the main thread does.)
 //
 // Where the machine cannot run it (no FUSE, no Ceph, a daemon that will
 // not start), ready() is false and whyNot() says why, so a test can skip.
