@@ -6,9 +6,12 @@ set -euo pipefail
 # glusterfs-server and -client: a real distributed file system, two client
 # mounts of one volume as two machines (tests/support/gluster_volume.h).
 # clang, its runtime libraries and llvm: the libFuzzer build of tools/fuzz.
+# The Ceph daemons, ceph-fuse and the ceph command: tools/ceph-bed's one-node
+# cluster, whose clients stand in for machines on a distributed file system.
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format
-          clang-tidy bindfs glusterfs-server glusterfs-client clang libclang-rt-14-dev llvm)
+          clang-tidy bindfs glusterfs-server glusterfs-client clang libclang-rt-14-dev llvm
+          ceph-mon ceph-osd ceph-mgr ceph-mds ceph-fuse ceph-common)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
