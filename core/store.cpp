@@ -102,6 +102,20 @@ int OpenRetrying(const Location& where, int flags) {
     return opened;
 }
 
+// A hard link is an ordinary name: one planted below the data directory to
+// a file elsewhere (a user's own, the administrator's) would take our
+// writes, our truncation and our delete there as a symbolic link would. So
+// below the data directory a file is ours to open only with exactly one
+// name, on the data directory's own device (nothing mounted over a part of
+// it); anything else is refused as a link is, ELOOP. A file unlinked since
+// the open has no name left at all and is not there.
+StoreResult NotTheChatRootsOwn(const Location& where, const struct stat& status) {
+    if (!where.below()) return kOk;
+    if (status.st_nlink == 0) return ENOENT;
+    if (status.st_nlink != 1 || status.st_dev != where.dataDevice()) return ELOOP;
+    return kOk;
+}
+
 // Every chat user can write to the share, so a name there may be a symbolic
 // link planted to carry our writes to some file of ours elsewhere: the last
 // component is never followed (ELOOP). Anything but a plain file under a
@@ -140,6 +154,10 @@ StoreResult OpenAt(const Location& where, int flags, int& fd, struct stat& statu
     if (!S_ISREG(status.st_mode)) {
         CloseQuietly(opened);
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    if (const StoreResult foreign = NotTheChatRootsOwn(where, status); foreign != kOk) {
+        CloseQuietly(opened);
+        return foreign;
     }
     if (created) detail::TakeParentMode(opened, where.directory(), false, &status);
     fd = opened;

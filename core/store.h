@@ -114,7 +114,11 @@ std::string NativePath(std::string_view path);
 // never leaving it (an empty, "." or ".." component, or a leading separator,
 // gives EINVAL). Names are found without regard to case, as NativePath does.
 // One trailing separator is allowed; an empty relative names the data
-// directory itself.
+// directory itself. A hard link or a mount point carries writes out as
+// well, so what the store opens (and so writes, empties or deletes) below the
+// data directory must be the chat root's own: a plain file with exactly one
+// name, on the data directory's device, reached through directories on that
+// device. Anything else is refused as a link is, ELOOP.
 struct DataPath {
     std::string dataDir;
     std::string relative;

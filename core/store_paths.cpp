@@ -442,6 +442,7 @@ Location Location::Below(const DataPath& place) {
     if (resolved.error != kOk) return where;
     where.m_directory = std::move(resolved.directory);
     where.m_directoryPath = std::move(resolved.path);
+    where.m_dataDevice = resolved.dataDevice;
     where.m_name = parts.empty() ? "." : parts.back();
     where.m_caseChecked = parts.empty();
     return where;
