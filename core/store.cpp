@@ -133,12 +133,13 @@ int OpenRetrying(const Location& where, int flags) {
 // writes, our truncation and our delete there as a symbolic link would. So
 // below the data directory a file is ours to open only with exactly one
 // name, on the data directory's own device (nothing mounted over a part of
-// it); anything else is refused as a link is, ELOOP. A file unlinked since
-// the open has no name left at all and is not there.
+// it); anything else is refused as a link is, ELOOP. A file with no name
+// left was replaced or deleted since the open: it leads nowhere else, and
+// the callers that lock it find that the name now stands for another file
+// and open again, as a rewrite's waiter must.
 StoreResult NotTheChatRootsOwn(const Location& where, const struct stat& status) {
     if (!where.below()) return kOk;
-    if (status.st_nlink == 0) return ENOENT;
-    if (status.st_nlink != 1 || status.st_dev != where.dataDevice()) return ELOOP;
+    if (status.st_nlink > 1 || status.st_dev != where.dataDevice()) return ELOOP;
     return kOk;
 }
 
