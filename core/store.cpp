@@ -128,6 +128,19 @@ int OpenRetrying(const Location& where, int flags) {
     return opened;
 }
 
+// Some file systems give a file another device than its directory (an
+// overlay whose layers lie on different file systems, a btrfs subvolume):
+// the file is still the directory's own when the kernel reached both
+// through one mount. A file mounted over a name has a mount of its own.
+bool SameMount(int fd, int directory) {
+    struct statx file {};
+    struct statx parent {};
+    return Sys().statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &file) == 0 &&
+           Sys().statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &parent) == 0 &&
+           (file.stx_mask & STATX_MNT_ID) != 0 && (parent.stx_mask & STATX_MNT_ID) != 0 &&
+           file.stx_mnt_id == parent.stx_mnt_id;
+}
+
 // A hard link is an ordinary name: one planted below the data directory to
 // a file elsewhere (a user's own, the administrator's) would take our
 // writes, our truncation and our delete there as a symbolic link would. So
@@ -137,10 +150,11 @@ int OpenRetrying(const Location& where, int flags) {
 // left was replaced or deleted since the open: it leads nowhere else, and
 // the callers that lock it find that the name now stands for another file
 // and open again, as a rewrite's waiter must.
-StoreResult NotTheChatRootsOwn(const Location& where, const struct stat& status) {
+StoreResult NotTheChatRootsOwn(const Location& where, int fd, const struct stat& status) {
     if (!where.below()) return kOk;
-    if (status.st_nlink > 1 || status.st_dev != where.dataDevice()) return ELOOP;
-    return kOk;
+    if (status.st_nlink > 1) return ELOOP;
+    if (status.st_dev == where.dataDevice() || SameMount(fd, where.directory())) return kOk;
+    return ELOOP;
 }
 
 // Every chat user can write to the share, so a name there may be a symbolic
@@ -182,7 +196,7 @@ StoreResult OpenAt(const Location& where, int flags, int& fd, struct stat& statu
         CloseQuietly(opened);
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     }
-    if (const StoreResult foreign = NotTheChatRootsOwn(where, status); foreign != kOk) {
+    if (const StoreResult foreign = NotTheChatRootsOwn(where, opened, status); foreign != kOk) {
         CloseQuietly(opened);
         return foreign;
     }
@@ -632,15 +646,10 @@ StoreResult ClaimFreshFileAt(const Location& where, FreshAccess access, FileHand
             CloseQuietly(fd);
             continue;
         }
-        detail::TakeParentMode(fd, where.directory(), false, &made);
-        if (access == FreshAccess::OwnerOnly) {
-            struct stat given {};
-            if (Sys().fstat(fd, &given) == 0 && (given.st_mode & 022) != 0 &&
-                Sys().fchmod(fd, given.st_mode & 07755) != 0) {
-                // A file system that fixes the modes itself gives what it
-                // gives; readers then see that others may write the file.
-            }
-        }
+        // A file system that fixes the modes itself gives what it gives;
+        // readers then see whether others may write the file.
+        detail::TakeParentMode(fd, where.directory(), false, &made,
+                               access == FreshAccess::OwnerOnly ? mode_t{022} : mode_t{0});
         FileHandleMaker::Adopt(out, fd);
         return kOk;
     }

@@ -120,9 +120,10 @@ Result Guarded(Result failed, Work&& work) {
 }
 
 // Gives fd, which the store has just made in the directory held by parent,
-// the permission bits that entries made there get.
+// the permission bits that entries made there get, less the withheld ones.
 // made, when given, is fd's status as it was just made.
-void TakeParentMode(int fd, int parent, bool directory, const struct stat* made = nullptr);
+void TakeParentMode(int fd, int parent, bool directory, const struct stat* made = nullptr,
+                    mode_t withheld = 0);
 
 // Holds fd as an exclusive open holds its file, so that DeleteFile leaves it
 // alone until fd is closed.

@@ -448,7 +448,7 @@ Location Location::Below(const DataPath& place) {
     return where;
 }
 
-void TakeParentMode(int fd, int parent, bool directory, const struct stat* made) {
+void TakeParentMode(int fd, int parent, bool directory, const struct stat* made, mode_t withheld) {
     struct stat from {};
     struct stat looked {};
     if (Sys().fstat(parent, &from) != 0) return;
@@ -456,7 +456,7 @@ void TakeParentMode(int fd, int parent, bool directory, const struct stat* made)
         if (Sys().fstat(fd, &looked) != 0) return;
         made = &looked;
     }
-    const mode_t wanted = from.st_mode & (directory ? 07777 : 0666);
+    const mode_t wanted = from.st_mode & (directory ? 07777 : 0666) & ~withheld;
     if ((made->st_mode & 07777) == wanted) return;
     if (Sys().fchmod(fd, wanted) != 0) {
         // Some network file systems fix the modes themselves and refuse a
