@@ -255,6 +255,29 @@ TEST_F(OtherAccountsTest, GenuineSupervisorsOrdersFromTheDialogsAreObeyed) {
     EXPECT_EQ(ann->port.kickNotices, std::vector<std::string>{"Sup(1): behave"});
 }
 
+// A window that leaves takes the channel's mark off the personal mailbox:
+// the supervisor's mailbox of another channel, renamed into one he has left,
+// then speaks for nobody.
+TEST_F(OtherAccountsTest, LeavingAChannelTakesItsMarkAway) {
+    Copy& sup = SignOnAs("Sup", OwnLogin());
+    ChannelWindow& inFc = sup.Open(fc);
+    ASSERT_TRUE(inFc.joined());
+    ASSERT_TRUE(sup.Open("OTHER.CNL").joined());
+    inFc.Leave();
+
+    ChildProcess intruder(test::BinDir() + "/intruder_probe",
+                          {chat.dataDir(), std::to_string(kNobody)});
+    const std::string greeting = intruder.ReadLine();
+    if (greeting == "unreachable") GTEST_SKIP() << "nobody cannot reach the temporary directory";
+    ASSERT_EQ(greeting, "ready");
+    intruder.WriteLine("rename OTHER.CNL\\SUP.CMM FC.CNL\\SUP.CMM");
+    ASSERT_EQ(intruder.ReadLine(), "ok");
+
+    EXPECT_FALSE(OrderObeyed(Order::Withhold, "FC.CNL\\SUP.CMM"));
+    intruder.CloseInput();
+    EXPECT_EQ(intruder.Wait(), 0);
+}
+
 // What the proof rests on: under a directory everybody may write, a
 // personal mailbox is still writable by its owner alone, while a member
 // mailbox takes the directory's access, since every copy delivers to it.
