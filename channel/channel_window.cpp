@@ -92,13 +92,12 @@ JoinOutcome ChannelWindow::Join() {
     }
 
     m_state.MailboxPath = m_state.ChannelDir + m_signOn.personalMailboxName;
-    // The exclusive create empties a stale mailbox but never one that another
-    // copy holds; the downgrade then turns that very handle into the shared
-    // hold, so there is no moment in which the file is nobody's.
-    // A channel directory planted as a link to elsewhere is no channel: the
-    // store refuses to go through it.
-    // The mailbox is made afresh by this account, so that its owner tells
-    // whose window it is; every other copy may write to it, as deliveries do.
+    // The claim makes the mailbox afresh, in place of a stale one but never
+    // of one that another copy holds, so that its owner tells whose window
+    // it is; every other copy may write to it, as deliveries do. The
+    // downgrade then turns that very handle into the shared hold, so there is
+    // no moment in which the file is nobody's. A channel directory planted
+    // as a link to elsewhere is no channel: the store refuses to go through it.
     StoreResult error = ClaimFreshFile(DataPath{m_signOn.dataDir, m_state.MailboxPath},
                                        FreshAccess::AsDirectory, m_state.MailboxFile);
     if (error == kOk) {

@@ -21,15 +21,16 @@
 
 namespace quorvel {
 
-// The open modes of the program. Every open is one of these.
+// The open modes of the program. Every open is one of these, or the claim
+// of a mailbox that ClaimFreshFile makes.
 enum class OpenMode {
-    ReadWriteExclusive,   // claim a personal mailbox; creates a missing file
-    WriteEmptyExclusive,  // create a member mailbox; creates, empties only once the lock is held
-    AppendTextExclusive,  // join log lines; creates a missing file
-    ReadText,             // read the whole file, no share lock
-    SharedReadWrite,      // own mailboxes, channel information; creates a missing file
+    ReadWriteExclusive,       // write a bot's header; creates a missing file
+    WriteEmptyExclusive,      // a bot's files; creates, empties only once the lock is held
+    AppendTextExclusive,      // join log lines; creates a missing file
+    ReadText,                 // read the whole file, no share lock
+    SharedReadWrite,          // own mailboxes, channel information; creates a missing file
     SharedReadWriteNoCreate,  // another copy's mailbox: never created by opening it
-    SharedRead,               // FileReadable; never creates
+    SharedRead,               // FileReadable, other accounts' mailboxes; never creates
 };
 
 // An open file in one of the modes above. Movable, not copyable; closes on destruction.
