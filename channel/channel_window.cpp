@@ -92,16 +92,25 @@ JoinOutcome ChannelWindow::Join() {
     }
 
     m_state.MailboxPath = m_state.ChannelDir + m_signOn.personalMailboxName;
-    // The exclusive create empties a stale mailbox but never one that another
-    // copy holds; the downgrade then turns that very handle into the shared
-    // hold, so there is no moment in which the file is nobody's.
-    // A channel directory planted as a link to elsewhere is no channel: the
-    // store refuses to go through it.
-    StoreResult error = OpenFile(DataPath{m_signOn.dataDir, m_state.MailboxPath},
-                                 OpenMode::WriteEmptyExclusive, m_state.MailboxFile);
+    // The claim makes the mailbox afresh, in place of a stale one but never
+    // of one that another copy holds, so that its owner tells whose window
+    // it is; every other copy may write to it, as deliveries do. The
+    // downgrade then turns that very handle into the shared hold, so there is
+    // no moment in which the file is nobody's. A channel directory planted
+    // as a link to elsewhere is no channel: the store refuses to go through it.
+    StoreResult error = ClaimFreshFile(DataPath{m_signOn.dataDir, m_state.MailboxPath},
+                                       FreshAccess::AsDirectory, m_state.MailboxFile);
     if (error == kOk) {
         m_mailboxCreated = true;
         error = m_state.MailboxFile.downgradeToShared();
+    }
+    if (error == kOk) error = m_state.MailboxFile.holdPresence();
+    // The personal mailbox, which only this account may write, shows that
+    // this copy has a window on the channel: that is what makes its orders
+    // from here believed. Without the mark the window works all the same,
+    // only its orders are not obeyed.
+    if (error == kOk && m_signOn.personalMailbox.markChannel(m_state.ChannelDir) == kOk) {
+        m_channelMarked = true;
     }
     if (error != kOk) {
         m_port.ShowMessage("I can't join that channel...", "Quorvel - Error joining channel",
@@ -242,6 +251,8 @@ void ChannelWindow::Leave() {
     if (m_left) return;
     m_left = true;
     m_joined = false;
+    if (m_channelMarked) m_signOn.personalMailbox.unmarkChannel(m_state.ChannelDir);
+    m_channelMarked = false;
     m_state.MailboxFile.close();
     if (m_mailboxCreated) {
         const DataPath mailbox{m_signOn.dataDir, m_state.MailboxPath};

@@ -214,6 +214,9 @@ class ChannelWindow : public UnloadableWindow {
     // them unchanged reads neither.
     ChannelInfoCache m_infoCache;
     bool m_mailboxCreated = false;
+    // This window set the channel's mark on the personal mailbox; only then
+    // does its leaving take the mark away.
+    bool m_channelMarked = false;
     bool m_joined = false;
     bool m_left = false;
     bool m_receiving = false;

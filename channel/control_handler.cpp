@@ -110,7 +110,10 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
 }
 
 void ControlHandler::HandleHold(const std::string& payload) {
-    if (payload.empty() || !IsDigitIn(payload.front(), '0', '9')) return;
+    // Only the modes the withhold dialog sends are answered: any other
+    // digit would come back as a status the asker's box would show as if it
+    // meant something ("can't be withheld" for 0).
+    if (payload.empty() || !IsDigitIn(payload.front(), '1', '3')) return;
     const std::string replyPath = payload.substr(1);
     if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold, 0)) {
         return;
@@ -126,14 +129,9 @@ void ControlHandler::HandleHold(const std::string& payload) {
                 m_channel.Withheld = true;
                 status = '2';
                 break;
-            case '3':
+            default:  // '3', the only mode left
                 m_channel.Withheld = false;
                 status = '3';
-                break;
-            default:
-                // A mode the dialog never sends changes nothing; the
-                // asker gets his own digit back.
-                status = payload.front();
                 break;
         }
     }

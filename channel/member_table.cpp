@@ -56,9 +56,10 @@ void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::strin
             return;
         }
         // Opened without creating: a mailbox that went since the probe
-        // reads as empty records, a hidden member, and stays gone.
+        // reads as empty records, a hidden member, and stays gone. Read
+        // only: another account's personal mailbox is its own to write.
         FileHandle file;
-        if (OpenFile(personal, OpenMode::SharedReadWriteNoCreate, file) == kOk) {
+        if (OpenFile(personal, OpenMode::SharedRead, file) == kOk) {
             entry.UserName = ReadRecord(file);
             entry.Nick = ReadRecord(file);
         }

@@ -20,20 +20,43 @@ bool InThisChannel(const SenderCheckPlace& place, std::string_view replyPath) {
     return replyPath.substr(channelDir.size()).find('\\') == std::string_view::npos;
 }
 
-// The user-name record of a held personal mailbox, when the file is owned by
-// the account the record names (or ownership is not asked about). Empty
-// otherwise.
-std::string VouchedUserName(const SenderCheckPlace& place, const DataPath& personal) {
-    // Held means some signed-on copy has it open; a header anybody wrote
-    // into a file nobody holds speaks for nobody.
-    if (!FileHeld(personal)) return std::string();
-    FileHandle file;
-    // A personal mailbox that is not there must stay not there, so the open
-    // never creates it.
-    if (OpenFile(personal, OpenMode::SharedReadWriteNoCreate, file) != kOk) return std::string();
-    std::string userName = ReadRecord(file);
+// The user-name record of the sender behind replyPath, when the shared
+// directory shows that his account itself is signed on behind it right now;
+// empty otherwise. Every file is opened read-only, which is all a reader of
+// another account's files may do, and asked only through that open, so
+// that a file put in place of the one looked at lends it nothing.
+//
+// - The personal mailbox shows the presence lock and the lock of this
+//   channel: write locks, which only a process that may write the file can
+//   take. Its owner's copy made it so that only that account may write it,
+//   so a leftover of a copy that died, or a file anybody can write (a member
+//   mailbox renamed into its place, say), shows nothing that counts.
+// - The member mailbox at the reply path shows the presence lock too and
+//   belongs to the same account: it was made by that account's window.
+// - The header believed could only have been written by the file's owner,
+//   and names that owner's account.
+// Where owners are not checked, ownership and access tell accounts apart
+// on that share no better than the header does; the locks still have to be
+// there.
+std::string VouchedUserName(const SenderCheckPlace& place, std::string_view replyPath) {
+    FileHandle member;
+    if (OpenFile(DataPath{place.dataDir, std::string(replyPath)}, OpenMode::SharedRead, member) !=
+            kOk ||
+        !member.presenceShown()) {
+        return std::string();
+    }
+    // A personal mailbox that is not there must stay not there: the
+    // read-only open never creates it.
+    FileHandle personal;
+    if (OpenFile(DataPath{place.dataDir, PersonalMailboxOf(replyPath)}, OpenMode::SharedRead,
+                 personal) != kOk ||
+        !personal.presenceShown() || !personal.channelShown(place.channelDir)) {
+        return std::string();
+    }
+    std::string userName = ReadRecord(personal);
     if (userName.empty() || !OwnersChecked(place.adminFile)) return userName;
-    std::optional<std::string> owner = OwnerLoginName(file);
+    if (OthersMayWrite(personal) || !SameOwner(member, personal)) return std::string();
+    std::optional<std::string> owner = OwnerLoginName(personal);
     if (!owner || !SameLoginName(*owner, NetworkNameOfUserName(userName))) return std::string();
     return userName;
 }
@@ -51,9 +74,7 @@ bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath, Ask
         // The window's own mailbox vouches for its own user, whose rights
         // would then carry out whatever anybody wrote in his name.
         if (replyPath == place.ownMailbox) return false;
-        if (!FileExists(DataPath{place.dataDir, std::string(replyPath)})) return false;
-        std::string userName =
-            VouchedUserName(place, DataPath{place.dataDir, PersonalMailboxOf(replyPath)});
+        std::string userName = VouchedUserName(place, replyPath);
         if (userName.empty()) return false;
         RightsReading reading = ReadUserRights(LoginNameOfUserName(userName), place.adminFile);
         if (reading.banned) return false;

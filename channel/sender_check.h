@@ -24,12 +24,14 @@ struct SenderCheckPlace {
 
 // Whether the copy behind replyPath may ask for what it asks. It must write
 // from a member mailbox of this very channel other than the window's own
-// (no copy gives itself orders); its personal mailbox must be
-// held by a signed-on copy; unless the administration file turns the owner
-// check off, that personal mailbox must belong to the account its user-name
-// record names; and that account's rights entry must grant what is asked (a
-// kick at least up to the severity). Anything less, and a banned sender, is
-// refused.
+// (no copy gives itself orders). Its account must be provably signed on
+// behind that path right now: the member mailbox and the personal mailbox
+// carry the presence locks of their holder, the personal mailbox the mark
+// of this channel, and (unless the administration file turns the owner
+// check off) both belong to the account the user-name record names, with
+// the personal mailbox writable by nobody else. That account's rights entry
+// must grant what is asked (a kick at least up to the severity). Anything
+// less, and a banned sender, is refused.
 [[nodiscard]] bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath,
                                 AskedObedience asked, int severity);
 

@@ -35,6 +35,19 @@ std::optional<std::string> OwnerLoginName(const FileHandle& file) {
     }
 }
 
+bool SameOwner(const FileHandle& a, const FileHandle& b) {
+    struct stat first {};
+    struct stat second {};
+    return a.isOpen() && b.isOpen() && Sys().fstat(a.fd(), &first) == 0 &&
+           Sys().fstat(b.fd(), &second) == 0 && first.st_uid == second.st_uid;
+}
+
+bool OthersMayWrite(const FileHandle& file) {
+    struct stat status {};
+    if (!file.isOpen() || Sys().fstat(file.fd(), &status) != 0) return true;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool SameLoginName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -114,8 +114,10 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
         std::string mailboxName = NickFileName(*nickname) + ".CMM";
+        // A file of our own, made afresh: only then is nobody else able to
+        // write it, and so to show presence in our name.
         const StoreResult claimError =
-            OpenFile(DataPath{state.dataDir, mailboxName}, OpenMode::ReadWriteExclusive, claim);
+            ClaimFreshFile(DataPath{state.dataDir, mailboxName}, FreshAccess::OwnerOnly, claim);
         if (DataDirectoryRefusesWrites(claimError)) {
             // No other nickname would fare better, so asking for one again
             // would only loop.
@@ -147,9 +149,10 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     state.userName += " (" + state.platformLabel + ")";
 
     // The claim turns into the shared hold without ever letting go of the
-    // file, so no other copy can take the name in between.
+    // file, so no other copy can take the name in between. The presence
+    // lock is what makes the orders of this copy believed.
     if (state.personalMailbox.downgradeToShared() != kOk ||
-        !RewriteMailboxHeader(state).written()) {
+        state.personalMailbox.holdPresence() != kOk || !RewriteMailboxHeader(state).written()) {
         state.personalMailbox.close();
         // The join line is in the log already; without its quit line the
         // log would have this user signed on for good (a full disk takes a

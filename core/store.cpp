@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/store_directory.h"
 #include "core/store_tail.h"
@@ -29,6 +31,30 @@ namespace {
 constexpr off_t kModeByte = off_t{1} << 62;
 constexpr off_t kAppendByte = kModeByte + 1;
 constexpr off_t kRewriteByte = kModeByte + 2;
+// Write locks that only a writer of the file can take (see holdPresence).
+constexpr off_t kPresenceByte = kModeByte + 3;
+// One byte for each channel directory name, from a hash of it: the bytes
+// from here on are far from the ones above and from the end of the range.
+constexpr off_t kChannelBytes = kModeByte + (off_t{1} << 48);
+constexpr std::uint64_t kChannelByteMask = (std::uint64_t{1} << 48) - 1;
+
+// The byte for a channel: the directory's name without regard to ASCII case
+// or a trailing separator, so that every copy finds the same byte whatever
+// case its listing gave. Two names sharing a byte would only let a holder of
+// one channel's byte stand for the other; among 2^48 bytes no chat root has
+// names enough for that to matter.
+off_t ChannelByte(std::string_view channelDir) {
+    while (!channelDir.empty() && (channelDir.back() == '\\' || channelDir.back() == '/')) {
+        channelDir.remove_suffix(1);
+    }
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (char c : channelDir) {
+        const char folded = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        hash ^= static_cast<unsigned char>(folded);
+        hash *= 1099511628211ULL;
+    }
+    return kChannelBytes + static_cast<off_t>(hash & kChannelByteMask);
+}
 
 // A file deleted or replaced between our open and our lock is opened again.
 // More than a handful of such races in a row means the name is being churned
@@ -104,6 +130,35 @@ int OpenRetrying(const Location& where, int flags) {
     return opened;
 }
 
+// Some file systems give a file another device than its directory (an
+// overlay whose layers lie on different file systems, a btrfs subvolume):
+// the file is still the directory's own when the kernel reached both
+// through one mount. A file mounted over a name has a mount of its own.
+bool SameMount(int fd, int directory) {
+    struct statx file {};
+    struct statx parent {};
+    return Sys().statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &file) == 0 &&
+           Sys().statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &parent) == 0 &&
+           (file.stx_mask & STATX_MNT_ID) != 0 && (parent.stx_mask & STATX_MNT_ID) != 0 &&
+           file.stx_mnt_id == parent.stx_mnt_id;
+}
+
+// A hard link is an ordinary name: one planted below the data directory to
+// a file elsewhere (a user's own, the administrator's) would take our
+// writes, our truncation and our delete there as a symbolic link would. So
+// below the data directory a file is ours to open only with exactly one
+// name, on the data directory's own device (nothing mounted over a part of
+// it); anything else is refused as a link is, ELOOP. A file with no name
+// left was replaced or deleted since the open: it leads nowhere else, and
+// the callers that lock it find that the name now stands for another file
+// and open again, as a rewrite's waiter must.
+StoreResult NotTheChatRootsOwn(const Location& where, int fd, const struct stat& status) {
+    if (!where.below()) return kOk;
+    if (status.st_nlink > 1) return ELOOP;
+    if (status.st_dev == where.dataDevice() || SameMount(fd, where.directory())) return kOk;
+    return ELOOP;
+}
+
 // Every chat user can write to the share, so a name there may be a symbolic
 // link planted to carry our writes to some file of ours elsewhere: the last
 // component is never followed (ELOOP). Anything but a plain file under a
@@ -142,6 +197,10 @@ StoreResult OpenAt(const Location& where, int flags, int& fd, struct stat& statu
     if (!S_ISREG(status.st_mode)) {
         CloseQuietly(opened);
         return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    }
+    if (const StoreResult foreign = NotTheChatRootsOwn(where, opened, status); foreign != kOk) {
+        CloseQuietly(opened);
+        return foreign;
     }
     if (created) detail::TakeParentMode(opened, where.directory(), false, &status);
     fd = opened;
@@ -504,6 +563,30 @@ StoreResult FileHandle::rewriteFromStart(std::string_view bytes) {
     return FlushForOthers(m_fd);
 }
 
+StoreResult FileHandle::holdPresence() {
+    if (m_fd < 0) return EBADF;
+    return SetLock(m_fd, F_WRLCK, kPresenceByte, false);
+}
+
+StoreResult FileHandle::markChannel(std::string_view channelDir) {
+    if (m_fd < 0) return EBADF;
+    return SetLock(m_fd, F_WRLCK, ChannelByte(channelDir), false);
+}
+
+void FileHandle::unmarkChannel(std::string_view channelDir) {
+    if (m_fd >= 0) Unlock(m_fd, ChannelByte(channelDir));
+}
+
+// A write lock of another open file shows to a read lock's probe; our own
+// never does.
+bool FileHandle::presenceShown() const {
+    return m_fd >= 0 && LockSeen(m_fd, F_RDLCK, kPresenceByte) == F_WRLCK;
+}
+
+bool FileHandle::channelShown(std::string_view channelDir) const {
+    return m_fd >= 0 && LockSeen(m_fd, F_RDLCK, ChannelByte(channelDir)) == F_WRLCK;
+}
+
 // The one place that hands a descriptor to a handle.
 class FileHandleMaker {
   public:
@@ -632,6 +715,63 @@ StoreResult DeleteFileAt(const Location& where) {
     return error;
 }
 
+// Deletes a file that nobody holds, as DeleteFileAt does, for a claim that
+// wants the name for a file of its own: anything that keeps it there (a
+// holder, a directory that keeps other accounts' files) means the name is
+// not to be had, kSharingViolation.
+StoreResult ClearForClaim(const Location& where) {
+    const StoreResult error = DeleteFileAt(where);
+    if (error == kOk || error == ENOENT) return kOk;
+    if (error == EACCES || error == EPERM) return kSharingViolation;
+    return error;
+}
+
+StoreResult ClaimFreshFileAt(const Location& where, FreshAccess access, FileHandle& out) {
+    out.close();
+    if (!where.ok()) return where.error();
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        // Nobody else may even open the file until it is held and has its
+        // access: an open made in between would keep write access for good.
+        int fd = -1;
+        do {
+            fd = Sys().openAt(
+                where.directory(), where.name().c_str(),
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            const int failure = errno;
+            if (failure == ESTALE) detail::ForgetResolvedDirectories();
+            if (failure != EEXIST) return failure;
+            const StoreResult cleared = ClearForClaim(where);
+            if (cleared != kOk) return cleared;
+            continue;
+        }
+        // Another copy of this account may have opened the new file first;
+        // whoever holds it has the name.
+        StoreResult error = SetLock(fd, F_WRLCK, kModeByte, false);
+        struct stat made {};
+        if (error == kOk && Sys().fstat(fd, &made) != 0) error = errno;
+        if (error != kOk) {
+            CloseQuietly(fd);
+            return error;
+        }
+        // Before the lock another claimer took the new file for a leftover
+        // and deleted it: this lock holds nothing, and the name is tried
+        // again (and found held by that claimer).
+        if (!StillNamed(made, where)) {
+            CloseQuietly(fd);
+            continue;
+        }
+        // A file system that fixes the modes itself gives what it gives;
+        // readers then see whether others may write the file.
+        detail::TakeParentMode(fd, where.directory(), false, &made,
+                               access == FreshAccess::OwnerOnly ? mode_t{022} : mode_t{0});
+        FileHandleMaker::Adopt(out, fd);
+        return kOk;
+    }
+    return kSharingViolation;
+}
+
 StoreResult LockForRewriteAt(const Location& where, FileHandle& lock) {
     lock.close();
     // A byte of its own: readers hold the mode byte shared the whole time
@@ -682,6 +822,13 @@ StoreResult DeleteFile(const std::string& path) {
 
 StoreResult DeleteFile(const DataPath& place) {
     return Guarded(StoreResult(ENOMEM), [&] { return DeleteFileAt(Location::Below(place)); });
+}
+
+StoreResult ClaimFreshFile(const DataPath& place, FreshAccess access, FileHandle& out) {
+    StoreResult error = Guarded(
+        StoreResult(ENOMEM), [&] { return ClaimFreshFileAt(Location::Below(place), access, out); });
+    if (error != kOk) out.close();
+    return error;
 }
 
 StoreResult LockForRewrite(const std::string& path, FileHandle& lock) {

@@ -22,15 +22,16 @@
 
 namespace quorvel {
 
-// The open modes of the program. Every open is one of these.
+// The open modes of the program. Every open is one of these, or the claim
+// of a mailbox that ClaimFreshFile makes.
 enum class OpenMode {
-    ReadWriteExclusive,   // claim a personal mailbox; creates a missing file
-    WriteEmptyExclusive,  // create a member mailbox; creates, empties only once the lock is held
-    AppendTextExclusive,  // join log lines; creates a missing file
-    ReadText,             // read the whole file, no share lock
-    SharedReadWrite,      // own mailboxes, channel information; creates a missing file
+    ReadWriteExclusive,       // write a bot's header; creates a missing file
+    WriteEmptyExclusive,      // a bot's files; creates, empties only once the lock is held
+    AppendTextExclusive,      // join log lines; creates a missing file
+    ReadText,                 // read the whole file, no share lock
+    SharedReadWrite,          // own mailboxes, channel information; creates a missing file
     SharedReadWriteNoCreate,  // another copy's mailbox: never created by opening it
-    SharedRead,               // FileReadable; never creates
+    SharedRead,               // FileReadable, other accounts' mailboxes; never creates
 };
 
 // An open file in one of the modes above. Movable, not copyable; closes on destruction.
@@ -90,6 +91,23 @@ class FileHandle {
     // shortening it first, and flushes; the position ends after them.
     StoreResult rewriteFromStart(std::string_view bytes);
 
+    // Presence that only the file's owner can show. The shared hold's read
+    // lock on the mode byte, which every copy looks for, can be taken by
+    // anybody who may read the file; a write lock needs the file open for
+    // writing. So the holder of a mailbox also takes a write lock on a
+    // presence byte, and on its personal mailbox, which only its own account
+    // may write, one on a byte of each channel it has a window open on. The
+    // handle must be open for writing; the locks go with it.
+    StoreResult holdPresence();
+    StoreResult markChannel(std::string_view channelDir);
+    void unmarkChannel(std::string_view channelDir);
+    // What any reader sees of them through a handle of its own, read-only
+    // will do: whether some other open file holds the presence lock, and the
+    // lock of the channel (its directory relative to the data directory; case
+    // and a trailing separator do not matter).
+    bool presenceShown() const;
+    bool channelShown(std::string_view channelDir) const;
+
     int fd() const { return m_fd; }
 
   private:
@@ -121,7 +139,11 @@ std::string NativePath(std::string_view path);
 // never leaving it (an empty, "." or ".." component, or a leading separator,
 // gives EINVAL). Names are found without regard to case, as NativePath does.
 // One trailing separator is allowed; an empty relative names the data
-// directory itself.
+// directory itself. A hard link or a mount point carries writes out as
+// well, so what the store opens (and so writes, empties or deletes) below the
+// data directory must be the chat root's own: a plain file with exactly one
+// name, on the data directory's device, reached through directories on that
+// device. Anything else is refused as a link is, ELOOP.
 struct DataPath {
     std::string dataDir;
     std::string relative;
@@ -150,6 +172,24 @@ StoreResult OpenFile(const DataPath& place, OpenMode mode, FileHandle& out);
 
 // The longest text one record can carry.
 inline constexpr std::size_t kMaxRecordText = 255;
+
+// Who may write a file that ClaimFreshFile makes: only this account (a
+// personal mailbox, whose writers alone can show presence in it), or
+// whoever the directory lets write (a member mailbox, which every copy
+// delivers to).
+enum class FreshAccess : std::uint8_t { OwnerOnly, AsDirectory };
+
+// Claims the file at place as the exclusive open does, but always as a file
+// made afresh by this account: a file there that nobody holds (left behind
+// by a copy that ended without signing off, or planted by anybody) is
+// deleted first, so nothing that another account made, or still has open
+// for writing, ever becomes ours. The new file is empty, made without access
+// for anybody else and only then given its access (FreshAccess); out holds
+// it exclusively at position 0. kSharingViolation while somebody holds the
+// file, and when it stays there although nobody holds it (a directory with
+// the sticky bit keeps another account's file); ELOOP for a file that is not
+// the chat root's own (see DataPath).
+StoreResult ClaimFreshFile(const DataPath& place, FreshAccess access, FileHandle& out);
 
 // Records: a length byte, then that many bytes. A text over 255 bytes is never
 // written (the format cannot carry it); WriteRecord then writes nothing and

@@ -55,6 +55,8 @@ class Directories {
         std::string key = dataDir;
         const Kept* at = find(
             key, [&](Kept& made) { return openData(dataDir, made); }, AT_FDCWD, 0, result.error);
+        if (at == nullptr) return result;
+        const dev_t dataDevice = at->device;
         for (const std::string& name : directories) {
             if (at == nullptr) return result;
             // Held here: making room for the next one must not close it.
@@ -63,13 +65,15 @@ class Directories {
             const std::string parentPath = at->path;
             key.append(1, '\0').append(name);
             at = find(
-                key, [&](Kept& made) { return openBelow(parent, parentPath, name, made); }, parent,
-                AT_SYMLINK_NOFOLLOW, result.error);
+                key,
+                [&](Kept& made) { return openBelow(parent, parentPath, name, dataDevice, made); },
+                parent, AT_SYMLINK_NOFOLLOW, result.error);
         }
         if (at == nullptr) return result;
         result.error = kOk;
         result.directory = at->directory;
         result.path = at->path;
+        result.dataDevice = dataDevice;
         return result;
     }
 
@@ -131,7 +135,7 @@ class Directories {
     }
 
     static StoreResult openBelow(int parent, const std::string& parentPath,
-                                 const std::string& wanted, Kept& made) {
+                                 const std::string& wanted, dev_t dataDevice, Kept& made) {
         const std::string name = EntryName(parent, wanted);
         const int fd = OpenDirectoryAt(parent, name.c_str(), false);
         if (fd < 0) {
@@ -146,7 +150,23 @@ class Directories {
         }
         made.name = name;
         made.path = parentPath + name + "/";
-        return identify(fd, made);
+        const StoreResult identified = identify(fd, made);
+        // A mount point below the data directory (a bind mount, say) would
+        // carry creates and deletes into whatever is mounted there.
+        if (identified == kOk && (made.device != dataDevice || MountRoot(fd))) return ELOOP;
+        return identified;
+    }
+
+    // A directory bound from elsewhere on the same file system has the data
+    // directory's device; only the kernel's mark of a mount's root tells.
+    // Where it cannot be asked, the device is all there is to go by.
+    static bool MountRoot(int fd) {
+        struct statx status {};
+        if (Sys().statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0) {
+            return false;
+        }
+        return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+               (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     }
 
     std::mutex m_mutex;

@@ -57,6 +57,9 @@ class Location {
     void NameStands() const { m_caseChecked = true; }
     // Below the data directory nothing is followed, not even the last name.
     bool below() const { return m_below; }
+    // The data directory's device: below it, a file the store opens must
+    // lie on it, so that nothing mounted on the way takes our writes.
+    dev_t dataDevice() const { return m_dataDevice; }
 
     // The entry's status, not following it; false when it is not there.
     bool Look(struct stat& status) const;
@@ -74,6 +77,7 @@ class Location {
     mutable bool m_caseChecked = true;
     std::string m_directoryPath;
     bool m_below = false;
+    dev_t m_dataDevice = 0;
 };
 
 // The directory holding the last component of a place below the data
@@ -81,12 +85,16 @@ class Location {
 // and never through a link. Directories resolved once are kept open and only
 // checked on each use (one look at the name, which must still stand for the
 // held directory), so that an open below the data directory does not walk
-// the path again. error is kOk or why the path leads nowhere, as
-// Location::error gives it; path is the native path of the directory.
+// the path again. A directory on another device than the data directory
+// (something mounted below it) is refused like a link, ELOOP: whatever is
+// mounted there is not the chat root's. error is kOk or why the path leads
+// nowhere, as Location::error gives it; path is the native path of the
+// directory, dataDevice the data directory's device.
 struct ResolvedDirectory {
     StoreResult error = ENOENT;
     DirectoryRef directory;
     std::string path;
+    dev_t dataDevice = 0;
 };
 ResolvedDirectory ResolveBelow(const std::string& dataDir,
                                const std::vector<std::string>& directories);
@@ -112,9 +120,10 @@ Result Guarded(Result failed, Work&& work) {
 }
 
 // Gives fd, which the store has just made in the directory held by parent,
-// the permission bits that entries made there get.
+// the permission bits that entries made there get, less the withheld ones.
 // made, when given, is fd's status as it was just made.
-void TakeParentMode(int fd, int parent, bool directory, const struct stat* made = nullptr);
+void TakeParentMode(int fd, int parent, bool directory, const struct stat* made = nullptr,
+                    mode_t withheld = 0);
 
 // Holds fd as an exclusive open holds its file, so that DeleteFile leaves it
 // alone until fd is closed.

@@ -442,12 +442,13 @@ Location Location::Below(const DataPath& place) {
     if (resolved.error != kOk) return where;
     where.m_directory = std::move(resolved.directory);
     where.m_directoryPath = std::move(resolved.path);
+    where.m_dataDevice = resolved.dataDevice;
     where.m_name = parts.empty() ? "." : parts.back();
     where.m_caseChecked = parts.empty();
     return where;
 }
 
-void TakeParentMode(int fd, int parent, bool directory, const struct stat* made) {
+void TakeParentMode(int fd, int parent, bool directory, const struct stat* made, mode_t withheld) {
     struct stat from {};
     struct stat looked {};
     if (Sys().fstat(parent, &from) != 0) return;
@@ -455,7 +456,7 @@ void TakeParentMode(int fd, int parent, bool directory, const struct stat* made)
         if (Sys().fstat(fd, &looked) != 0) return;
         made = &looked;
     }
-    const mode_t wanted = from.st_mode & (directory ? 07777 : 0666);
+    const mode_t wanted = from.st_mode & (directory ? 07777 : 0666) & ~withheld;
     if ((made->st_mode & 07777) == wanted) return;
     if (Sys().fchmod(fd, wanted) != 0) {
         // Some network file systems fix the modes themselves and refuse a

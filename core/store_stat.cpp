@@ -158,16 +158,9 @@ MailboxLook LookAtMailbox(const EntryStamper& directory, const std::string& data
         look.missing = true;
         return look;
     }
-    // The header is read through a shared read/write open; whether the file
-    // is there is asked with a shared read, so one who may only read it (no
-    // write access, a read-only mount) still finds it present, with an
-    // empty header.
-    bool writable = true;
-    int fd = OpenNotFollowing(directory.descriptor(), name.c_str(), O_RDWR);
-    if (fd < 0 && errno != ENOENT) {
-        writable = false;
-        fd = OpenNotFollowing(directory.descriptor(), name.c_str(), O_RDONLY);
-    }
+    // Read-only, which is all another account may do with a personal
+    // mailbox: only its owner may write it. A read-only mount reads the same.
+    int fd = OpenNotFollowing(directory.descriptor(), name.c_str(), O_RDONLY);
     if (fd < 0) {
         look.missing = errno == ENOENT;
         return look;
@@ -187,9 +180,7 @@ MailboxLook LookAtMailbox(const EntryStamper& directory, const std::string& data
         return look;
     }
     look.readable = true;
-    if (!writable) {
-        look.headerRead = true;
-    } else if (look.stamp != known) {
+    if (look.stamp != known) {
         ReadHeader(fd, look);
         look.headerRead = true;
         look.keep = true;

@@ -45,9 +45,10 @@ bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
     // Never created by opening it: a mailbox deleted since the listing
     // would otherwise come back as an empty file, a hidden ghost that every
     // later scan lists. One that cannot be opened now (it is gone, or held
-    // without sharing for a moment) waits for the next tick.
+    // without sharing for a moment) waits for the next tick. Read only:
+    // only its owner's account may write a personal mailbox.
     FileHandle file;
-    if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedReadWriteNoCreate, file) != kOk) {
+    if (OpenFile(DataPath{dataDir, name}, OpenMode::SharedRead, file) != kOk) {
         m_headers.Forget(name);
         return false;
     }

@@ -232,12 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {"", {}, {}, 0, {E + "HELD0Ann"}}},
         CatalogueCase{
             "HoldWithoutSenderRightIsDropped", {E + "HOLD2%R"}, "", {""}, "0;5;0;0;0;0;0;0;0;1;0;"},
-        // A mode digit the dialog never sends changes nothing and comes back
-        // as the code of the answer; a mode that is no digit is skipped.
-        CatalogueCase{"HoldModeOutsideOneToThreeIsEchoed",
-                      {E + "HOLD0%R", E + "HOLD4%R", E + "HOLDx%R", E + "HOLD", "<Bob> after"},
-                      "",
-                      {"<Bob> after\r\n", {}, {}, 0, {E + "HELD0Ann", E + "HELD4Ann"}}},
+        // A mode the dialog never sends changes nothing and is not
+        // answered: its digit would come back as a status, and 0 would
+        // read "can't be withheld".
+        CatalogueCase{
+            "HoldModeOutsideOneToThreeIsDropped",
+            {E + "HOLD0%R", E + "HOLD4%R", E + "HOLD9%R", E + "HOLDx%R", E + "HOLD", "<Bob> after"},
+            "",
+            {"<Bob> after\r\n"}},
+        CatalogueCase{"CantBeWithheldDropsModesOutsideOneToThree",
+                      {E + "HOLD0%R", E + "HOLD4%R", "<Bob> after"},
+                      "0;0;0;0;0;0;0;0;1;",
+                      {"<Bob> after\r\n"}},
         CatalogueCase{"UnaskedHoldAnswersAreDropped",
                       {E + "HELD0Bob", E + "HELD2Carl", E + "HELD3Dora", E + "HELD9Eve"},
                       "",

@@ -1,7 +1,12 @@
 // Links planted on the share, before a join or while a window is open: a
 // whole session (join, ticks, a line sent, leaving, closing the program)
 // never writes, creates or deletes anything outside the data directory.
+// Symbolic links, hard links and a directory mounted below the data
+// directory all lead out of it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +16,7 @@
 #include <string>
 
 #include "channel/channel_window.h"
+#include "channel/control_message.h"
 #include "core/channel_store.h"
 #include "tests/channel/channel_fixture.h"
 
@@ -30,6 +36,7 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> kVictims = {
     {"ANN.CMM", "ann's file"},
     {"BOB.CMM", "bob's file"},
+    {"CHAT.LOG", "the administrator's own log\r\n"},
     {"INFO.ID", "info file"},
     {"LONGNAME.ID", "long name"},
     {"NOTES.TXT", "nothing to do with chat"},
@@ -55,22 +62,42 @@ void Link(const std::string& target, const std::string& at) {
     ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
 }
 
+// A second name for target; the share and the victims lie on one file
+// system, as a user's home and a chat root on one disk do.
+void HardLink(const std::string& target, const std::string& at) {
+    ASSERT_EQ(link(target.c_str(), at.c_str()), 0) << at;
+}
+
 // Swaps an entry for a link, keeping what was there under another name.
 void Swap(const std::string& at, const std::string& target) {
     fs::rename(at, at + ".OLD");
     Link(target, at);
 }
 
-class PlantedLinks : public ChannelTest, public ::testing::WithParamInterface<LinkCase> {
-  protected:
-    static void ExpectVictimsUntouched(const std::string& victims) {
-        std::map<std::string, std::string> found;
-        for (const auto& entry : fs::directory_iterator(victims)) {
-            found[entry.path().filename().string()] = ReadBytes(entry.path().string());
-        }
-        EXPECT_EQ(found, kVictims);
+void SwapForHardLink(const std::string& at, const std::string& target) {
+    fs::rename(at, at + ".OLD");
+    HardLink(target, at);
+}
+
+// Anybody may append a PING to a live copy's mailbox: its answer goes to
+// the reply path, which names a planted link.
+void PingAnnWithReplyPath(const std::string& data, const std::string& channel,
+                          const std::string& replyPath) {
+    const Delivery sent =
+        DeliverRecord(data, channel + "\\ANN.CMM", PingRecord(replyPath, "Mallory"));
+    ASSERT_TRUE(sent.delivered()) << sent.error;
+}
+
+// Every victim is there, byte for byte as it was, and nothing was added.
+void ExpectVictimsUnchanged(const std::string& victims) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(victims)) {
+        found[entry.path().filename().string()] = ReadBytes(entry.path().string());
     }
-};
+    EXPECT_EQ(found, kVictims);
+}
+
+class PlantedLinks : public ChannelTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(PlantedLinks, NothingOutsideTheDataDirectoryIsTouched) {
     const LinkCase& c = GetParam();
@@ -100,7 +127,7 @@ TEST_P(PlantedLinks, NothingOutsideTheDataDirectoryIsTouched) {
     EXPECT_TRUE(ann.program.UnloadMainWindow(false));
     EXPECT_TRUE(bob.program.UnloadMainWindow(false));
 
-    ExpectVictimsUntouched(victims);
+    ExpectVictimsUnchanged(victims);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,8 +176,106 @@ INSTANTIATE_TEST_SUITE_P(
                 Swap(data + channel + "/INFO.ID", victims + "INFO.ID");
                 Swap(data + channel + "/LONGNAME.ID", victims + "LONGNAME.ID");
             },
+            ""},
+        LinkCase{"JoinLogIsAHardLink",
+                 [](const std::string& data, const std::string&, const std::string& victims) {
+                     HardLink(victims + "CHAT.LOG", data + "CHAT.LOG");
+                 },
+                 nullptr, ""},
+        LinkCase{
+            "MemberMailboxIsAHardLink",
+            [](const std::string& data, const std::string& channel, const std::string& victims) {
+                HardLink(victims + "ANN.CMM", data + channel + "/ANN.CMM");
+            },
+            nullptr, ""},
+        LinkCase{
+            "PingReplyPathIsAHardLink", nullptr,
+            [](const std::string& data, const std::string& channel, const std::string& victims) {
+                HardLink(victims + "BOB.CMM", data + channel + "/HL.CMM");
+                PingAnnWithReplyPath(data, channel, channel + "\\HL.CMM");
+            },
+            ""},
+        LinkCase{
+            "MemberMailboxSwappedForAHardLinkWhileJoined", nullptr,
+            [](const std::string& data, const std::string& channel, const std::string& victims) {
+                SwapForHardLink(data + channel + "/ANN.CMM", victims + "ANN.CMM");
+                SwapForHardLink(data + channel + "/BOB.CMM", victims + "BOB.CMM");
+            },
             ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A personal mailbox that is a second name of somebody's file: the claim
+// refuses it as taken, the user picks another nickname, and the file is
+// never written.
+TEST_F(ChannelTest, PersonalMailboxThatIsAHardLinkIsNeverClaimed) {
+    TempChatRoot elsewhere;
+    const std::string victims = elsewhere.data("");
+    for (const auto& [name, bytes] : kVictims) WriteBytes(victims + name, bytes);
+    HardLink(victims + "ANN.CMM", chat.data("ANN.CMM"));
+
+    Copy ann;
+    ann.port.textAnswers = {std::string("Anna")};
+    SignOnInputs inputs{install.root(), "Ann", Platform{"Win32", [] {
+                                                            return NetUser{"ann", "Default"};
+                                                        }}};
+    ASSERT_EQ(SignOn(inputs, ann.port, ann.state), SignOnOutcome::SignedOn);
+    EXPECT_EQ(ann.state.personalMailboxName, "ANNA.CMM");
+    ASSERT_FALSE(ann.port.messages.empty());
+    EXPECT_EQ(ann.port.messages[0].text, "That nickname is not avalible, try another one");
+    EXPECT_TRUE(ann.program.UnloadMainWindow(false));
+    ExpectVictimsUnchanged(victims);
+    EXPECT_EQ(fs::hard_link_count(chat.data("ANN.CMM")), 2U);
+}
+
+// Something an account that can write the share cannot do without the
+// administrator, but that the store must not follow either: a directory of
+// somebody's mounted below the data directory. The mount is made in a
+// mount namespace of the test's own, in a child process.
+TEST_F(ChannelTest, DirectoryMountedBelowTheDataDirectoryIsNeverWritten) {
+    TempChatRoot elsewhere;
+    const std::string victims = elsewhere.data("");
+    for (const auto& [name, bytes] : kVictims) WriteBytes(victims + name, bytes);
+    const std::string mounted = chat.data("MNT.CNL");
+    fs::create_directory(mounted);
+
+    // The store keeps the directories it resolved open, and a directory
+    // opened before the mount namespace was made leads through the old
+    // namespace's mounts: nothing is resolved before the mount.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(victims.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            _exit(77);
+        }
+        const std::string channel = MakeChannel("General");
+        Copy& bob = SignOnAs("Bob", "bob");
+        Copy& ann = SignOnAs("Ann", "ann");
+        ChannelWindow& bobWindow = bob.Open(channel);
+        JoinOutcome outcome{};
+        ann.Open("MNT.CNL", &outcome);
+        EXPECT_EQ(outcome, JoinOutcome::MailboxFailed);
+        // A PING answer to a mailbox in the mounted directory, and a
+        // delivery straight to one.
+        ASSERT_TRUE(DeliverRecord(chat.dataDir(), channel + "\\BOB.CMM",
+                                  PingRecord("MNT.CNL\\BOB.CMM", "Mallory"))
+                        .delivered());
+        static_cast<void>(bobWindow.ReceiveTick());
+        EXPECT_EQ(DeliverRecord(chat.dataDir(), "MNT.CNL\\ANN.CMM", "<Mallory> hi").error,
+                  StoreResult(ELOOP));
+        EXPECT_EQ(DeleteFile(DataPath{chat.dataDir(), "MNT.CNL\\NOTES.TXT"}), StoreResult(ELOOP));
+        EXPECT_TRUE(bob.program.UnloadMainWindow(false));
+        EXPECT_TRUE(ann.program.UnloadMainWindow(false));
+        _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this account may not mount here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectVictimsUnchanged(victims);
+}
 
 // Joining by name goes through the channel list's lookup: a planted
 // directory that is a link is not taken for the channel, and nothing is made

@@ -33,6 +33,7 @@ std::string UpperAscii(std::string text) {
 class SenderFixture : public ChannelTest {
   protected:
     FileHandle m_held;
+    FileHandle m_heldMember;
 
     // The native path of a file below the data directory, given as a record names it.
     std::string DataPathOf(std::string path) const {
@@ -40,12 +41,26 @@ class SenderFixture : public ChannelTest {
         return chat.data(path);
     }
 
-    // A personal mailbox written by hand, as a copy of any build (or anyone
-    // who can write the share) could write it; held open when held is set.
-    void MakePersonalMailbox(const std::string& file, const std::string& userName, bool held) {
-        test::WriteBytes(chat.data(file), test::Records({userName, "Boss"}));
-        if (held) {
-            ASSERT_EQ(OpenFile(chat.data(file), OpenMode::SharedReadWrite, m_held), kOk);
+    // The files of a sender at replyPath written by hand, as anyone who can
+    // write the share could write them: the personal mailbox, and the member
+    // mailbox when memberMailbox is set. When held is set they are held as
+    // a signed-on copy with a window there holds them.
+    void MakeSender(const std::string& replyPath, const std::string& userName, bool held,
+                    bool memberMailbox) {
+        const std::string personal = PersonalMailboxOf(replyPath);
+        test::WriteBytes(chat.data(personal), test::Records({userName, "Boss"}));
+        if (memberMailbox) test::WriteBytes(DataPathOf(replyPath), "");
+        if (!held) return;
+        ASSERT_EQ(OpenFile(chat.data(personal), OpenMode::SharedReadWrite, m_held), kOk);
+        ASSERT_EQ(m_held.holdPresence(), kOk);
+        const std::size_t channelEnd = replyPath.rfind('\\');
+        if (channelEnd != std::string::npos) {
+            ASSERT_EQ(m_held.markChannel(replyPath.substr(0, channelEnd + 1)), kOk);
+        }
+        if (memberMailbox) {
+            ASSERT_EQ(OpenFile(DataPathOf(replyPath), OpenMode::SharedReadWrite, m_heldMember),
+                      kOk);
+            ASSERT_EQ(m_heldMember.holdPresence(), kOk);
         }
     }
 };
@@ -67,8 +82,7 @@ TEST_P(SenderRightTest, SenderMustHoldTheMatchingRight) {
     chat.SetRights(LoginNameOfUserName(userName), c.senderEntry);
     // A banned sender is not even signed on, so his header is written by
     // hand as a copy of another build would.
-    MakePersonalMailbox("BOB.CMM", userName, true);
-    test::WriteBytes(chat.data("GENERAL.CNL/BOB.CMM"), "");
+    MakeSender("GENERAL.CNL\\BOB.CMM", userName, true, true);
 
     EXPECT_EQ(SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\", "GENERAL.CNL\\ANN.CMM"},
                            "GENERAL.CNL\\BOB.CMM", c.asked, c.severity),
@@ -150,8 +164,7 @@ TEST_P(ForgedSenderTest, OnlyAVouchedSenderIsObeyed) {
         ASSERT_EQ(WriteIni("Security", "CheckOwners", c.checkOwners, chat.adminFile()), kOk);
     }
     const std::string replyPath = c.replyPath;
-    MakePersonalMailbox(PersonalMailboxOf(replyPath), userName, c.held);
-    if (c.memberMailbox) test::WriteBytes(DataPathOf(replyPath), "");
+    MakeSender(replyPath, userName, c.held, c.memberMailbox);
 
     std::string record;
     switch (asked) {

@@ -5,6 +5,7 @@
 
 #include "core/store_stat.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "core/store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
@@ -152,10 +154,40 @@ TEST(StoreStatHeader, HeldExclusivelyGivesNoHeader) {
     EXPECT_TRUE(look.nickname.empty());
 }
 
-// A mailbox this copy may read but not write (a read-only mount, another
-// account's file) is present, as FileReadable's shared read finds it, with
-// the empty header that the refused read/write open gives.
-TEST(StoreStatHeader, ReadableButNotWritableIsPresentWithAnEmptyHeader) {
+// A personal mailbox is written by its owner's account alone, so another
+// account reads its header through a read-only open: a copy of the nobody
+// account, in a child process, finds root's mailbox present with its header.
+TEST(StoreStatHeader, AnotherAccountsMailboxGivesItsHeader) {
+    if (geteuid() != 0) GTEST_SKIP() << "another account's process needs root to start";
+    TempChatRoot chat;
+    WriteBytes(chat.data("ANN.CMM"), Record("ann (Win32)") + Record("Ann"));
+    namespace fs = std::filesystem;
+    const fs::perms everybodyReads = fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec;
+    fs::permissions(chat.root(), everybodyReads);
+    fs::permissions(chat.dataDir(), everybodyReads);
+    fs::permissions(chat.data("ANN.CMM"), fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
+    const int failed = test::RaceInChildren(1, [&](int) {
+        constexpr uid_t kNobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0) {
+            return false;
+        }
+        // A temporary directory inside a private home cannot be reached.
+        if (access(chat.dataDir().c_str(), R_OK | X_OK) != 0) return true;
+        const EntryStamper data(DataPath{chat.dataDir(), ""});
+        const MailboxLook look = LookAtMailbox(data, chat.dataDir(), "ANN.CMM", std::nullopt);
+        return !look.missing && look.readable && look.headerRead && look.keep &&
+               look.userName == "ann (Win32)" && look.nickname == "Ann";
+    });
+    EXPECT_EQ(failed, 0);
+}
+
+// A mailbox that cannot even be read (no access at all, a refused open) is
+// there, but unreadable, and gives no header.
+TEST(StoreStatHeader, RefusedOpenIsPresentButUnreadable) {
     TempChatRoot chat;
     WriteBytes(chat.data("ANN.CMM"), Record("ann (Win32)") + Record("Ann"));
     const EntryStamper data(DataPath{chat.dataDir(), ""});
@@ -167,8 +199,8 @@ TEST(StoreStatHeader, ReadableButNotWritableIsPresentWithAnEmptyHeader) {
             look = LookAtMailbox(data, chat.dataDir(), "ANN.CMM", std::nullopt);
         }
         EXPECT_FALSE(look.missing) << refusal;
-        EXPECT_TRUE(look.readable) << refusal;
-        EXPECT_TRUE(look.headerRead) << refusal;
+        EXPECT_FALSE(look.readable) << refusal;
+        EXPECT_FALSE(look.headerRead) << refusal;
         EXPECT_FALSE(look.keep) << refusal;
         EXPECT_TRUE(look.nickname.empty()) << refusal;
     }
