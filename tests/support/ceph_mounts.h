@@ -21,12 +21,15 @@
 // its own, so that not even a crash leaves one behind.
 
 #include <sys/types.h>
+
 #include <string>
 #include <vector>
 
+#include "tests/support/shared_mounts.h"
+
 namespace quorvel::test {
 
-class CephMounts {
+class CephMounts final : public SharedMounts {
   public:
     // Starts the cluster, or takes the one this process started, makes a
     // fresh directory in its file system and mounts that directory count
@@ -34,14 +37,14 @@ class CephMounts {
     explicit CephMounts(int count);
     // Unmounts and removes the directory. The cluster stays for the next
     // object and ends with the process.
-    ~CephMounts();
+    ~CephMounts() override;
     CephMounts(const CephMounts&) = delete;
     CephMounts& operator=(const CephMounts&) = delete;
 
-    bool ready() const { return m_whyNot.empty(); }
-    const std::string& whyNot() const { return m_whyNot; }
+    bool ready() const override { return m_whyNot.empty(); }
+    const std::string& whyNot() const override { return m_whyNot; }
     // The directory as mount number sees it; ends with '/'.
-    std::string path(int number) const;
+    std::string path(int number) const override;
 
   private:
     struct Mount {

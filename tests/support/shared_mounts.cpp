@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/ceph_mounts.h"
 #include "tests/support/gluster_volume.h"
 
 namespace quorvel::test {
@@ -30,6 +31,7 @@ std::vector<SharedEngine> SharedEngines() {
          [](int mounts) {
              return std::make_unique<GlusterVolume>(mounts, GlusterVolume::Recommended());
          }},
+        {"CephFS", [](int mounts) { return std::make_unique<CephMounts>(mounts); }},
     };
 }
 
