@@ -144,6 +144,28 @@ TEST_F(ChanFormLobbyTest, SelectedUserStaysSelectedAcrossARename) {
     EXPECT_EQ(form->SelectedLobbyItem(), 2);
 }
 
+TEST_F(ChanFormLobbyTest, DeleteBotAfterAnAnagramRenameDeletesTheBotShown) {
+    state.rights.manageBots = 1;
+    Mailbox("BAC.CMM", "baC", "bot: ann (Win32)");
+    Mailbox("ROBO.CMM", "Robo", "bot: ann (Win32)");
+    OpenChannelList();
+    ASSERT_EQ(Items(), (std::vector<std::string>{"Ann", "Robo", "baC"}));
+
+    // The same letters in another order sort the bot elsewhere, yet leave
+    // the change sum as it was.
+    Mailbox("BAC.CMM", "Cab", "bot: ann (Win32)");
+    form->RefreshLobby();
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Ann", "Cab", "Robo"}));
+
+    names->setCurrentRow(2);
+    QAction* deleteBot = form->findChild<QAction*>("mnuBot_1");
+    ASSERT_NE(deleteBot, nullptr);
+    ASSERT_TRUE(deleteBot->isEnabled());
+    deleteBot->trigger();
+    EXPECT_FALSE(std::filesystem::exists(chat.data("ROBO.CMM")));
+    EXPECT_TRUE(std::filesystem::exists(chat.data("BAC.CMM")));
+}
+
 struct PopupCase {
     const char* name;
     bool maximized;
