@@ -130,8 +130,12 @@ bool KickForm::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            // The button still takes its click; only the focus goes back.
+            // The button must take its click before the focus goes back: a
+            // button that loses the focus while pressed forgets the press,
+            // and the severity chosen with the mouse would be lost.
+            const bool handled = static_cast<QObject*>(option)->event(event);
             m_kickText->setFocus(Qt::MouseFocusReason);
+            return handled;
         }
     }
     return QDialog::eventFilter(watched, event);

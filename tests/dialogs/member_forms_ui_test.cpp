@@ -58,6 +58,27 @@ TEST(KickFormTest, TypingOnAnOptionGoesIntoTheReasonBox) {
     EXPECT_TRUE(KickText(&form)->hasFocus());
 }
 
+class KickFormMouseTest : public ::testing::TestWithParam<int> {};
+
+// Chosen with the mouse as a person does: the option clicked, the reason
+// typed where the focus went, OK clicked.
+TEST_P(KickFormMouseTest, SeverityClickedWithTheMouseIsTheOneSent) {
+    KickForm form("Kick - Bob", 5);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QRadioButton* option = Option(&form, "SevereOption", GetParam());
+    QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_TRUE(KickText(&form)->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "spam");
+    auto* ok = form.findChild<QPushButton*>("KickCmd_0");
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    EXPECT_EQ(form.choice(), (KickChoice{GetParam() + 1, "spam"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, KickFormMouseTest, ::testing::Values(0, 1, 2, 3, 4));
+
 struct CloseCase {
     const char* name;
     std::function<void(QWidget*)> close;
