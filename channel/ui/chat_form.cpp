@@ -155,6 +155,16 @@ void ChatForm::BuildWidgets() {
     connect(m_lstNames, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showingSelection && row >= 0) m_window->members().SetSelectedIndex(row);
     });
+    // A click on empty space (or Ctrl+click on the chosen member) takes the
+    // highlight away while the current row stays: the line would still go
+    // to the member nobody sees chosen. With nothing highlighted the line
+    // is for everybody, and the list says so.
+    connect(m_lstNames, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_showingSelection || !m_lstNames->selectedItems().isEmpty()) return;
+        if (m_lstNames->count() == 0) return;
+        m_window->members().SetSelectedIndex(0);
+        ShowSelection();
+    });
     // The User menu pops up over the list on the right button's release or
     // a double click; it opens as the bar's does, refreshed for the selection.
     m_lstNames->viewport()->installEventFilter(this);

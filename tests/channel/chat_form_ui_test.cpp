@@ -167,6 +167,61 @@ TEST_F(ChatFormTest, AClickedMemberGetsTheLinePrivately) {
     EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), "");
 }
 
+// The highlight taken away from a chosen member, by a click on the list's
+// empty space or a Ctrl+click on him: nothing of what follows is for him.
+struct UnhighlightCase {
+    const char* name;
+    std::function<void(QListWidget*)> unhighlight;
+};
+
+class ChatFormUnhighlightTest : public ChatFormTest,
+                                public ::testing::WithParamInterface<UnhighlightCase> {};
+
+TEST_P(ChatFormUnhighlightTest, MemberNoLongerHighlightedIsNotAddressed) {
+    UiCopy& ann = SignOnAs("Ann", "ann", "0;3;");  // may kick
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    Join(bob, "Lobby Talk");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QListWidget* names = Names(form);
+    ASSERT_EQ(names->count(), 2);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    ASSERT_EQ(form->Engine().members().selectedIndex(), 1);
+
+    GetParam().unhighlight(names);
+    // Whatever the list shows highlighted is the addressee.
+    ASSERT_EQ(names->selectedItems().size(), 1);
+    EXPECT_EQ(names->selectedItems().front()->text(), "Everybody");
+    EXPECT_EQ(form->Engine().members().selectedIndex(), 0);
+
+    TypeAndEnter(form, "hello all");
+    EXPECT_EQ(Recv(form)->toPlainText(), "> hello all\n");
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> hello all"));
+
+    form->findChild<QAction*>("mnuUser_2")->trigger();
+    EXPECT_TRUE(ann.dialogs.captions.empty()) << "a kick was offered against nobody highlighted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChatFormUnhighlightTest,
+    ::testing::Values(UnhighlightCase{"ClickOnEmptySpace",
+                                      [](QListWidget* names) {
+                                          const QRect last = names->visualItemRect(names->item(1));
+                                          QTest::mouseClick(
+                                              names->viewport(), Qt::LeftButton, {},
+                                              QPoint(last.center().x(), last.bottom() + 20));
+                                      }},
+                      UnhighlightCase{"ControlClickOnTheMember",
+                                      [](QListWidget* names) {
+                                          QTest::mouseClick(
+                                              names->viewport(), Qt::LeftButton,
+                                              Qt::ControlModifier,
+                                              names->visualItemRect(names->item(1)).center());
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChatFormTest, MessageAreaHandsTypingAndSelectionsOn) {
     UiCopy& ann = SignOnAs("Ann", "ann");
     ChatForm* form = Join(ann, "Lobby Talk");
