@@ -187,8 +187,11 @@ void ControlHandler::HandleNick(const std::string& payload) {
     // A name the header or the lines that carry it cannot hold is refused
     // whole rather than cut, and so is one the header could not take: the
     // answer never claims a change the other copies will not see.
-    bool renamed =
-        newNickname.size() <= kLongestNickname && RenameLineFits(oldNickname, newNickname);
+    // So is a name another signed-on user has: two users under one name
+    // pass for each other.
+    bool renamed = newNickname.size() <= kLongestNickname &&
+                   RenameLineFits(oldNickname, newNickname) &&
+                   !NicknameInUse(m_signOn, newNickname);
     if (renamed) {
         m_signOn.nickname = newNickname;
         if (!RewriteMailboxHeader(m_signOn).written()) {

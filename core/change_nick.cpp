@@ -2,6 +2,7 @@
 
 #include "core/nickname.h"
 #include "core/signon.h"
+#include "core/store.h"
 
 namespace quorvel {
 
@@ -16,6 +17,16 @@ void TellTooLong(UserPort& port) {
                      MessageIcon::Critical, MessageButtons::Ok);
 }
 
+void TellInUse(UserPort& port, const std::string& nickname) {
+    port.ShowMessage(
+        "The nickname '" + nickname + "' is in use by someone signed on, try another one",
+        "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    return UpperCase1252(a) == UpperCase1252(b);
+}
+
 }  // namespace
 
 bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname) {
@@ -23,9 +34,27 @@ bool RenameLineFits(const std::string& oldNickname, const std::string& newNickna
            kMaxRecordText;
 }
 
+bool NicknameInUse(const SignOnState& state, const std::string& nickname) {
+    const std::string claimed = NickFileName(nickname) + ".CMM";
+    for (const std::string& name : ListNames(DataPath{state.dataDir, ""}, ".CMM", false)) {
+        if (SameLetters(name, state.personalMailboxName)) continue;
+        const DataPath place{state.dataDir, name};
+        // Presence is a held mailbox: a bot or a dead copy's leftovers are
+        // held by nobody and take no name from a living user.
+        if (!FileHeld(place)) continue;
+        if (SameLetters(name, claimed)) return true;
+        FileHandle file;
+        if (OpenFile(place, OpenMode::SharedReadWriteNoCreate, file) != kOk) continue;
+        static_cast<void>(ReadRecord(file));
+        if (SameLetters(ReadRecord(file), nickname)) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
                                           const std::string& promptDefault,
-                                          const std::string& loginName, std::size_t longest) {
+                                          const std::string& loginName, std::size_t longest,
+                                          const std::function<bool(const std::string&)>& inUse) {
     for (;;) {
         if (proposal.empty()) {
             auto answer = port.AskText("Please enter a nickname: ", "Quorvel - Nickname",
@@ -47,6 +76,13 @@ std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
             proposal.clear();
             continue;
         }
+        // Two users under one name: the lobby lists him twice and his lines
+        // pass for the other's.
+        if (inUse && inUse(nickname)) {
+            TellInUse(port, nickname);
+            proposal.clear();
+            continue;
+        }
         return nickname;
     }
 }
@@ -63,7 +99,9 @@ bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
         longest = std::min(
             longest, kMaxRecordText - kAnswerCodeLength - kRenameWords.size() - oldNickname.size());
     }
-    auto nickname = ChooseNickname(port, proposal, oldNickname, state.loginName, longest);
+    auto nickname =
+        ChooseNickname(port, proposal, oldNickname, state.loginName, longest,
+                       [&state](const std::string& name) { return NicknameInUse(state, name); });
     if (!nickname) return false;
 
     state.nickname = *nickname;

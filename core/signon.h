@@ -77,11 +77,19 @@ void SignOff(SignOnState& state, UserPort& port);
 
 // Asks for (when proposal is empty), sanitises and confirms a nickname. No
 // value when the person cancels the prompt.
-// A nickname longer than longest is refused with a message and asked again.
-std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
-                                          const std::string& promptDefault,
-                                          const std::string& loginName,
-                                          std::size_t longest = kLongestNickname);
+// A nickname longer than longest is refused with a message and asked again,
+// and so is one that inUse (when given) says somebody else has.
+std::optional<std::string> ChooseNickname(
+    UserPort& port, std::string proposal, const std::string& promptDefault,
+    const std::string& loginName, std::size_t longest = kLongestNickname,
+    const std::function<bool(const std::string& nickname)>& inUse = {});
+
+// True when another signed-on user (one who holds his personal mailbox open)
+// shows nickname, in any letter case, or holds the mailbox that nickname's
+// file name gives, so that a copy signing on under it would be refused. The
+// user's own mailbox never counts; bots and what dead copies left, held by
+// nobody, do not either.
+bool NicknameInUse(const SignOnState& state, const std::string& nickname);
 
 // The nickname change of the signed-on user: prompt and confirm as at sign-on,
 // rewrite the header, then announce through every open channel (announce gets

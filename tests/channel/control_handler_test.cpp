@@ -266,6 +266,16 @@ INSTANTIATE_TEST_SUITE_P(
                        0,
                        false,
                        "Mary_Ann"}},
+        // Bob, who sends the order, is signed on: his name and whatever
+        // shares his mailbox name are his.
+        CatalogueCase{"NickOfAnotherSignedOnUserIsRefused",
+                      {E + "NICK%R" + S + "Bob"},
+                      "",
+                      {"", {}, {}, 0, {E + "NREPAnn can't be renamed"}}},
+        CatalogueCase{"NickSharingAnotherUsersMailboxNameIsRefused",
+                      {E + "NICK%R" + S + "BOB!"},
+                      "",
+                      {"", {}, {}, 0, {E + "NREPAnn can't be renamed"}}},
         CatalogueCase{"NickWithNothingLeftIsSkipped", {E + "NICK%R" + S + "\r\n"}, "", {""}},
         CatalogueCase{"CantBeRenamed",
                       {E + "NICK%R" + S + "Mary"},
