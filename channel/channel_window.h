@@ -156,6 +156,9 @@ class ChannelWindow : public UnloadableWindow {
     // and its privacy and password through the private channel dialog.
     void ChannelMenuTopic();
     void ChannelMenuPrivate();
+    // "Clear messages": the conversation goes for good, so the person is
+    // asked first (its key is also Copy's).
+    void ChannelMenuClear();
     // The User menu as it is when it opens.
     UserMenuState userMenu() const;
     bool beepOnPing() const { return m_control.beepOnPing(); }

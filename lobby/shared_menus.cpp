@@ -300,7 +300,7 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
         if (index == 0) m_channel->ChannelMenuTopic();
         if (index == 1) m_channel->ChannelMenuPrivate();
         if (index == 2) return MenuClick::ShowFind;
-        if (index == 10) m_channel->ClearMessages();
+        if (index == 10) m_channel->ChannelMenuClear();
         if (index == 11) return MenuClick::CloseWindow;
     } else if (m_channel != nullptr && menu == "mnuUser") {
         if (index == 0) m_channel->UserMenuPing();

@@ -118,6 +118,10 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     void ShowFromTray();
     // The child windows an arrangement moves, in the order of loading.
     QList<QMdiSubWindow*> ShownChildren() const;
+    // The open windows other than the channel list window.
+    int ChannelWindowCount() const;
+    // The person's own exit (menu, tray, close box): true when it may go on.
+    bool PersonConfirmsExit();
 
     SignOnState& m_state;
     UserPort& m_port;

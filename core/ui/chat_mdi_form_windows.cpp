@@ -26,7 +26,20 @@ QList<QMdiSubWindow*> ChatMDIForm::ShownChildren() const {
     return shown;
 }
 
+int ChatMDIForm::ChannelWindowCount() const {
+    int count = 0;
+    for (const QMdiSubWindow* child : ShownChildren()) {
+        if (child != m_channelList) ++count;
+    }
+    return count;
+}
+
+bool ChatMDIForm::PersonConfirmsExit() {
+    return m_program.signedOff() || ConfirmExit(m_port, ChannelWindowCount());
+}
+
 void ChatMDIForm::CloseMainWindow() {
+    if (!PersonConfirmsExit()) return;
     // The unload asks every child first and may leave everything open.
     if (UnloadMainWindow(false)) close();
 }

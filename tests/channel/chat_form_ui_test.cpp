@@ -367,6 +367,12 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(FileHeld(Mailbox("ANN.CMM")));
         EXPECT_FALSE(ann.main->IsSignedOff());
+        // Exit asks first whether to leave the channel; the answer is yes.
+        if (std::string(name) == "Exit") {
+            ASSERT_FALSE(ann.port.messages.empty());
+            EXPECT_EQ(ann.port.messages.front().title, "Quorvel - Exit");
+            ann.port.messages.erase(ann.port.messages.begin());
+        }
         ASSERT_EQ(ann.port.messages.size(), 1U);
         EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
         EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Withheld");

@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -140,8 +142,10 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     exit->trigger();
     FlushDeletes();
 
-    ASSERT_EQ(ann.port.messages.size(), 1U);
-    EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
+    // Asked first whether to leave the two channels, then refused.
+    ASSERT_EQ(ann.port.messages.size(), 2U);
+    EXPECT_EQ(ann.port.messages[0].text, "Exit Quorvel and leave the 2 channels you are in?");
+    EXPECT_EQ(ann.port.messages[1].text, "You cannot quit the channel, you are withheld.");
     EXPECT_FALSE(ann.main->IsSignedOff());
     EXPECT_TRUE(ann.main->isVisible());
     EXPECT_FALSE(ann.list.isNull());
@@ -159,6 +163,56 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     EXPECT_TRUE(ann.main->IsSignedOff());
     EXPECT_TRUE(ann.list.isNull());
     EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
+}
+
+// Ctrl+A, Ctrl+C and Ctrl+X in the input line, as a person edits a line:
+// they select, copy and cut, and neither Add bot, Clear messages nor Exit
+// happens. Only with nothing to edit are they the menus' keys again, and
+// then what cannot be undone is asked about first.
+TEST_F(SharedMenusUiTest, EditingKeysInTheInputLineEditAndTheMenusAskFirst) {
+    Program& ann = Start("Ann", "ann", "0;0;0;1;");  // may manage bots
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(ann.main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ann.main.get()));
+    ann.main->Area()->setActiveSubWindow(form);
+    auto* input = form->findChild<QPlainTextEdit*>("TxtSend");
+    auto* recv = form->findChild<QPlainTextEdit*>("TxtRecv");
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    form->Engine().ShowLine("<Bob> earlier");
+    QApplication::processEvents();
+    const QString conversation = recv->toPlainText();
+    ASSERT_FALSE(conversation.isEmpty());
+
+    QTest::keyClicks(input, "hello world");
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(input->textCursor().selectedText(), "hello world");
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello world");
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(input->toPlainText(), "");
+    EXPECT_TRUE(ann.port.asked.empty()) << "Add bot asked for a name";
+    EXPECT_TRUE(ann.port.messages.empty());
+    EXPECT_EQ(recv->toPlainText(), conversation);
+    EXPECT_FALSE(ann.main->IsSignedOff());
+
+    // Nothing to edit: the keys are the menus', which ask first.
+    ann.port.questionAnswers = {MessageAnswer::No, MessageAnswer::No};
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    FlushDeletes();
+    ASSERT_EQ(ann.port.messages.size(), 2U);
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Clear messages");
+    EXPECT_EQ(ann.port.messages[1].text, "Exit Quorvel and leave the channel you are in?");
+    EXPECT_EQ(recv->toPlainText(), conversation);
+    EXPECT_FALSE(ann.main->IsSignedOff());
+    EXPECT_TRUE(FileHeld(chat.data("LOBBYTAL.CNL/ANN.CMM")));
+
+    // Yes goes on with the exit.
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    FlushDeletes();
+    EXPECT_TRUE(ann.main->IsSignedOff());
 }
 
 TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelListOnOpening) {

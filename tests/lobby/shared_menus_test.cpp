@@ -447,6 +447,12 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
 
     EXPECT_EQ(menus.Click("mnuChan", 10), MenuClick::Done);
     EXPECT_EQ(window.messageArea().text(), "");
+    // The person was asked and said yes; an empty area is not asked about.
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Clear messages");
+    EXPECT_EQ(menus.Click("mnuChan", 10), MenuClick::Done);
+    EXPECT_EQ(ann.port.messages.size(), 1U);
+    ann.port.messages.clear();
     EXPECT_EQ(menus.Click("mnuChan", 11), MenuClick::CloseWindow);
 
     // Without the right the item is disabled, and its click does nothing.
@@ -457,6 +463,24 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
     EXPECT_TRUE(ann.port.messages.empty());
     EXPECT_TRUE(ann.port.asked.empty());
     EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(SharedMenusTest, ClearMessagesAnsweredNoKeepsTheConversation) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = OpenWithBob(ann);
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    window.ShowLine("hello");
+    const std::string shown = window.messageArea().text();
+    ann.port.questionAnswers = {MessageAnswer::No};
+
+    EXPECT_EQ(menus.Click("mnuChan", 10), MenuClick::Done);
+
+    EXPECT_EQ(window.messageArea().text(), shown);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text,
+              "Clear every message in this window? They cannot be brought back.");
+    EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(ann.port.messages[0].buttons, MessageButtons::YesNo);
 }
 
 TEST_F(SharedMenusTest, TopicAndPrivateAskForTheTopicAndOpenThePrivateDialog) {
