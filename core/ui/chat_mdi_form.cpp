@@ -56,6 +56,21 @@ std::optional<TextFieldState> TextFieldOf(const QWidget* widget) {
     return std::nullopt;
 }
 
+// A window's control menu closes it with Ctrl+W, which is also Whois: Qt
+// drops a key that two shortcuts claim, so neither would ever fire. The
+// control menu keeps Ctrl+F4, the usual key for closing a child window.
+void FreeMenuKeysFromControlMenu(QMdiSubWindow& child) {
+    const QKeySequence whois(Qt::CTRL | Qt::Key_W);
+    QMenu* controlMenu = child.systemMenu();
+    if (controlMenu == nullptr) return;
+    for (QAction* action : controlMenu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (!keys.removeAll(whois)) continue;
+        if (keys.isEmpty()) keys.append(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        action->setShortcuts(keys);
+    }
+}
+
 }  // namespace
 
 ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
@@ -109,6 +124,7 @@ void ChatMDIForm::AddChild(QMdiSubWindow* child) {
                 [this, asked] { m_program.Remove(*asked); });
     }
     m_area->addSubWindow(child);
+    FreeMenuKeysFromControlMenu(*child);
     // Every caller hands in the window it has just made. Where the cast above
     // finds no unloadable window, the analyser takes a null child for possible.
     child->show();  // NOLINT(clang-analyzer-core.CallAndMessage)

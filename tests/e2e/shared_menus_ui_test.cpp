@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -214,6 +215,57 @@ TEST_F(SharedMenusUiTest, EditingKeysInTheInputLineEditAndTheMenusAskFirst) {
     FlushDeletes();
     EXPECT_TRUE(ann.main->IsSignedOff());
 }
+
+class SharedMenusWhoisKeyTest : public SharedMenusUiTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+// Every child window's control menu also has a close item; its key must
+// not take Ctrl+W from Whois, in either kind of window.
+TEST_P(SharedMenusWhoisKeyTest, CtrlWAsksWhoTheSelectedUserIs) {
+    const bool inChannel = GetParam();
+    Program& bob = Start("Bob", "bob");
+    Program& ann = Start("Ann", "ann", "1;");  // may check user names
+    ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(ann.main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ann.main.get()));
+    QWidget* input = nullptr;
+    if (inChannel) {
+        form->NamesTick();
+        ann.main->Area()->setActiveSubWindow(form);
+        form->findChild<QListWidget*>("LstNames")->setCurrentRow(1);
+        input = form->findChild<QPlainTextEdit*>("TxtSend");
+    } else {
+        ann.list->RefreshLobby();
+        ann.main->Area()->setActiveSubWindow(ann.list);
+        auto* names = ann.list->findChild<QListWidget*>("LstNames");
+        ASSERT_EQ(names->count(), 2);
+        ASSERT_EQ(names->item(0)->text(), "Ann");
+        names->setCurrentRow(1);
+        input = ann.list->findChild<QLineEdit*>("TxtSend");
+    }
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+
+    QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text, "Bob's realname is bob (Win32)");
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - RealName");
+    EXPECT_FALSE(form->isHidden());
+    // The control menu still closes with a key of its own.
+    QStringList keys;
+    for (const QAction* action : form->systemMenu()->actions()) {
+        for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
+    }
+    EXPECT_FALSE(keys.contains("Ctrl+W"));
+    EXPECT_TRUE(keys.contains("Ctrl+F4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SharedMenusWhoisKeyTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ChannelWindow" : "ChannelList");
+});
 
 TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelListOnOpening) {
     Program& ann = Start("Ann", "ann");
