@@ -4,6 +4,7 @@
 // the active child window. Closing it is the one way out of the program: the
 // children are asked, then closed, then the user is signed off.
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "core/signon_state.h"
 #include "core/ui/mdi_child.h"
 #include "core/user_port.h"
+#include "core/window_arrangement.h"
 #include "core/window_frame.h"
 
 class QMdiArea;
@@ -118,6 +120,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     void ShowFromTray();
     // The child windows an arrangement moves, in the order of loading.
     QList<QMdiSubWindow*> ShownChildren() const;
+    // Window, Cascade over the part of the frame the icons leave free.
+    void Cascade(QList<QMdiSubWindow*> windows, const FrameRect& free);
     // The open windows other than the channel list window.
     int ChannelWindowCount() const;
     // The person's own exit (menu, tray, close box): true when it may go on.

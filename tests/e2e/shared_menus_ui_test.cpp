@@ -322,6 +322,39 @@ TEST_F(SharedMenusUiTest, WindowMenuListsTheWindowsAndActivatesTheChosenOne) {
     EXPECT_EQ(ann.main->Area()->currentSubWindow(), lobby);
 }
 
+TEST_F(SharedMenusUiTest, CascadeStepsTheWindowsAndLeavesThemAUsefulSize) {
+    Program& ann = Start("Ann", "ann");
+    ASSERT_NE(Join(ann, "Lobby Talk"), nullptr);
+    ChatForm* other = Join(ann, "Other");
+    ASSERT_NE(other, nullptr);
+    ann.main->Area()->setActiveSubWindow(other);
+    QList<QMdiSubWindow*> children = ann.main->Area()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 3);
+    const QRect area = ann.main->Area()->viewport()->rect();
+
+    Item(ann.main->Menus().window, "mnuWindow_0")->trigger();
+
+    // The active window goes last, on top; each one a title bar further on.
+    const QList<QMdiSubWindow*> pile{children[0], children[1], children[2]};
+    int step = 0;
+    for (int i = 0; i < pile.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect place = pile[i]->geometry();
+        EXPECT_GE(place.width(), area.width() / 2);
+        EXPECT_GE(place.height(), area.height() / 2);
+        EXPECT_LE(place.right(), area.right());
+        EXPECT_LE(place.bottom(), area.bottom());
+        if (i == 0) {
+            EXPECT_EQ(place.topLeft(), QPoint(0, 0));
+        } else {
+            step = place.top() - pile[i - 1]->geometry().top();
+            EXPECT_GT(step, 0);
+            EXPECT_EQ(place.left() - pile[i - 1]->geometry().left(), step);
+        }
+    }
+    EXPECT_EQ(ann.main->Area()->activeSubWindow(), other);
+}
+
 TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide) {
     Program& ann = Start("Ann", "ann");
     ASSERT_NE(Join(ann, "Lobby Talk"), nullptr);
