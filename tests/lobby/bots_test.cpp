@@ -140,6 +140,52 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"WithoutTheRightNothingIsAsked", "", true, "Robo", "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TooLongCase {
+    const char* name;
+    bool fromChannel;
+    std::size_t length;  // of the whole name typed, Robo and the marks after it
+    bool added;
+};
+
+class AddBotLengthTest : public BotsTest, public ::testing::WithParamInterface<TooLongCase> {};
+
+// The marks leave the file name ROBO.CMM, the file of a bot already there.
+TEST_P(AddBotLengthTest, NameTooLongLeavesEveryFileAsItWas) {
+    const TooLongCase& c = GetParam();
+    const std::string general = MakeChannel("General");
+    Copy& ann = SignOnAs("Ann", "ann", kManageBots);
+    ChannelWindow& window = ann.Open(general);
+    test::WriteBytes(chat.data("ROBO.CMM"), Records({"bot: bob (Win32)", "Robo"}));
+    test::WriteBytes(chat.data("GENERAL.CNL/ROBO.CMM"), Records({"a line for Robo"}));
+    const auto before = Snapshot(chat.dataDir());
+    const std::string typed = "Robo" + std::string(c.length - 4, '!');
+    ann.port.textAnswers.emplace_back(typed);
+
+    if (c.fromChannel) {
+        ClickInChannel(ann, window, 0);
+    } else {
+        ClickInChannelList(ann, 0);
+    }
+
+    if (c.added) {
+        EXPECT_EQ(DataBytes("ROBO.CMM"), Records({"bot: ann (Win32)", typed}));
+        EXPECT_TRUE(ann.port.messages.empty());
+        return;
+    }
+    EXPECT_EQ(Snapshot(chat.dataDir()), before);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text, "That name is too long, try a shorter one");
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Add bot");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, AddBotLengthTest,
+    ::testing::Values(TooLongCase{"LongestFromTheLobby", false, kLongestNickname, true},
+                      TooLongCase{"OneMoreFromTheLobby", false, kLongestNickname + 1, false},
+                      TooLongCase{"MoreThanARecordFromTheLobby", false, 300, false},
+                      TooLongCase{"MoreThanARecordFromAChannel", true, 300, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BotsTest, AnOlderBotOrADeadCopysMailboxIsTakenOver) {
     test::WriteBytes(chat.data("ROBO.CMM"), Records({"old user", "Robo", "and what was sent"}));
     Copy& ann = SignOnAs("Ann", "ann", kManageBots);
