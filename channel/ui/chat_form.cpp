@@ -312,6 +312,15 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            // Text the files cannot carry is refused whole and stays in the
+            // line to be mended, rather than reaching every screen and the
+            // history with "?" in its place.
+            const std::vector<char32_t> unsendable =
+                UnsendableCharacters(WithPlainLineBreaks(m_txtSend->document()->toRawText()));
+            if (!unsendable.empty()) {
+                m_main.Port().TellUnsendable(unsendable);
+                return true;
+            }
             std::string left;
             {
                 EngineCall call(*this);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/codec.h"
+#include "core/ui/qt_user_port.h"
 
 namespace quorvel {
 
@@ -90,6 +91,14 @@ void KickForm::ShowSelection() {
 }
 
 void KickForm::PressOk() {
+    // A reason the chat cannot carry would reach the member with "?" in
+    // it; the dialog stays up for it to be mended.
+    const std::vector<char32_t> unsendable = UnsendableCharacters(m_kickText->text());
+    if (!unsendable.empty()) {
+        QtUserPort().TellUnsendable(unsendable);
+        m_kickText->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_choice = m_dialog.Ok(ToBytes(m_kickText->text()));
     // OK without a reason closes the dialog as well, having sent nothing.
     if (m_choice) {

@@ -287,6 +287,13 @@ bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
         }
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            // A name the files cannot carry would become "?" on every screen;
+            // the line stays to be mended.
+            const std::vector<char32_t> unsendable = UnsendableCharacters(m_txtSend->text());
+            if (!unsendable.empty()) {
+                m_main.Port().TellUnsendable(unsendable);
+                return true;
+            }
             const std::string line = ToBytes(m_txtSend->text());
             if (ActionOfEnter(line) == LobbyEnter::JoinSelectedChannel) {
                 JoinSelectedChannel();

@@ -222,6 +222,32 @@ INSTANTIATE_TEST_SUITE_P(
                                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ChatFormTest, ALineTheChatCannotCarryIsRefusedAndStaysToBeMended) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    Join(bob, "Lobby Talk");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    const QString typed = QString::fromUtf16(u"caf\u00e9 \u03b1\u03b2 \U0001F600");
+
+    // Pasted: the keyboard of the test types only ASCII.
+    Send(form)->insertPlainText(typed);
+    QTest::keyClick(Send(form), Qt::Key_Return);
+
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), "");
+    EXPECT_EQ(Recv(form)->toPlainText(), "");
+    EXPECT_EQ(Send(form)->toPlainText(), typed);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text,
+              "These characters cannot be sent: U+03B1, U+03B2, U+1F600. The chat carries only "
+              "the letters and signs of Western European languages; nothing was sent.");
+
+    // Mended, it goes.
+    Send(form)->setPlainText(QString::fromUtf16(u"caf\u00e9"));
+    QTest::keyClick(Send(form), Qt::Key_Return);
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> caf\xe9"));
+}
+
 TEST_F(ChatFormTest, MessageAreaHandsTypingAndSelectionsOn) {
     UiCopy& ann = SignOnAs("Ann", "ann");
     ChatForm* form = Join(ann, "Lobby Talk");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -78,6 +79,23 @@ TEST_P(KickFormMouseTest, SeverityClickedWithTheMouseIsTheOneSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, KickFormMouseTest, ::testing::Values(0, 1, 2, 3, 4));
+
+TEST(KickFormTest, AReasonTheChatCannotCarryIsRefusedAndTheDialogStays) {
+    KickForm form("Kick - Bob", 1);
+    form.show();
+    KickText(&form)->insert(QString::fromUtf16(u"\u03b1"));
+    QString refusal;
+    test::RunSoon([&refusal] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        refusal = box->text();
+        box->accept();
+    });
+    QTest::keyClick(KickText(&form), Qt::Key_Return);
+    EXPECT_TRUE(refusal.contains("(U+03B1)")) << refusal.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.choice(), std::nullopt);
+}
 
 struct CloseCase {
     const char* name;

@@ -268,6 +268,19 @@ TEST_F(ChanFormLobbyTest, JoinWithOnlySpacesAsksForTheName) {
     EXPECT_EQ(input->text(), "");
 }
 
+TEST_F(ChanFormLobbyTest, ANameTheChatCannotCarryIsRefusedAndTheLineKept) {
+    OpenChannelList();
+    const QString typed = QString::fromUtf16(u"/nick \u0396\u03c9\u03ae");
+    // Pasted: the keyboard of the test types only ASCII.
+    input->insert(typed);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(state.nickname, "Ann");
+    EXPECT_EQ(input->text(), typed);
+    ASSERT_EQ(port.messages.size(), 1U);
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Text");
+    EXPECT_NE(port.messages[0].text.find("U+0396, U+03C9, U+03AE"), std::string::npos);
+}
+
 TEST_F(ChanFormLobbyTest, NickFromTheLineRenamesAndTheListFollows) {
     OpenChannelList();
     QTest::keyClicks(input, "/nick Zed");
