@@ -120,8 +120,10 @@ class ChannelWindow : public UnloadableWindow {
     bool unread() const { return m_unread.unread(); }
     // Starts the person's own log of this window in directory, on or off
     // as the setting says; every line shown from now on goes there.
-    void StartHistory(const std::string& directory, bool enabled);
-    void SetHistoryEnabled(bool enabled);
+    // base: the person's own folder for histories; this window's log goes
+    // below it, under this chat root and the nickname it is opened with.
+    void StartHistory(const std::string& base, bool enabled, bool privateKept);
+    void SetHistoryEnabled(bool enabled, bool privateKept);
     const HistoryLog* history() const { return m_history ? &*m_history : nullptr; }
     // "Find": a new search over the earlier history and the message area.
     TextSearch& Search(std::string_view query);

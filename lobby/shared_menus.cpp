@@ -84,16 +84,27 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
     MenuItemState notifications = Item("mnuSettings", 3, "N&otifications");
     notifications.checkable = true;
     notifications.checked = true;
-    MenuItemState history = Item("mnuSettings", 4, "Keep &History");
+    // The history writes on this computer what the person's windows show;
+    // the items say so where they are turned on and off.
+    MenuItemState history = Item("mnuSettings", 4, "Keep &History on This Computer");
     history.checkable = true;
     history.checked = true;
+    history.tip =
+        "Every line your channel windows show is written to a history file in your own "
+        "folder on this computer, never in the chat directory.";
+    MenuItemState privateHistory = Item("mnuSettings", 5, "History Keeps &Private Lines");
+    privateHistory.checkable = true;
+    privateHistory.checked = false;
+    privateHistory.tip =
+        "Private lines, sent to you or by you to one member, go into the history too. Off "
+        "unless you turn it on.";
     MenuItemState editRights = Item("mnuSettings", 10, "&Edit user rights...");
     editRights.visible = rights.supervisor;
     return {kSettingsTitle,
             "&Settings",
             true,
             {Item("mnuSettings", 0, "Change &Nick...", "Ctrl+N"), beep,
-             Item("mnuSettings", 2, "Change &Fonts"), notifications, history,
+             Item("mnuSettings", 2, "Change &Fonts"), notifications, history, privateHistory,
              Separator("mnuSettings", 9, rights.supervisor), editRights}};
 }
 
@@ -199,6 +210,10 @@ void SharedMenus::ShowComfortTicks() {
     if (m_comforts == nullptr) return;
     Find("mnuSettings", 3)->checked = m_comforts->On(Comfort::Notifications);
     Find("mnuSettings", 4)->checked = m_comforts->On(Comfort::History);
+    MenuItemState* privateHistory = Find("mnuSettings", 5);
+    privateHistory->checked = m_comforts->On(Comfort::PrivateHistory);
+    // Without a history there is nothing for private lines to go into.
+    privateHistory->enabled = m_comforts->On(Comfort::History);
 }
 
 void SharedMenus::ChannelInfoChanged() {
@@ -279,9 +294,11 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
             SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
         }
         if (index == 2) m_frame.ShowFontSettings();
-        if ((index == 3 || index == 4) && m_comforts != nullptr) {
-            static_cast<void>(m_comforts->Toggle(
-                index == 3 ? Comfort::Notifications : Comfort::History, item->checked));
+        if (index >= 3 && index <= 5 && m_comforts != nullptr) {
+            const Comfort comfort = index == 3   ? Comfort::Notifications
+                                    : index == 4 ? Comfort::History
+                                                 : Comfort::PrivateHistory;
+            static_cast<void>(m_comforts->Toggle(comfort, item->checked));
             ShowComfortTicks();
         }
         // Hidden from all but a supervisor, so only a supervisor gets here.

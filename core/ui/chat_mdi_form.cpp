@@ -101,6 +101,8 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
                         m_menus.window, m_menus.help}) {
         menu->setAccessibleName(QString(menu->title()).remove(QLatin1Char('&')));
     }
+    // The history items say what they do, there where they are ticked.
+    m_menus.settings->setToolTipsVisible(true);
 
     connect(m_area, &QMdiArea::subWindowActivated, this, &ChatMDIForm::ActivateMenus);
 

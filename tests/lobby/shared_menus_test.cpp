@@ -108,7 +108,8 @@ TEST_F(SharedMenusTest, ChannelListWindowCarriesTheWholeTree) {
                                         "  mnuSettings 1 &Beep on ping EVK",
                                         "  mnuSettings 2 Change &Fonts EV",
                                         "  mnuSettings 3 N&otifications EVCK",
-                                        "  mnuSettings 4 Keep &History EVCK",
+                                        "  mnuSettings 4 Keep &History on This Computer EVCK",
+                                        "  mnuSettings 5 History Keeps &Private Lines EVK",
                                         "  mnuSettings 9 - EV",
                                         "  mnuSettings 10 &Edit user rights... EV",
                                         "4 &Window",
@@ -313,6 +314,33 @@ TEST_F(SharedMenusTest, BeepOnPingTogglesAndShowsInTheOtherWindowOnOpening) {
     channel.OpenTitle(kSettingsTitle);
     EXPECT_FALSE(Checked(channel, "mnuSettings", 1));
     EXPECT_FALSE(window.beepOnPing());
+}
+
+TEST_F(SharedMenusTest, PrivateLinesInTheHistoryAreOffUntilAskedForAndNeedTheHistory) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    TempChatRoot home;
+    ComfortSettings comforts(home.root() + "config/settings.ini");
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    menus.AttachComforts(comforts);
+    const MenuItemState* history = menus.Item("mnuSettings", 4);
+    const MenuItemState* privateLines = menus.Item("mnuSettings", 5);
+    ASSERT_NE(privateLines, nullptr);
+    // Both items say what keeping a history means.
+    EXPECT_NE(history->tip.find("on this computer"), std::string::npos);
+    EXPECT_NE(privateLines->tip.find("Off unless you turn it on"), std::string::npos);
+    EXPECT_FALSE(privateLines->checked);
+    EXPECT_FALSE(comforts.On(Comfort::PrivateHistory));
+
+    static_cast<void>(menus.Click("mnuSettings", 5));
+    EXPECT_TRUE(menus.Item("mnuSettings", 5)->checked);
+    EXPECT_TRUE(ComfortSettings(comforts.file()).On(Comfort::PrivateHistory));
+
+    // Without a history the item has nothing to act on.
+    static_cast<void>(menus.Click("mnuSettings", 4));
+    EXPECT_FALSE(menus.Item("mnuSettings", 5)->enabled);
+    static_cast<void>(menus.Click("mnuSettings", 4));
+    EXPECT_TRUE(menus.Item("mnuSettings", 5)->enabled);
 }
 
 struct ComfortItemCase {
