@@ -43,7 +43,13 @@ bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outco
     } else if (code == "NICK") {
         HandleNick(payload);
     } else if (code == "NREP") {
-        HandleAnswer(AnswerKind::Rename, VisibleText(payload), payload, "Quorvel - Nick change");
+        // The answer's words are kept as every copy sends them; the person
+        // reads them spelt right.
+        std::string shown = VisibleText(payload);
+        if (const std::size_t at = shown.find(kRenameAnswerWords); at != std::string::npos) {
+            shown.replace(at, kRenameAnswerWords.size(), kRenameAnnouncementWords);
+        }
+        HandleAnswer(AnswerKind::Rename, shown, payload, "Quorvel - Nick change");
     }
     return true;
 }
@@ -202,7 +208,8 @@ void ControlHandler::HandleNick(const std::string& payload) {
             renamed = false;
         }
     }
-    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + " is now know as " + newNickname
+    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + std::string(kRenameAnswerWords) +
+                                                         newNickname
                                                    : oldNickname + " can't be renamed"));
 }
 

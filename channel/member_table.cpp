@@ -6,6 +6,7 @@
 
 #include "channel/control_message.h"
 #include "core/change_sum.h"
+#include "core/signon.h"
 #include "core/store.h"
 
 namespace quorvel {
@@ -180,8 +181,8 @@ bool MemberTable::Refresh() {
     if (!m_pendingRenameFrom.empty()) {
         // The announcement is news, not the user's own words: a member who
         // misses it sees the new name in the list all the same.
-        static_cast<void>(
-            SendToAllMembers(m_pendingRenameFrom + " is now know as " + m_signOn.nickname));
+        static_cast<void>(SendToAllMembers(
+            m_pendingRenameFrom + std::string(kRenameAnnouncementWords) + m_signOn.nickname));
         m_pendingRenameFrom.clear();
     }
     return rebuilt;

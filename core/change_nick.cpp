@@ -8,7 +8,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::string_view kRenameWords = " is now know as ";
 // The code of a control answer (ESC and four letters) in front of the line.
 constexpr std::size_t kAnswerCodeLength = 5;
 
@@ -30,7 +29,8 @@ bool SameLetters(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname) {
-    return kAnswerCodeLength + oldNickname.size() + kRenameWords.size() + newNickname.size() <=
+    return kAnswerCodeLength + oldNickname.size() + kRenameAnswerWords.size() +
+               newNickname.size() <=
            kMaxRecordText;
 }
 
@@ -96,8 +96,8 @@ bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
     if (!RenameLineFits(oldNickname, "")) {
         longest = 0;
     } else {
-        longest = std::min(
-            longest, kMaxRecordText - kAnswerCodeLength - kRenameWords.size() - oldNickname.size());
+        longest = std::min(longest, kMaxRecordText - kAnswerCodeLength - kRenameAnswerWords.size() -
+                                        oldNickname.size());
     }
     auto nickname =
         ChooseNickname(port, proposal, oldNickname, state.loginName, longest,

@@ -39,9 +39,8 @@ bool HasDataDirectory(const std::string& chatRoot) { return DirectoryExists(chat
 // given that holds it. False when the person cancels.
 bool FindChatRoot(std::string& chatRoot, UserPort& port) {
     while (!HasDataDirectory(chatRoot)) {
-        auto answer =
-            port.AskText("Chat cannot find the the chat data directory, please enter it: ",
-                         "Quorvel - Data Directory", chatRoot, std::nullopt);
+        auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
+                                   "Quorvel - Data Directory", chatRoot, std::nullopt);
         if (!answer) return false;
         chatRoot = WithSeparator(*answer);
         if (!HasDataDirectory(chatRoot)) {
@@ -127,8 +126,8 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         }
         if (claimError != kOk) {
             // The prompt offers the command line again, not the refused name.
-            port.ShowMessage("That nickname is not avalible, try another one",
-                             "Quorvel - Nickname to similar", MessageIcon::Critical,
+            port.ShowMessage("That nickname is not available, try another one",
+                             "Quorvel - Nickname too similar", MessageIcon::Critical,
                              MessageButtons::Ok);
             proposal.clear();
             continue;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform.h"
@@ -59,9 +60,15 @@ HeaderRewrite RewriteMailboxHeader(SignOnState& state);
 // carries it after its code and the longest reply path (NAME.CNL\NAME.CMM).
 inline constexpr std::size_t kLongestNickname = kMaxRecordText - (1 + 4 + 25 + 1);
 
-// Whether "old is now know as new", the line that tells a channel of the
-// change, fits in one record (with the code of a control answer in front,
-// which is how a renamed member answers).
+// The words of a rename answer (NREP), which every copy looks for as they
+// stand, spelling and all; and the words of the line that tells a channel
+// of a nickname change, which only people read.
+inline constexpr std::string_view kRenameAnswerWords = " is now know as ";
+inline constexpr std::string_view kRenameAnnouncementWords = " is now known as ";
+
+// Whether "old is now know as new", the answer to an ordered rename, fits in
+// one record with the code of a control answer in front. The channel's line
+// is one letter longer but has no code, so it fits whenever this does.
 bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname);
 
 // The join log lines.

@@ -7,7 +7,8 @@ namespace quorvel {
 
 std::string CharacterCode(char32_t character) {
     std::array<char, 16> code{};
-    std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(character));
+    static_cast<void>(
+        std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(character)));
     return code.data();
 }
 

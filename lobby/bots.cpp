@@ -15,8 +15,8 @@ constexpr const char* kAddBotTitle = "Quorvel - Add bot";
 void TellFailure(UserPort& port, AddBotOutcome outcome) {
     switch (outcome) {
         case AddBotOutcome::NameTaken:
-            port.ShowMessage("That name is not avalible, try another one",
-                             "Quorvel - Nickname to similar", MessageIcon::Critical,
+            port.ShowMessage("That name is not available, try another one",
+                             "Quorvel - Nickname too similar", MessageIcon::Critical,
                              MessageButtons::Ok);
             break;
         case AddBotOutcome::TooLong:

@@ -59,9 +59,10 @@ std::optional<TextFieldState> TextFieldOf(const QWidget* widget) {
 // A window's control menu closes it with Ctrl+W, which is also Whois: Qt
 // drops a key that two shortcuts claim, so neither would ever fire. The
 // control menu keeps Ctrl+F4, the usual key for closing a child window.
-void FreeMenuKeysFromControlMenu(QMdiSubWindow& child) {
+void FreeMenuKeysFromControlMenu(QMdiSubWindow* child) {
+    if (child == nullptr) return;
     const QKeySequence whois(Qt::CTRL | Qt::Key_W);
-    QMenu* controlMenu = child.systemMenu();
+    QMenu* controlMenu = child->systemMenu();
     if (controlMenu == nullptr) return;
     for (QAction* action : controlMenu->actions()) {
         QList<QKeySequence> keys = action->shortcuts();
@@ -126,7 +127,7 @@ void ChatMDIForm::AddChild(QMdiSubWindow* child) {
                 [this, asked] { m_program.Remove(*asked); });
     }
     m_area->addSubWindow(child);
-    FreeMenuKeysFromControlMenu(*child);
+    FreeMenuKeysFromControlMenu(child);
     // Every caller hands in the window it has just made. Where the cast above
     // finds no unloadable window, the analyser takes a null child for possible.
     child->show();  // NOLINT(clang-analyzer-core.CallAndMessage)

@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerKind::Rename,
                     false,
                     "",
-                    {"Bob is now know as Rob", "Quorvel - Nick change"},
+                    {"Bob is now known as Rob", "Quorvel - Nick change"},
                     0,
                     {}},
         HandledCase{"UnknownCodeDoesNothing", "WHAT", "%R", std::nullopt, true, "", {}, 0, {}}),

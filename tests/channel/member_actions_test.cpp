@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"RenameAnswered",
                    {Action::Rename},
                    {E + "NREPBob is now know as", E + "NREPBob is now know as Robert"},
-                   {"Bob is now know as Robert"}},
+                   {"Bob is now known as Robert"}},
         AnswerCase{
             "NothingAsked",
             {},

@@ -53,10 +53,10 @@ TEST_P(ShowMessageTest, ShowsIconButtonsTitleAndTextAndGivesThePressedButton) {
         EXPECT_EQ(box->icon(), c.shownIcon);
         EXPECT_EQ(box->standardButtons(), c.shownButtons);
         EXPECT_EQ(box->windowTitle(), "Quorvel - Caf\u00e9");
-        EXPECT_EQ(box->text(), "That nickname is not avalible, try another one \u20ac");
+        EXPECT_EQ(box->text(), "That nickname is not available, try another one \u20ac");
         QTest::mouseClick(box->button(c.pressed), Qt::LeftButton);
     });
-    EXPECT_EQ(port.ShowMessage("That nickname is not avalible, try another one \x80",
+    EXPECT_EQ(port.ShowMessage("That nickname is not available, try another one \x80",
                                "Quorvel - Caf\xe9", c.icon, c.buttons),
               c.answer);
 }

@@ -242,7 +242,7 @@ TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
 
     bobWindow.ReceiveTick();
     ASSERT_EQ(bob.port.messages.size(), 2U);
-    EXPECT_EQ(bob.port.messages[0].text, "Ann is now know as Annie_Lou");
+    EXPECT_EQ(bob.port.messages[0].text, "Ann is now known as Annie_Lou");
     EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Nick change");
     EXPECT_EQ(bob.port.messages[1].text, "Carl can't be renamed");
     bobWindow.NamesTick();
@@ -267,9 +267,9 @@ TEST_F(ChannelsTest, OwnNicknameChangeIsAnnouncedInEveryOpenChannel) {
     other.NamesTick();
     general.NamesTick();
 
-    EXPECT_EQ(Box("ANN.CMM"), Record("Ann is now know as Mary"));
-    EXPECT_EQ(Box("BOB.CMM"), Record("Ann is now know as Mary"));
-    EXPECT_EQ(DataBytes(lounge + "\\ANN.CMM"), Record("Ann is now know as Mary"));
+    EXPECT_EQ(Box("ANN.CMM"), Record("Ann is now known as Mary"));
+    EXPECT_EQ(Box("BOB.CMM"), Record("Ann is now known as Mary"));
+    EXPECT_EQ(DataBytes(lounge + "\\ANN.CMM"), Record("Ann is now known as Mary"));
     EXPECT_EQ(test::ReadBytes(chat.data("ANN.CMM")), Records({"ann (Win32)", "Mary"}));
 }
 

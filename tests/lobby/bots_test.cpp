@@ -44,7 +44,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dataDir) {
 }
 
 constexpr const char* kManageBots = "0;0;0;1;";
-constexpr const char* kNameTaken = "That name is not avalible, try another one";
+constexpr const char* kNameTaken = "That name is not available, try another one";
 
 class BotsTest : public ChannelTest {
   protected:
@@ -108,7 +108,7 @@ TEST_P(AddBotTest, WritesExactlyTheBotsFiles) {
     EXPECT_EQ(shown,
               message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
     if (!message.empty()) {
-        EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Nickname to similar");
+        EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Nickname too similar");
         EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
     }
     if (std::string(c.rights).empty()) {
