@@ -158,7 +158,7 @@ TEST_F(ChanFormLobbyTest, DeleteBotAfterAnAnagramRenameDeletesTheBotShown) {
     EXPECT_EQ(Items(), (std::vector<std::string>{"Ann", "Cab", "Robo"}));
 
     names->setCurrentRow(2);
-    QAction* deleteBot = form->findChild<QAction*>("mnuBot_1");
+    auto* deleteBot = form->findChild<QAction*>("mnuBot_1");
     ASSERT_NE(deleteBot, nullptr);
     ASSERT_TRUE(deleteBot->isEnabled());
     deleteBot->trigger();
