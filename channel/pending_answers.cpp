@@ -28,13 +28,14 @@ bool IsWellFormedAnswer(AnswerKind kind, std::string_view payload) {
         case AnswerKind::Rename: {
             if (NameThen(payload, {" can't be renamed"})) return true;
             // Also spelt right, as a later copy might send it.
-            for (std::string_view words : {kRenameAnswerWords, kRenameAnnouncementWords}) {
-                const std::size_t at = payload.find(words);
-                if (at != std::string_view::npos && at > 0 && at + words.size() < payload.size()) {
-                    return true;
-                }
-            }
-            return false;
+            return std::ranges::any_of(
+                std::initializer_list<std::string_view>{kRenameAnswerWords,
+                                                        kRenameAnnouncementWords},
+                [payload](std::string_view words) {
+                    const std::size_t at = payload.find(words);
+                    return at != std::string_view::npos && at > 0 &&
+                           at + words.size() < payload.size();
+                });
         }
     }
     return false;
