@@ -302,8 +302,8 @@ bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
             // A command's prompts and message boxes run a nested event loop
             // in which the program may be ended and this window deleted.
             QPointer<ChanForm> stillThere(this);
-            RunLobbyLine(line);
-            if (!stillThere.isNull()) m_txtSend->clear();
+            const bool done = RunLobbyLine(line);
+            if (!stillThere.isNull() && done) m_txtSend->clear();
             return true;
         }
         default:

@@ -281,6 +281,16 @@ TEST_F(ChanFormLobbyTest, ANameTheChatCannotCarryIsRefusedAndTheLineKept) {
     EXPECT_NE(port.messages[0].text.find("U+0396, U+03C9, U+03AE"), std::string::npos);
 }
 
+TEST_F(ChanFormLobbyTest, AMistypedCommandIsToldAndTheLineKept) {
+    OpenChannelList();
+    QTest::keyClicks(input, "/jion sales");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(input->text(), "/jion sales");
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(port.messages.size(), 1U);
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Command");
+}
+
 TEST_F(ChanFormLobbyTest, NickFromTheLineRenamesAndTheListFollows) {
     OpenChannelList();
     QTest::keyClicks(input, "/nick Zed");
