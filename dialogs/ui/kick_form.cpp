@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,10 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
     m_kickText->setObjectName("KickText");
     m_kickText->setAccessibleName("Reason");
     m_kickText->installEventFilter(this);
+    // Without a word beside it the box did not say what it was for.
+    auto* reasonLabel = new QLabel("Rea&son:", this);
+    reasonLabel->setObjectName("KickTextLabel");
+    reasonLabel->setBuddy(m_kickText);
 
     m_ok = new QPushButton("OK", this);
     m_ok->setObjectName("KickCmd_0");
@@ -69,6 +74,7 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
     buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
+    layout->addWidget(reasonLabel);
     layout->addWidget(m_kickText);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +33,11 @@ TEST(KickFormTest, OffersTheLevelsSeveritiesAndMovesWithTheArrowsInTheReasonBox)
     for (int i = 0; i < 5; ++i) enabled.push_back(Option(&form, "SevereOption", i)->isEnabled());
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(Option(&form, "SevereOption", 0)->text(), "Give a &Warning");
+    // The reason box says what it is for, and Alt+S goes to it.
+    auto* reasonLabel = form.findChild<QLabel*>("KickTextLabel");
+    ASSERT_NE(reasonLabel, nullptr);
+    EXPECT_EQ(reasonLabel->text(), "Rea&son:");
+    EXPECT_EQ(reasonLabel->buddy(), KickText(&form));
     EXPECT_TRUE(Option(&form, "SevereOption", 0)->isChecked());
 
     QTest::keyClick(KickText(&form), Qt::Key_Up);
