@@ -294,7 +294,10 @@ void ChatForm::ShowSelection() {
     m_showingSelection = false;
 }
 
-void ChatForm::ShowCaption() { setWindowTitle(FromBytes(m_window->shownCaption())); }
+void ChatForm::ShowCaption() {
+    setWindowTitle(FromBytes(m_window->shownCaption()));
+    m_main.SetUnread(this, m_window->unread());
+}
 
 std::string ChatForm::SendText() const {
     // The raw text keeps a typed no-break space, which the plain text would

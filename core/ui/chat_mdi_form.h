@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -99,6 +100,10 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QSystemTrayIcon* Tray() const { return m_tray; }
     // The frame is in front of the person and child is its active window.
     bool IsInFront(const QMdiSubWindow* child) const;
+    // A child window's unread mark went up or down: the main window's title
+    // and the tray's tooltip count it, and a frame behind other programs
+    // asks the desktop for the person's attention.
+    void SetUnread(const QMdiSubWindow* child, bool unread);
 
     // Asks every child, closes them all and signs off; false when a child
     // refused and everything stays open. Signs off at most once.
@@ -134,6 +139,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QPointer<QMdiSubWindow> m_menuOwner;
     QPointer<QMdiSubWindow> m_channelList;
     ChannelWindowFactory m_channelWindowFactory;
+    // The children with unread lines, each with its watch for going away.
+    std::map<const QObject*, QMetaObject::Connection> m_unreadChildren;
     FontWindow* m_fontWindow = nullptr;
     RightsEditorOpener m_rightsEditorOpener;
     ProgramUnload m_program;

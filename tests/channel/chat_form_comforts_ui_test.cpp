@@ -181,14 +181,39 @@ TEST_F(ChatFormTest, APrivateLineMarksAWindowBehindAnotherUntilItIsActivated) {
     Type(*annForm, "psst");
 
     const QString caption = bobForm->windowTitle();
+    ASSERT_EQ(bob.main->windowTitle(), "Quorvel");
     bobForm->ReceiveTick();
     EXPECT_NE(bobForm->windowTitle(), caption);
     EXPECT_TRUE(bobForm->windowTitle().contains(caption));
     EXPECT_TRUE(bobForm->Engine().unread());
+    // The main window says so too, for a person looking at another program.
+    EXPECT_EQ(bob.main->windowTitle(), "(*) Quorvel");
 
     bob.main->Area()->setActiveSubWindow(bobForm);
     EXPECT_EQ(bobForm->windowTitle(), caption);
     EXPECT_FALSE(bobForm->Engine().unread());
+    EXPECT_EQ(bob.main->windowTitle(), "Quorvel");
+}
+
+TEST_F(ChatFormTest, AnUnreadWindowThatClosesTakesItsMarkFromTheMainWindow) {
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    ChatForm* bobForm = Join(bob, "Lobby talk");
+    ChatForm* other = Join(bob, "Elsewhere");
+    ASSERT_NE(bobForm, nullptr);
+    ASSERT_NE(other, nullptr);
+    bob.main->Area()->setActiveSubWindow(other);
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* annForm = Join(ann, "Lobby talk");
+    ASSERT_NE(annForm, nullptr);
+    annForm->NamesTick();
+    annForm->Engine().members().SetSelectedIndex(1);
+    Type(*annForm, "psst");
+    bobForm->ReceiveTick();
+    ASSERT_EQ(bob.main->windowTitle(), "(*) Quorvel");
+
+    bobForm->close();
+    FlushDeletes();
+    EXPECT_EQ(bob.main->windowTitle(), "Quorvel");
 }
 
 }  // namespace
