@@ -49,6 +49,14 @@ void ChannelWindow::SetHistoryEnabled(bool enabled, bool privateKept) {
     m_history->SetPrivateKept(privateKept);
 }
 
+void ChannelWindow::SetTimestamps(bool shown) {
+    if (shown) {
+        m_messages.SetStamp([this] { return LineTimeStamp(m_port.LocalTime()); });
+    } else {
+        m_messages.SetStamp(nullptr);
+    }
+}
+
 TextSearch& ChannelWindow::Search(std::string_view query) {
     m_search.Start(query, m_history ? m_history->EarlierHistory() : std::string(),
                    m_messages.text());

@@ -124,6 +124,8 @@ class ChannelWindow : public UnloadableWindow {
     // below it, under this chat root and the nickname it is opened with.
     void StartHistory(const std::string& base, bool enabled, bool privateKept);
     void SetHistoryEnabled(bool enabled, bool privateKept);
+    // Every line shown from now on carries the time it was shown.
+    void SetTimestamps(bool shown);
     const HistoryLog* history() const { return m_history ? &*m_history : nullptr; }
     // "Find": a new search over the earlier history and the message area.
     TextSearch& Search(std::string_view query);
@@ -230,6 +232,7 @@ class ChannelWindow : public UnloadableWindow {
     std::string m_lastShownLine;
     std::vector<std::pair<Attention, std::string>> m_arrivals;
     UnreadMark m_unread;
+    bool m_infoRead = false;  // the channel's information was read once
     std::optional<HistoryLog> m_history;
     TextSearch m_search;
     LineRecall m_recall;

@@ -18,12 +18,16 @@ const char* KeyOf(Comfort comfort) {
             return "History";
         case Comfort::PrivateHistory:
             return "PrivateHistory";
+        case Comfort::Timestamps:
+            return "Timestamps";
     }
     return "";
 }
 
 // Private lines are the person's own business: kept only when asked for.
-bool OnByDefault(Comfort comfort) { return comfort != Comfort::PrivateHistory; }
+bool OnByDefault(Comfort comfort) {
+    return comfort != Comfort::PrivateHistory && comfort != Comfort::Timestamps;
+}
 
 bool ReadOn(Comfort comfort, const std::string& file) {
     if (file.empty()) return OnByDefault(comfort);
@@ -40,6 +44,7 @@ void ComfortSettings::Reload() {
     m_notifications = ReadOn(Comfort::Notifications, m_file);
     m_history = ReadOn(Comfort::History, m_file);
     m_privateHistory = ReadOn(Comfort::PrivateHistory, m_file);
+    m_timestamps = ReadOn(Comfort::Timestamps, m_file);
 }
 
 bool ComfortSettings::On(Comfort comfort) const {
@@ -50,6 +55,8 @@ bool ComfortSettings::On(Comfort comfort) const {
             return m_history;
         case Comfort::PrivateHistory:
             return m_privateHistory;
+        case Comfort::Timestamps:
+            return m_timestamps;
     }
     return false;
 }

@@ -10,7 +10,8 @@ namespace quorvel {
 
 // PrivateHistory: private lines go into the history too. Off until the
 // person turns it on; the others are on until turned off.
-enum class Comfort { Notifications, History, PrivateHistory };
+// Timestamps: every shown line carries its time; off until turned on.
+enum class Comfort { Notifications, History, PrivateHistory, Timestamps };
 
 class ComfortSettings {
   public:
@@ -22,7 +23,7 @@ class ComfortSettings {
 
     // As last read: every shown line asks, and that must not read a file.
     // Notifications and History are on unless "False" (in any letter case)
-    // is stored; PrivateHistory is off unless "True" is.
+    // is stored; PrivateHistory and Timestamps are off unless "True" is.
     bool On(Comfort comfort) const;
     // Reads the file again, for a change made by another copy of the
     // program of the same person.
@@ -36,6 +37,7 @@ class ComfortSettings {
     bool m_notifications = true;
     bool m_history = true;
     bool m_privateHistory = false;
+    bool m_timestamps = false;
 };
 
 }  // namespace quorvel

@@ -98,6 +98,10 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
     privateHistory.tip =
         "Private lines, sent to you or by you to one member, go into the history too. Off "
         "unless you turn it on.";
+    MenuItemState timestamps = Item("mnuSettings", 6, "Show &Times on Lines");
+    timestamps.checkable = true;
+    timestamps.checked = false;
+    timestamps.tip = "Each line a channel window shows from now on starts with the time it came.";
     MenuItemState editRights = Item("mnuSettings", 10, "&Edit user rights...");
     editRights.visible = rights.supervisor;
     return {kSettingsTitle,
@@ -105,7 +109,7 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
             true,
             {Item("mnuSettings", 0, "Change &Nick...", "Ctrl+N"), beep,
              Item("mnuSettings", 2, "Change &Fonts"), notifications, history, privateHistory,
-             Separator("mnuSettings", 9, rights.supervisor), editRights}};
+             timestamps, Separator("mnuSettings", 9, rights.supervisor), editRights}};
 }
 
 MenuTitleState WindowTitle() {
@@ -214,6 +218,7 @@ void SharedMenus::ShowComfortTicks() {
     privateHistory->checked = m_comforts->On(Comfort::PrivateHistory);
     // Without a history there is nothing for private lines to go into.
     privateHistory->enabled = m_comforts->On(Comfort::History);
+    Find("mnuSettings", 6)->checked = m_comforts->On(Comfort::Timestamps);
 }
 
 void SharedMenus::ChannelInfoChanged() {
@@ -294,10 +299,11 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
             SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
         }
         if (index == 2) m_frame.ShowFontSettings();
-        if (index >= 3 && index <= 5 && m_comforts != nullptr) {
+        if (index >= 3 && index <= 6 && m_comforts != nullptr) {
             const Comfort comfort = index == 3   ? Comfort::Notifications
                                     : index == 4 ? Comfort::History
-                                                 : Comfort::PrivateHistory;
+                                    : index == 5 ? Comfort::PrivateHistory
+                                                 : Comfort::Timestamps;
             static_cast<void>(m_comforts->Toggle(comfort, item->checked));
             ShowComfortTicks();
         }

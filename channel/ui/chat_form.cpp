@@ -245,11 +245,15 @@ void ChatForm::NamesTick() {
     ChangeWatch::Run run(*m_namesWatch);
     if (!run.entered()) return;
     EngineCall call(*this);
+    // The pass may show who came and went.
+    FollowHistorySetting();
     if (m_window->NamesTick()) RebuildNames();
 }
 
 void ChatForm::InfoTick() {
     EngineCall call(*this);
+    // A new topic is shown as a line.
+    FollowHistorySetting();
     if (!m_window->InfoTick()) return;
     ShowCaption();
     // "Private..." is ticked while the channel is private.

@@ -75,6 +75,7 @@ void ChatForm::StartHistory() {
 void ChatForm::FollowHistorySetting() {
     m_window->SetHistoryEnabled(m_main.Comforts().On(Comfort::History),
                                 m_main.Comforts().On(Comfort::PrivateHistory));
+    m_window->SetTimestamps(m_main.Comforts().On(Comfort::Timestamps));
 }
 
 void ChatForm::OpenWebAddressAt(const QTextCursor& cursor) {

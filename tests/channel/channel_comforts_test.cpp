@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "channel/channel_window.h"
+#include "core/channel_store.h"
+#include "core/signon.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {
 namespace {
 
+using test::Copy;
 using test::ReadBytes;
 using test::TempChatRoot;
 using test::TypingTest;
@@ -159,6 +162,55 @@ TEST_F(TypingTest, EachNicknameOfARootKeepsItsOwnLog) {
     static_cast<void>(bobWindow->ReceiveTick());
     EXPECT_EQ(ReadBytes(window->history()->path()).substr(20), "> hello\n");
     EXPECT_EQ(ReadBytes(bobWindow->history()->path()).substr(20), "<Ann> hello\n");
+}
+
+// Who comes and goes and what the topic becomes: the window's own lines,
+// which nobody is sent.
+TEST_F(TypingTest, TheWindowTellsWhoCameAndWentAndANewTopic) {
+    // Everybody already there when the window opened is no news.
+    EXPECT_EQ(Shown(), "");
+    Copy& doraCopy = SignOnAs("Dora", "dora");
+    ChannelWindow& dora = doraCopy.Open(dir);
+    static_cast<void>(window->NamesTick());
+    EXPECT_EQ(Shown(), "--> Dora joined the channel\r\n");
+    // A rename keeps the member's mailbox: no coming or going.
+    ASSERT_TRUE(ChangeNick(doraCopy.state, doraCopy.port, "Dorothy", nullptr));
+    static_cast<void>(window->NamesTick());
+    EXPECT_EQ(Shown(), "--> Dora joined the channel\r\n");
+    dora.Leave();
+    static_cast<void>(window->NamesTick());
+    EXPECT_EQ(Shown(), "--> Dora joined the channel\r\n<-- Dorothy left the channel\r\n");
+
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir, ChannelInfoChange{std::string("Lunch"), {}, {}}),
+              kOk);
+    static_cast<void>(window->InfoTick());
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir, ChannelInfoChange{std::string(), {}, {}}), kOk);
+    static_cast<void>(window->InfoTick());
+    static_cast<void>(window->InfoTick());
+    EXPECT_EQ(Shown(),
+              "--> Dora joined the channel\r\n<-- Dorothy left the channel\r\n"
+              "--- The topic is now: Lunch\r\n--- The topic was cleared\r\n");
+    // Nothing of it went to anybody.
+    EXPECT_EQ(Box("BOB.CMM"), "");
+}
+
+TEST_F(TypingTest, TimesOnLinesWhenAskedAndNeverTwiceInTheHistory) {
+    TempChatRoot home;
+    window->StartHistory(home.root() + "history", true, false);
+    ann->port.now = std::tm{};
+    ann->port.now.tm_year = 124;
+    ann->port.now.tm_mday = 1;
+    ann->port.now.tm_hour = 9;
+    ann->port.now.tm_min = 5;
+    static_cast<void>(window->PressEnter("plain"));
+    window->SetTimestamps(true);
+    static_cast<void>(window->PressEnter("timed"));
+    window->SetTimestamps(false);
+    static_cast<void>(window->PressEnter("plain again"));
+    EXPECT_EQ(Shown(), "> plain\r\n[09:05] > timed\r\n> plain again\r\n");
+    EXPECT_EQ(ReadBytes(window->history()->path()),
+              "2024-01-01 09:05:00 > plain\n2024-01-01 09:05:00 > timed\n"
+              "2024-01-01 09:05:00 > plain again\n");
 }
 
 TEST_F(TypingTest, RecallGivesTheSentLinesBackAndCompletionTheMembers) {

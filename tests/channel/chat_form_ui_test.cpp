@@ -81,7 +81,8 @@ TEST_F(ChatFormTest, ALineTypedInOneWindowShowsInTheOther) {
 
     TypeAndEnter(annForm, "hello bob");
 
-    EXPECT_EQ(Recv(annForm)->toPlainText(), "> hello bob\n");
+    // Ann was there first: her window told of Bob coming in.
+    EXPECT_EQ(Recv(annForm)->toPlainText(), "--> Bob joined the channel\n> hello bob\n");
     EXPECT_EQ(Send(annForm)->toPlainText(), "");
     EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> hello bob"));
     EXPECT_EQ(Recv(bobForm)->toPlainText(), "");

@@ -30,6 +30,9 @@ TEST_P(ComfortSettingsReadTest, IsOnUnlessTurnedOff) {
     EXPECT_EQ(settings.On(Comfort::Notifications), GetParam().notifications);
     EXPECT_EQ(settings.On(Comfort::History), GetParam().history);
     EXPECT_EQ(settings.On(Comfort::PrivateHistory), GetParam().privateHistory);
+    // Times on lines, like private lines in the history, only on a yes.
+    EXPECT_EQ(settings.On(Comfort::Timestamps),
+              GetParam().content.find("Timestamps=True") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  false},
                       // Private lines only on an explicit yes.
                       StoredCase{"[Comforts]\nPrivateHistory=nonsense\n", true, true, false},
-                      StoredCase{"[Comforts]\nPrivateHistory=true\n", true, true, true}));
+                      StoredCase{"[Comforts]\nPrivateHistory=true\n", true, true, true},
+                      StoredCase{"[Comforts]\nTimestamps=True\n", true, true, false}));
 
 TEST(ComfortSettingsTest, ToggleStoresTheOppositeAndMakesTheDirectory) {
     TempChatRoot place;

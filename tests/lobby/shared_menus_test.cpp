@@ -110,6 +110,7 @@ TEST_F(SharedMenusTest, ChannelListWindowCarriesTheWholeTree) {
                                         "  mnuSettings 3 N&otifications EVCK",
                                         "  mnuSettings 4 Keep &History on This Computer EVCK",
                                         "  mnuSettings 5 History Keeps &Private Lines EVK",
+                                        "  mnuSettings 6 Show &Times on Lines EVK",
                                         "  mnuSettings 9 - EV",
                                         "  mnuSettings 10 &Edit user rights... EV",
                                         "4 &Window",
@@ -341,6 +342,21 @@ TEST_F(SharedMenusTest, PrivateLinesInTheHistoryAreOffUntilAskedForAndNeedTheHis
     EXPECT_FALSE(menus.Item("mnuSettings", 5)->enabled);
     static_cast<void>(menus.Click("mnuSettings", 4));
     EXPECT_TRUE(menus.Item("mnuSettings", 5)->enabled);
+}
+
+TEST_F(SharedMenusTest, TimesOnLinesAreOffUntilTurnedOn) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    TempChatRoot home;
+    ComfortSettings comforts(home.root() + "config/settings.ini");
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    menus.AttachComforts(comforts);
+    EXPECT_EQ(menus.Item("mnuSettings", 6)->caption, "Show &Times on Lines");
+    EXPECT_FALSE(menus.Item("mnuSettings", 6)->checked);
+
+    static_cast<void>(menus.Click("mnuSettings", 6));
+    EXPECT_TRUE(menus.Item("mnuSettings", 6)->checked);
+    EXPECT_TRUE(ComfortSettings(comforts.file()).On(Comfort::Timestamps));
 }
 
 struct ComfortItemCase {
