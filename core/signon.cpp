@@ -147,8 +147,9 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
 
     // The claim turns into the shared hold without ever letting go of the
     // file, so no other copy can take the name in between.
-    if (state.personalMailbox.downgradeToShared() != kOk ||
-        !RewriteMailboxHeader(state).written()) {
+    StoreResult held = state.personalMailbox.downgradeToShared();
+    if (held == kOk) held = RewriteMailboxHeader(state).error;
+    if (held != kOk) {
         state.personalMailbox.close();
         // The join line is in the log already; without its quit line the
         // log would have this user signed on for good (a full disk takes a
@@ -161,7 +162,13 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
             // Released, the file is nobody's claim: the next sign-on under
             // this name takes it over and writes its own header.
         }
-        port.ShowMessage("Your nickname could not be held, please start the chat again.",
+        // A full disk is no reason to try again at once: the person is told
+        // what stands in the way.
+        const bool full = held == ENOSPC || held == EDQUOT;
+        port.ShowMessage(full ? "The disk of the chat directory is full, so your nickname could "
+                                "not be held. Please ask your chat administrator to make room, "
+                                "then start the chat again."
+                              : "Your nickname could not be held, please start the chat again.",
                          "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
         return SignOnOutcome::Failed;
     }
