@@ -202,6 +202,11 @@ void FontSettings::Reset() {
     ApplyFonts();
 }
 
+std::string SaveFeedback(StoreResult saved) {
+    return saved == kOk ? "Saved: every window opened from now on takes these fonts."
+                        : "The fonts could not be saved: your settings file cannot be written.";
+}
+
 FontAttributes MergeFontChoice(const FontAttributes& start, const FontAttributes& shown,
                                const FontAttributes& chosen, bool sizePicked) {
     FontAttributes result = start;

@@ -64,6 +64,10 @@ class FontChooser {
                                              const FontAttributes& shown,
                                              const FontAttributes& chosen, bool sizePicked);
 
+// What the font window says after "Save": that the fonts are kept, or
+// that the settings file would not take them.
+[[nodiscard]] std::string SaveFeedback(StoreResult saved);
+
 class FontSettings {
   public:
     // Reads the stored fonts at once: the window is loaded at sign-on and

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -267,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"OtherColour", [](FontAttributes& f) { f.ForeColor = 255; }, false,
                                 [](FontAttributes& f) { f.ForeColor = 255; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveFeedbackTest, SaysWhetherTheFontsWereKept) {
+    EXPECT_EQ(SaveFeedback(kOk), "Saved: every window opened from now on takes these fonts.");
+    EXPECT_EQ(SaveFeedback(EROFS),
+              "The fonts could not be saved: your settings file cannot be written.");
+}
 
 }  // namespace
 }  // namespace quorvel

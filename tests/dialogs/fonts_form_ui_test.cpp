@@ -323,6 +323,27 @@ TEST_F(FontsFormTest, ASizePickedInTheListIsKeptHoweverNearTheOldOne) {
     EXPECT_EQ(Stored("MessFont"), "MS Sans Serif;8;1;0;0;0;-2147483640");
 }
 
+TEST_F(FontsFormTest, SaveSaysSoAndCloseOnlyHidesTheWindow) {
+    LoadWindows();
+    fonts->show();
+    auto* saved = fonts->findChild<QLabel*>("LblSaved");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->text(), "");
+    ClickButton(0);
+    EXPECT_EQ(saved->text(), "Saved: every window opened from now on takes these fonts.");
+    EXPECT_EQ(Stored("MessFont"), kStart);
+    // Anything done since, and the word is gone.
+    ClickButton(2);
+    EXPECT_EQ(saved->text(), "");
+
+    auto* close = fonts->findChild<QPushButton*>("CmdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "&Close");
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(fonts->isVisible());
+    EXPECT_EQ(main->findChild<FontsForm*>(), fonts);
+}
+
 TEST_F(FontsFormTest, ResetAndLoadReachTheWindowsAndOnlySaveWrites) {
     ASSERT_EQ(WriteIni("Fonts", "NameFont", "Arial;14;0;1;0;0;255", state.personalSettingsFile), 0);
     LoadWindows();
