@@ -39,8 +39,10 @@ bool HasDataDirectory(const std::string& chatRoot) { return DirectoryExists(chat
 // given that holds it. False when the person cancels.
 bool FindChatRoot(std::string& chatRoot, UserPort& port) {
     while (!HasDataDirectory(chatRoot)) {
+        // Offered as this system writes paths: the backslash that settings
+        // files use means nothing to a person here.
         auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
-                                   "Quorvel - Data Directory", chatRoot, std::nullopt);
+                                   "Quorvel - Data Directory", NativePath(chatRoot), std::nullopt);
         if (!answer) return false;
         chatRoot = WithSeparator(*answer);
         if (!HasDataDirectory(chatRoot)) {

@@ -193,6 +193,15 @@ TEST_F(DataDirectoryTest, CancelAtTheDataDirectoryPromptEnds) {
     EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
 }
 
+TEST_F(DataDirectoryTest, ThePromptOffersTheSettingsDirectoryAsThisSystemWritesIt) {
+    // The settings say where the chat root is, but it has no DATA (yet).
+    test::WriteBytes(program.root() + "Quorvel.Ini",
+                     "[Access]\r\nDirectory=" + chat.root() + "gone\r\n");
+    EXPECT_EQ(Run(), SignOnOutcome::Cancelled);
+    ASSERT_EQ(port.asked.size(), 1U);
+    EXPECT_EQ(port.asked[0].defaultText, chat.root() + "gone/");
+}
+
 TEST_F(DataDirectoryTest, RelativeDirectoryIsTakenFromTheProgramDirectory) {
     std::filesystem::create_directories(program.root() + "chat/data");
     test::WriteBytes(program.root() + "Quorvel.Ini", "[Access]\r\nDirectory=chat\r\n");
