@@ -3,7 +3,8 @@
 // The lobby: one entry per personal mailbox in the data directory, that is
 // everybody signed on (this user too), every bot, and whatever a copy that
 // ended without signing off left behind. Rescanned on a timer and redrawn only
-// when the change sum of what was read differs.
+// when what was read differs from what the list shows: the change sum first,
+// the entries themselves when two changes cancel out in the sum.
 
 #include <cstdint>
 #include <string>
