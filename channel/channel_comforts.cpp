@@ -37,13 +37,24 @@ std::optional<AttentionNotice> ChannelWindow::TakeAttention(bool windowActive,
     return notice;
 }
 
-void ChannelWindow::StartHistory(const std::string& directory, bool enabled) {
-    m_history.emplace(directory, m_state.LongName);
-    m_history->SetEnabled(enabled);
+void ChannelWindow::StartHistory(const std::string& base, bool enabled, bool privateKept) {
+    m_history.emplace(HistoryDirectoryFor(base, m_signOn.dataDir, m_signOn.nickname),
+                      m_state.LongName);
+    SetHistoryEnabled(enabled, privateKept);
 }
 
-void ChannelWindow::SetHistoryEnabled(bool enabled) {
-    if (m_history) m_history->SetEnabled(enabled);
+void ChannelWindow::SetHistoryEnabled(bool enabled, bool privateKept) {
+    if (!m_history) return;
+    m_history->SetEnabled(enabled);
+    m_history->SetPrivateKept(privateKept);
+}
+
+void ChannelWindow::SetTimestamps(bool shown) {
+    if (shown) {
+        m_messages.SetStamp([this] { return LineTimeStamp(m_port.LocalTime()); });
+    } else {
+        m_messages.SetStamp(nullptr);
+    }
 }
 
 TextSearch& ChannelWindow::Search(std::string_view query) {

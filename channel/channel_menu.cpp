@@ -31,6 +31,17 @@ bool ChannelWindow::SaveChannelChange(const ChannelInfoChange& change, const std
     return false;
 }
 
+void ChannelWindow::ChannelMenuClear() {
+    // Nothing shown, nothing lost: no question.
+    if (m_messages.text().empty()) return;
+    if (m_port.ShowMessage("Clear every message in this window? They cannot be brought back.",
+                           "Quorvel - Clear messages", MessageIcon::Question,
+                           MessageButtons::YesNo) != MessageAnswer::Yes) {
+        return;
+    }
+    m_messages.Clear();
+}
+
 void ChannelWindow::ChannelMenuTopic() {
     if (!m_joined) return;
     const std::string title = "Quorvel - Change Topic";

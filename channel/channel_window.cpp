@@ -137,6 +137,14 @@ bool ChannelWindow::InfoTick() {
     // reads it again.
     if (!reading.longNameHeld) m_state.LongName = reading.info.longName;
     if (!reading.infoHeld) {
+        // The first reading is the topic the window opens with; a later
+        // change is news to whoever is in the channel.
+        if (m_infoRead && reading.info.topic != m_state.Topic) {
+            ShowLine(std::string(kTopicMark) + (reading.info.topic.empty()
+                                                    ? std::string("The topic was cleared")
+                                                    : "The topic is now: " + reading.info.topic));
+        }
+        m_infoRead = true;
         m_state.Topic = reading.info.topic;
         m_state.ScrambledPassword = reading.info.scrambledPassword;
         if (reading.privateFlagRead) m_state.PrivateFlag = reading.info.privateFlag;
@@ -153,7 +161,9 @@ bool ChannelWindow::NamesTick() {
     // A timer that fires once more after leaving must not write to the
     // mailboxes of a channel this window is no longer in.
     if (m_left) return false;
-    return m_members.Refresh();
+    const bool rebuilt = m_members.Refresh();
+    for (const std::string& line : m_members.TakeMovements()) ShowLine(line);
+    return rebuilt;
 }
 
 ReceiveOutcome ChannelWindow::ReceiveTick() {

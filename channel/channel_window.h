@@ -120,8 +120,12 @@ class ChannelWindow : public UnloadableWindow {
     bool unread() const { return m_unread.unread(); }
     // Starts the person's own log of this window in directory, on or off
     // as the setting says; every line shown from now on goes there.
-    void StartHistory(const std::string& directory, bool enabled);
-    void SetHistoryEnabled(bool enabled);
+    // base: the person's own folder for histories; this window's log goes
+    // below it, under this chat root and the nickname it is opened with.
+    void StartHistory(const std::string& base, bool enabled, bool privateKept);
+    void SetHistoryEnabled(bool enabled, bool privateKept);
+    // Every line shown from now on carries the time it was shown.
+    void SetTimestamps(bool shown);
     const HistoryLog* history() const { return m_history ? &*m_history : nullptr; }
     // "Find": a new search over the earlier history and the message area.
     TextSearch& Search(std::string_view query);
@@ -156,6 +160,9 @@ class ChannelWindow : public UnloadableWindow {
     // and its privacy and password through the private channel dialog.
     void ChannelMenuTopic();
     void ChannelMenuPrivate();
+    // "Clear messages": the conversation goes for good, so the person is
+    // asked first (its key is also Copy's).
+    void ChannelMenuClear();
     // The User menu as it is when it opens.
     UserMenuState userMenu() const;
     bool beepOnPing() const { return m_control.beepOnPing(); }
@@ -228,6 +235,7 @@ class ChannelWindow : public UnloadableWindow {
     std::string m_lastShownLine;
     std::vector<std::pair<Attention, std::string>> m_arrivals;
     UnreadMark m_unread;
+    bool m_infoRead = false;  // the channel's information was read once
     std::optional<HistoryLog> m_history;
     TextSearch m_search;
     LineRecall m_recall;

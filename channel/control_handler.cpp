@@ -43,7 +43,13 @@ bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outco
     } else if (code == "NICK") {
         HandleNick(payload);
     } else if (code == "NREP") {
-        HandleAnswer(AnswerKind::Rename, VisibleText(payload), payload, "Quorvel - Nick change");
+        // The answer's words are kept as every copy sends them; the person
+        // reads them spelt right.
+        std::string shown = VisibleText(payload);
+        if (const std::size_t at = shown.find(kRenameAnswerWords); at != std::string::npos) {
+            shown.replace(at, kRenameAnswerWords.size(), kRenameAnnouncementWords);
+        }
+        HandleAnswer(AnswerKind::Rename, shown, payload, "Quorvel - Nick change");
     }
     return true;
 }
@@ -185,8 +191,11 @@ void ControlHandler::HandleNick(const std::string& payload) {
     // A name the header or the lines that carry it cannot hold is refused
     // whole rather than cut, and so is one the header could not take: the
     // answer never claims a change the other copies will not see.
-    bool renamed =
-        newNickname.size() <= kLongestNickname && RenameLineFits(oldNickname, newNickname);
+    // So is a name another signed-on user has: two users under one name
+    // pass for each other.
+    bool renamed = newNickname.size() <= kLongestNickname &&
+                   RenameLineFits(oldNickname, newNickname) &&
+                   !NicknameInUse(m_signOn, newNickname);
     if (renamed) {
         m_signOn.nickname = newNickname;
         if (!RewriteMailboxHeader(m_signOn).written()) {
@@ -197,7 +206,8 @@ void ControlHandler::HandleNick(const std::string& payload) {
             renamed = false;
         }
     }
-    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + " is now know as " + newNickname
+    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + std::string(kRenameAnswerWords) +
+                                                         newNickname
                                                    : oldNickname + " can't be renamed"));
 }
 

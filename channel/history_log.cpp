@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "core/local_directories.h"
 #include "core/store.h"
@@ -19,12 +22,14 @@ bool KeptAsIs(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-}  // namespace
+// The longest readable part of a chat root's folder name.
+constexpr std::size_t kLongestRootStem = 40;
 
-std::string HistoryFileName(std::string_view channelName) {
+// A name as a file name's stem: see HistoryFileName.
+std::string Stem(std::string_view name, std::size_t longest) {
     static constexpr std::string_view kHex = "0123456789ABCDEF";
     std::string stem;
-    for (char c : channelName) {
+    for (char c : name) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         std::string piece;
         if (KeptAsIs(c)) {
@@ -34,11 +39,52 @@ std::string HistoryFileName(std::string_view channelName) {
             piece = {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
         }
         // A cut never splits an escape.
-        if (stem.size() + piece.size() > kLongestStem) break;
+        if (stem.size() + piece.size() > longest) break;
         stem += piece;
     }
     if (stem.empty()) stem = "%";
-    return stem + ".log";
+    return stem;
+}
+
+// FNV-1a: a short, stable name for a place, the same on every run.
+std::uint32_t PlaceHash(std::string_view text) {
+    std::uint32_t hash = 2166136261U;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619U;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::string HistoryFileName(std::string_view channelName) {
+    return Stem(channelName, kLongestStem) + ".log";
+}
+
+std::string HistoryDirectoryFor(const std::string& base, const std::string& dataDir,
+                                std::string_view nickname) {
+    // One root reached by two paths (a link, a trailing separator) is one
+    // root: the place it resolves to is what names it.
+    std::error_code error;
+    std::filesystem::path data = std::filesystem::weakly_canonical(dataDir, error);
+    if (error) data = std::filesystem::path(dataDir).lexically_normal();
+    if (!data.has_filename()) data = data.parent_path();
+    const std::string root = data.parent_path().filename().string();
+    std::array<char, 16> hash{};
+    static_cast<void>(std::snprintf(hash.data(), hash.size(), "%08x",
+                                    static_cast<unsigned>(PlaceHash(data.string()))));
+    std::string directory = base;
+    if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    return directory + "/" + Stem(root, kLongestRootStem) + "-" + hash.data() + "/" +
+           Stem(nickname, kLongestStem);
+}
+
+bool IsPrivateLine(std::string_view line) {
+    if (line.starts_with("> ")) line.remove_prefix(2);
+    if (line.size() < 4 || line.front() != '*') return false;
+    const std::size_t close = line.find("* ", 1);
+    return close != std::string_view::npos && close > 1;
 }
 
 std::string FormatHistoryLine(const std::tm& when, std::string_view line) {
@@ -64,6 +110,7 @@ HistoryLog::HistoryLog(std::string directory, std::string_view channelName)
 
 void HistoryLog::Append(const std::tm& when, std::string_view line) {
     if (!m_enabled) return;
+    if (!m_privateKept && IsPrivateLine(line)) return;
     if (!m_directoryMade) m_directoryMade = MakeDirectories(m_directory);
     FileHandle file;
     // Shared, with the store's serialised append: two copies of the program

@@ -1,8 +1,8 @@
 #pragma once
 
 // The person's own record of what a channel window showed: one text file per
-// channel in the user's own data directory, never in the chat root, one line
-// per shown line with the date and time it was shown.
+// channel, chat root and nickname in the user's own data directory, never in
+// the chat root, one line per shown line with the date and time it was shown.
 
 #include <cstdint>
 #include <ctime>
@@ -17,6 +17,18 @@ namespace quorvel {
 // another directory or clash with another channel's; then ".log". Long
 // names are cut before the suffix.
 std::string HistoryFileName(std::string_view channelName);
+
+// Where one person's logs for one chat go, below base: a folder for the chat
+// root (the name of its folder and a short hash of where its data directory
+// is, so two roots of one name stay apart), and in it one for the nickname.
+// Two chat roots, or two copies of one person under their two nicknames,
+// then never write into one file.
+std::string HistoryDirectoryFor(const std::string& base, const std::string& dataDir,
+                                std::string_view nickname);
+
+// A line only this user was sent, or sent privately: "*Bob* psst" as it
+// arrives, "> *Bob* psst" as the sender's own window shows it.
+bool IsPrivateLine(std::string_view line);
 
 // One line of the log: "2024-05-01 13:45:07 " and the shown text, with any
 // line break inside the text made a space so one shown line stays one line.
@@ -35,6 +47,10 @@ class HistoryLog {
     void Append(const std::tm& when, std::string_view line);
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool enabled() const { return m_enabled; }
+    // Private lines are left out unless the person asked for them: a
+    // history on a shared computer should not hold them unawares.
+    void SetPrivateKept(bool kept) { m_privateKept = kept; }
+    bool privateKept() const { return m_privateKept; }
 
     // The log as it stood before this window started writing to it: what
     // an earlier window of the channel showed. Empty when there is none.
@@ -45,6 +61,7 @@ class HistoryLog {
     std::string m_path;
     std::int64_t m_sizeAtOpen = 0;
     bool m_enabled = true;
+    bool m_privateKept = false;
     bool m_directoryMade = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "channel/control_message.h"
 #include "core/change_sum.h"
+#include "core/signon.h"
 #include "core/store.h"
 
 namespace quorvel {
@@ -162,8 +163,12 @@ bool MemberTable::Refresh() {
         rememberedPath = m_items[static_cast<std::size_t>(m_selected)].path;
     }
 
+    std::vector<MemberEntry> before;
+    if (m_members.size() > 1) before.assign(m_members.begin() + 1, m_members.end());
     const std::int16_t sum = ReadMembers();
     SortMembers();
+    if (m_passed) NoteMovements(before);
+    m_passed = true;
 
     // The box follows the table whenever what it shows would differ, not only
     // when the sum moved: two changes can cancel out in the sum, and a box
@@ -181,11 +186,32 @@ bool MemberTable::Refresh() {
     if (!m_pendingRenameFrom.empty()) {
         // The announcement is news, not the user's own words: a member who
         // misses it sees the new name in the list all the same.
-        static_cast<void>(
-            SendToAllMembers(m_pendingRenameFrom + " is now know as " + m_signOn.nickname));
+        static_cast<void>(SendToAllMembers(
+            m_pendingRenameFrom + std::string(kRenameAnnouncementWords) + m_signOn.nickname));
         m_pendingRenameFrom.clear();
     }
     return rebuilt;
+}
+
+void MemberTable::NoteMovements(const std::vector<MemberEntry>& before) {
+    // A member is his member mailbox: a rename keeps it, and is no movement.
+    const auto holds = [](const std::vector<MemberEntry>& members, const std::string& path) {
+        return std::ranges::any_of(members,
+                                   [&path](const MemberEntry& m) { return m.Path == path; });
+    };
+    const std::vector<MemberEntry> now(m_members.begin() + 1, m_members.end());
+    for (const MemberEntry& member : now) {
+        if (!holds(before, member.Path)) {
+            m_movements.push_back(std::string(kJoinedMark) + DisplayName(member) +
+                                  " joined the channel");
+        }
+    }
+    for (const MemberEntry& member : before) {
+        if (!holds(now, member.Path)) {
+            m_movements.push_back(std::string(kLeftMark) + DisplayName(member) +
+                                  " left the channel");
+        }
+    }
 }
 
 void MemberTable::SetSelectedIndex(int index) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "channel/channel_state.h"
@@ -16,6 +18,13 @@
 #include "core/store_stat.h"
 
 namespace quorvel {
+
+// The window's own lines about the channel, which only this window shows:
+// nobody is sent them, so no copy reads them. They start unlike any line a
+// member can send ("<name> ", "*name* ").
+inline constexpr std::string_view kJoinedMark = "--> ";
+inline constexpr std::string_view kLeftMark = "<-- ";
+inline constexpr std::string_view kTopicMark = "--- ";
 
 // One line of the member list box, tied to the member it shows.
 struct MemberListItem {
@@ -67,6 +76,11 @@ class MemberTable {
     // Delivers text to every member but the user, with the same answer.
     [[nodiscard]] std::vector<std::string> SendToOtherMembers(const std::string& text) const;
 
+    // The lines that say who came into the channel and who left it since the
+    // pass before, by the name the list shows; taken once. The first pass,
+    // which finds everybody already there, has none.
+    std::vector<std::string> TakeMovements() { return std::exchange(m_movements, {}); }
+
     // The user changed his nickname from oldNickname; the next pass tells
     // the channel, once.
     void SetPendingRenameFrom(const std::string& oldNickname) { m_pendingRenameFrom = oldNickname; }
@@ -81,6 +95,7 @@ class MemberTable {
     void SortMembers();
     int FindMemberByPath(const std::string& path) const;
     std::vector<MemberListItem> BuildItems() const;
+    void NoteMovements(const std::vector<MemberEntry>& before);
 
     const SignOnState& m_signOn;
     const ChannelState& m_channel;
@@ -89,6 +104,8 @@ class MemberTable {
     std::int16_t m_listSum = -1;
     int m_selected = -1;
     std::string m_pendingRenameFrom;
+    std::vector<std::string> m_movements;
+    bool m_passed = false;  // a pass has run, so arrivals are news
 
     struct Header {
         std::string UserName;

@@ -1,8 +1,18 @@
 #include "channel/message_area.h"
 
+#include <array>
+#include <cstdio>
+
 #include "channel/control_message.h"
 
 namespace quorvel {
+
+std::string LineTimeStamp(const std::tm& when) {
+    std::array<char, 32> stamp{};
+    static_cast<void>(
+        std::snprintf(stamp.data(), stamp.size(), "[%02d:%02d] ", when.tm_hour, when.tm_min));
+    return stamp.data();
+}
 
 MessageArea::MessageArea() { m_lengthAfter.push_back(0); }
 
@@ -19,6 +29,7 @@ void MessageArea::ShowLine(std::string_view line) {
         m_lengthAfter.assign(1, m_text.size());
     }
     const std::string visible = VisibleText(line);
+    if (m_stamp) m_text += m_stamp();
     m_text += visible;
     m_text += "\r\n";
     ++m_revision;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace quorvel {
 
 inline constexpr std::size_t kMessageAreaLimit = 20000;
 inline constexpr std::size_t kMessageAreaKept = 10000;
+
+// "[14:05] ": the time a line was shown, in front of it when the person asks.
+std::string LineTimeStamp(const std::tm& when);
 
 // What the widget has to do to catch up with the text.
 struct MessageAreaChange {
@@ -43,6 +47,10 @@ class MessageArea {
     void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
     // Hears every line as it is shown, for the person's own history.
     void SetLineSink(std::function<void(std::string_view)> sink) { m_lineSink = std::move(sink); }
+    // What goes in front of every line shown from now on ("[14:05] "), none
+    // when empty. The sink still gets the line itself: the history keeps
+    // its own date and time.
+    void SetStamp(std::function<std::string()> stamp) { m_stamp = std::move(stamp); }
 
     // While a run of lines is gathered, the listener hears of its changes
     // once, when the run ends: a burst of lines is drawn in one go rather
@@ -61,6 +69,7 @@ class MessageArea {
     std::vector<std::size_t> m_lengthAfter;
     std::function<void()> m_listener;
     std::function<void(std::string_view)> m_lineSink;
+    std::function<std::string()> m_stamp;
     bool m_gathering = false;
     bool m_changedInRun = false;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/signon.h"
+
 namespace quorvel {
 
 namespace {
@@ -25,9 +27,15 @@ bool IsWellFormedAnswer(AnswerKind kind, std::string_view payload) {
                    (payload.front() == '0' || payload.front() == '2' || payload.front() == '3');
         case AnswerKind::Rename: {
             if (NameThen(payload, {" can't be renamed"})) return true;
-            constexpr std::string_view kWords = " is now know as ";
-            const std::size_t at = payload.find(kWords);
-            return at != std::string_view::npos && at > 0 && at + kWords.size() < payload.size();
+            // Also spelt right, as a later copy might send it.
+            return std::ranges::any_of(
+                std::initializer_list<std::string_view>{kRenameAnswerWords,
+                                                        kRenameAnnouncementWords},
+                [payload](std::string_view words) {
+                    const std::size_t at = payload.find(words);
+                    return at != std::string_view::npos && at > 0 &&
+                           at + words.size() < payload.size();
+                });
         }
     }
     return false;

@@ -2,6 +2,10 @@
 
 #include "channel/slash_commands.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "channel/control_message.h"
 #include "core/letter_case.h"
 #include "core/store.h"
@@ -56,7 +60,24 @@ SlashCommands::SlashCommands(const SignOnState& signOn, UserPort& port, ChannelH
       m_members(members),
       m_messages(messages) {}
 
+bool IsCommandWord(const std::string& text) {
+    // The word up to the first space, or the whole line when it has none.
+    const std::string word = UpperCase1252(text.substr(0, text.find(' ')));
+    static constexpr std::array<std::string_view, 7> kWords = {
+        "/ME", "/MSG", "/NOTICE", "/PING", "/NICK", "/WHOIS", "/JOIN"};
+    return std::ranges::find(kWords, word) != kWords.end();
+}
+
 bool SlashCommands::Run(const std::string& text) {
+    // A mistyped command would vanish without a word, and the person would
+    // wait for something that never comes: he is told, and keeps the line.
+    if (!IsCommandWord(text)) {
+        m_port.ShowMessage(text.substr(0, text.find(' ')) +
+                               " is not a command. The commands are /ME, /MSG, /NOTICE, /PING, "
+                               "/NICK, /WHOIS and /JOIN.",
+                           "Quorvel - Command", MessageIcon::Exclamation, MessageButtons::Ok);
+        return false;
+    }
     const SlashCommand command = ParseSlashCommand(text);
     // A copy: a message box below runs a nested event loop in which the
     // member list pass rebuilds the table.

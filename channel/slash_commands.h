@@ -42,6 +42,10 @@ struct SlashCommand {
 // that the line ends with has no space and is no command.
 SlashCommand ParseSlashCommand(const std::string& text);
 
+// True when the line's first word, in any letter case, is one of the
+// commands, with or without what it needs after it.
+[[nodiscard]] bool IsCommandWord(const std::string& text);
+
 class SlashCommands {
   public:
     SlashCommands(const SignOnState& signOn, UserPort& port, ChannelHost& host,

@@ -59,4 +59,19 @@ std::optional<WebAddress> WebAddressAt(std::string_view line, std::size_t column
     return std::nullopt;
 }
 
+std::vector<WebAddress> WebAddressesIn(std::string_view line) {
+    std::vector<WebAddress> addresses;
+    std::size_t column = 0;
+    while (column < line.size()) {
+        const std::optional<WebAddress> address = WebAddressAt(line, column);
+        if (address && address->start >= column) {
+            column = address->start + address->address.size();
+            addresses.push_back(*address);
+        } else {
+            ++column;
+        }
+    }
+    return addresses;
+}
+
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -24,6 +25,9 @@ struct WebAddress {
 // character or closing bracket; a full stop, comma or similar at its end
 // belongs to the sentence, not to the address.
 std::optional<WebAddress> WebAddressAt(std::string_view line, std::size_t column);
+
+// Every address of the line, in order: what a click on any of them opens.
+std::vector<WebAddress> WebAddressesIn(std::string_view line);
 
 // True for an address WebAddressAt could give: one of the schemes, with
 // something after it, and nothing that is not printable ASCII.

@@ -4,6 +4,10 @@
 set(install_sources ${PROJECT_SOURCE_DIR}/app/install)
 set(app_id org.quorvel.quorvel)
 
+# The build keeps its debugging information for the developer; an
+# installation has no use for it (26 MB of programs instead of a few), so
+# the programs are stripped as "cmake --install --strip" would.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS quorv32 quorv16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program looks for it beside itself, then here (see core/ui/CMakeLists.txt).
 install(FILES ${PROJECT_SOURCE_DIR}/app/quorvel.hlp

@@ -2,12 +2,12 @@
 
 #include "core/nickname.h"
 #include "core/signon.h"
+#include "core/store.h"
 
 namespace quorvel {
 
 namespace {
 
-constexpr std::string_view kRenameWords = " is now know as ";
 // The code of a control answer (ESC and four letters) in front of the line.
 constexpr std::size_t kAnswerCodeLength = 5;
 
@@ -16,16 +16,45 @@ void TellTooLong(UserPort& port) {
                      MessageIcon::Critical, MessageButtons::Ok);
 }
 
+void TellInUse(UserPort& port, const std::string& nickname) {
+    port.ShowMessage(
+        "The nickname '" + nickname + "' is in use by someone signed on, try another one",
+        "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    return UpperCase1252(a) == UpperCase1252(b);
+}
+
 }  // namespace
 
 bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname) {
-    return kAnswerCodeLength + oldNickname.size() + kRenameWords.size() + newNickname.size() <=
+    return kAnswerCodeLength + oldNickname.size() + kRenameAnswerWords.size() +
+               newNickname.size() <=
            kMaxRecordText;
+}
+
+bool NicknameInUse(const SignOnState& state, const std::string& nickname) {
+    const std::string claimed = NickFileName(nickname) + ".CMM";
+    for (const std::string& name : ListNames(DataPath{state.dataDir, ""}, ".CMM", false)) {
+        if (SameLetters(name, state.personalMailboxName)) continue;
+        const DataPath place{state.dataDir, name};
+        // Presence is a held mailbox: a bot or a dead copy's leftovers are
+        // held by nobody and take no name from a living user.
+        if (!FileHeld(place)) continue;
+        if (SameLetters(name, claimed)) return true;
+        FileHandle file;
+        if (OpenFile(place, OpenMode::SharedReadWriteNoCreate, file) != kOk) continue;
+        static_cast<void>(ReadRecord(file));
+        if (SameLetters(ReadRecord(file), nickname)) return true;
+    }
+    return false;
 }
 
 std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
                                           const std::string& promptDefault,
-                                          const std::string& loginName, std::size_t longest) {
+                                          const std::string& loginName, std::size_t longest,
+                                          const std::function<bool(const std::string&)>& inUse) {
     for (;;) {
         if (proposal.empty()) {
             auto answer = port.AskText("Please enter a nickname: ", "Quorvel - Nickname",
@@ -47,6 +76,13 @@ std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
             proposal.clear();
             continue;
         }
+        // Two users under one name: the lobby lists him twice and his lines
+        // pass for the other's.
+        if (inUse && inUse(nickname)) {
+            TellInUse(port, nickname);
+            proposal.clear();
+            continue;
+        }
         return nickname;
     }
 }
@@ -60,10 +96,12 @@ bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
     if (!RenameLineFits(oldNickname, "")) {
         longest = 0;
     } else {
-        longest = std::min(
-            longest, kMaxRecordText - kAnswerCodeLength - kRenameWords.size() - oldNickname.size());
+        longest = std::min(longest, kMaxRecordText - kAnswerCodeLength - kRenameAnswerWords.size() -
+                                        oldNickname.size());
     }
-    auto nickname = ChooseNickname(port, proposal, oldNickname, state.loginName, longest);
+    auto nickname =
+        ChooseNickname(port, proposal, oldNickname, state.loginName, longest,
+                       [&state](const std::string& name) { return NicknameInUse(state, name); });
     if (!nickname) return false;
 
     state.nickname = *nickname;

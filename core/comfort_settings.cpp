@@ -11,12 +11,29 @@ namespace {
 constexpr const char* kSection = "Comforts";
 
 const char* KeyOf(Comfort comfort) {
-    return comfort == Comfort::Notifications ? "Notifications" : "History";
+    switch (comfort) {
+        case Comfort::Notifications:
+            return "Notifications";
+        case Comfort::History:
+            return "History";
+        case Comfort::PrivateHistory:
+            return "PrivateHistory";
+        case Comfort::Timestamps:
+            return "Timestamps";
+    }
+    return "";
+}
+
+// Private lines are the person's own business: kept only when asked for.
+bool OnByDefault(Comfort comfort) {
+    return comfort != Comfort::PrivateHistory && comfort != Comfort::Timestamps;
 }
 
 bool ReadOn(Comfort comfort, const std::string& file) {
-    if (file.empty()) return true;
-    return !EqualsNoCase(ReadIni(kSection, KeyOf(comfort), "True", file), "False");
+    if (file.empty()) return OnByDefault(comfort);
+    const std::string stored = ReadIni(kSection, KeyOf(comfort), "", file);
+    if (OnByDefault(comfort)) return !EqualsNoCase(stored, "False");
+    return EqualsNoCase(stored, "True");
 }
 
 }  // namespace
@@ -26,14 +43,26 @@ ComfortSettings::ComfortSettings(std::string file) : m_file(std::move(file)) { R
 void ComfortSettings::Reload() {
     m_notifications = ReadOn(Comfort::Notifications, m_file);
     m_history = ReadOn(Comfort::History, m_file);
+    m_privateHistory = ReadOn(Comfort::PrivateHistory, m_file);
+    m_timestamps = ReadOn(Comfort::Timestamps, m_file);
 }
 
 bool ComfortSettings::On(Comfort comfort) const {
-    return comfort == Comfort::Notifications ? m_notifications : m_history;
+    switch (comfort) {
+        case Comfort::Notifications:
+            return m_notifications;
+        case Comfort::History:
+            return m_history;
+        case Comfort::PrivateHistory:
+            return m_privateHistory;
+        case Comfort::Timestamps:
+            return m_timestamps;
+    }
+    return false;
 }
 
 bool ComfortSettings::Toggle(Comfort comfort, bool tickedAtClick) {
-    if (m_file.empty()) return true;
+    if (m_file.empty()) return OnByDefault(comfort);
     const std::size_t slash = m_file.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         static_cast<void>(MakeDirectories(m_file.substr(0, slash)));

@@ -1,10 +1,20 @@
 #include "core/program_unload.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/signon.h"
 
 namespace quorvel {
+
+bool ConfirmExit(UserPort& port, int channelWindows) {
+    if (channelWindows <= 0) return true;
+    const std::string channels = channelWindows == 1
+                                     ? std::string("the channel")
+                                     : "the " + std::to_string(channelWindows) + " channels";
+    return port.ShowMessage("Exit Quorvel and leave " + channels + " you are in?", "Quorvel - Exit",
+                            MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+}
 
 ProgramUnload::ProgramUnload(SignOnState& state, UserPort& port) : m_state(state), m_port(port) {}
 

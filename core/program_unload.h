@@ -14,6 +14,11 @@
 
 namespace quorvel {
 
+// The person asked to end the program: with channel windows open that
+// closes every one of them, which no key undoes, so a slip of the keys
+// (Ctrl+X meant as Cut) is asked about first. True when the program may end.
+[[nodiscard]] bool ConfirmExit(UserPort& port, int channelWindows);
+
 class UnloadableWindow {
   public:
     virtual ~UnloadableWindow() = default;

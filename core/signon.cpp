@@ -39,9 +39,10 @@ bool HasDataDirectory(const std::string& chatRoot) { return DirectoryExists(chat
 // given that holds it. False when the person cancels.
 bool FindChatRoot(std::string& chatRoot, UserPort& port) {
     while (!HasDataDirectory(chatRoot)) {
-        auto answer =
-            port.AskText("Chat cannot find the the chat data directory, please enter it: ",
-                         "Quorvel - Data Directory", chatRoot, std::nullopt);
+        // Offered as this system writes paths: the backslash that settings
+        // files use means nothing to a person here.
+        auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
+                                   "Quorvel - Data Directory", NativePath(chatRoot), std::nullopt);
         if (!answer) return false;
         chatRoot = WithSeparator(*answer);
         if (!HasDataDirectory(chatRoot)) {
@@ -129,8 +130,8 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
         }
         if (claimError != kOk) {
             // The prompt offers the command line again, not the refused name.
-            port.ShowMessage("That nickname is not avalible, try another one",
-                             "Quorvel - Nickname to similar", MessageIcon::Critical,
+            port.ShowMessage("That nickname is not available, try another one",
+                             "Quorvel - Nickname too similar", MessageIcon::Critical,
                              MessageButtons::Ok);
             proposal.clear();
             continue;
@@ -151,8 +152,10 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     // The claim turns into the shared hold without ever letting go of the
     // file, so no other copy can take the name in between. The presence
     // lock is what makes the orders of this copy believed.
-    if (state.personalMailbox.downgradeToShared() != kOk ||
-        state.personalMailbox.holdPresence() != kOk || !RewriteMailboxHeader(state).written()) {
+    StoreResult held = state.personalMailbox.downgradeToShared();
+    if (held == kOk) held = state.personalMailbox.holdPresence();
+    if (held == kOk) held = RewriteMailboxHeader(state).error;
+    if (held != kOk) {
         state.personalMailbox.close();
         // The join line is in the log already; without its quit line the
         // log would have this user signed on for good (a full disk takes a
@@ -165,7 +168,13 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
             // Released, the file is nobody's claim: the next sign-on under
             // this name takes it over and writes its own header.
         }
-        port.ShowMessage("Your nickname could not be held, please start the chat again.",
+        // A full disk is no reason to try again at once: the person is told
+        // what stands in the way.
+        const bool full = held == ENOSPC || held == EDQUOT;
+        port.ShowMessage(full ? "The disk of the chat directory is full, so your nickname could "
+                                "not be held. Please ask your chat administrator to make room, "
+                                "then start the chat again."
+                              : "Your nickname could not be held, please start the chat again.",
                          "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
         return SignOnOutcome::Failed;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/platform.h"
@@ -59,9 +60,15 @@ HeaderRewrite RewriteMailboxHeader(SignOnState& state);
 // carries it after its code and the longest reply path (NAME.CNL\NAME.CMM).
 inline constexpr std::size_t kLongestNickname = kMaxRecordText - (1 + 4 + 25 + 1);
 
-// Whether "old is now know as new", the line that tells a channel of the
-// change, fits in one record (with the code of a control answer in front,
-// which is how a renamed member answers).
+// The words of a rename answer (NREP), which every copy looks for as they
+// stand, spelling and all; and the words of the line that tells a channel
+// of a nickname change, which only people read.
+inline constexpr std::string_view kRenameAnswerWords = " is now know as ";
+inline constexpr std::string_view kRenameAnnouncementWords = " is now known as ";
+
+// Whether "old is now know as new", the answer to an ordered rename, fits in
+// one record with the code of a control answer in front. The channel's line
+// is one letter longer but has no code, so it fits whenever this does.
 bool RenameLineFits(const std::string& oldNickname, const std::string& newNickname);
 
 // The join log lines.
@@ -77,11 +84,19 @@ void SignOff(SignOnState& state, UserPort& port);
 
 // Asks for (when proposal is empty), sanitises and confirms a nickname. No
 // value when the person cancels the prompt.
-// A nickname longer than longest is refused with a message and asked again.
-std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
-                                          const std::string& promptDefault,
-                                          const std::string& loginName,
-                                          std::size_t longest = kLongestNickname);
+// A nickname longer than longest is refused with a message and asked again,
+// and so is one that inUse (when given) says somebody else has.
+std::optional<std::string> ChooseNickname(
+    UserPort& port, std::string proposal, const std::string& promptDefault,
+    const std::string& loginName, std::size_t longest = kLongestNickname,
+    const std::function<bool(const std::string& nickname)>& inUse = {});
+
+// True when another signed-on user (one who holds his personal mailbox open)
+// shows nickname, in any letter case, or holds the mailbox that nickname's
+// file name gives, so that a copy signing on under it would be refused. The
+// user's own mailbox never counts; bots and what dead copies left, held by
+// nobody, do not either.
+bool NicknameInUse(const SignOnState& state, const std::string& nickname);
 
 // The nickname change of the signed-on user: prompt and confirm as at sign-on,
 // rewrite the header, then announce through every open channel (announce gets

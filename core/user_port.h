@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -29,6 +30,11 @@ class UserPort {
                                       MessageIcon icon, MessageButtons buttons) = 0;
 
     virtual void Beep() = 0;
+
+    // Typed text held characters the chat cannot carry (given once each, in
+    // the order typed), and was refused. Named by their codes here; a port
+    // that can show them as well does.
+    virtual void TellUnsendable(const std::vector<char32_t>& characters);
 
     // The kick notice: shows the kick text, counts down and closes by itself.
     virtual void ShowKickNotice(const std::string& kickText) = 0;

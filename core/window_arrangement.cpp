@@ -21,6 +21,22 @@ std::vector<FrameRect> TileRects(int count, const FrameRect& area, bool stacked)
     return rects;
 }
 
+std::vector<FrameRect> CascadeRects(int count, const FrameRect& area, int step) {
+    std::vector<FrameRect> rects;
+    if (count <= 0) return rects;
+    step = std::max(1, step);
+    // Steps taken within one run, at most what half the shorter side holds.
+    const int roomForSteps = std::min(area.width, area.height) / 2;
+    const int stepsPerRun = std::clamp(roomForSteps / step, 0, count - 1);
+    const int width = area.width - stepsPerRun * step;
+    const int height = area.height - stepsPerRun * step;
+    for (int i = 0; i < count; ++i) {
+        const int offset = (i % (stepsPerRun + 1)) * step;
+        rects.push_back({area.x + offset, area.y + offset, width, height});
+    }
+    return rects;
+}
+
 int IconRows(int count, const FrameRect& area, int iconWidth) {
     if (count <= 0) return 0;
     const int perRow = std::max(1, area.width / std::max(1, iconWidth));

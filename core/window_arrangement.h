@@ -22,6 +22,13 @@ struct FrameRect {
 // they fill the area exactly.
 std::vector<FrameRect> TileRects(int count, const FrameRect& area, bool stacked);
 
+// count windows cascaded over area, each one step (a title bar's height)
+// below and to the right of the one before, so every title bar shows. Each
+// window is as large as the area leaves after the steps, and never smaller
+// than half of it: when the steps would take more than that, the cascade
+// starts again at the top left.
+std::vector<FrameRect> CascadeRects(int count, const FrameRect& area, int step);
+
 // count minimized windows lined up along the bottom of area from the left,
 // a new row above when one row is full.
 std::vector<FrameRect> IconRects(int count, const FrameRect& area, int iconWidth, int iconHeight);

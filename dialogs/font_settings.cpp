@@ -202,6 +202,26 @@ void FontSettings::Reset() {
     ApplyFonts();
 }
 
+std::string SaveFeedback(StoreResult saved) {
+    return saved == kOk ? "Saved: every window opened from now on takes these fonts."
+                        : "The fonts could not be saved: your settings file cannot be written.";
+}
+
+FontAttributes MergeFontChoice(const FontAttributes& start, const FontAttributes& shown,
+                               const FontAttributes& chosen, bool sizePicked) {
+    FontAttributes result = start;
+    if (chosen.FontName != shown.FontName) result.FontName = chosen.FontName;
+    if (sizePicked || chosen.FontSize != shown.FontSize) result.FontSize = chosen.FontSize;
+    if (chosen.FontBold != shown.FontBold) result.FontBold = chosen.FontBold;
+    if (chosen.FontItalic != shown.FontItalic) result.FontItalic = chosen.FontItalic;
+    if (chosen.FontUnderline != shown.FontUnderline) result.FontUnderline = chosen.FontUnderline;
+    if (chosen.FontStrikethru != shown.FontStrikethru) {
+        result.FontStrikethru = chosen.FontStrikethru;
+    }
+    if (chosen.ForeColor != shown.ForeColor) result.ForeColor = chosen.ForeColor;
+    return result;
+}
+
 void FontSettings::Choose(FontPanel panel, FontChooser& chooser) {
     if (std::optional<FontAttributes> chosen = chooser.Choose(At(panel))) At(panel) = *chosen;
     ApplyFonts();

@@ -54,6 +54,20 @@ class FontChooser {
     virtual std::optional<FontAttributes> Choose(const FontAttributes& start) = 0;
 };
 
+// What the font chooser's dialogs gave, against what they showed when they
+// came up. The dialogs cannot show every kept value (a face this system
+// lacks, 8.25 points, a system colour), so an attribute the person left as
+// it was shown keeps the panel's own value, and one the person changed takes
+// the new one. sizePicked: the person picked or typed a size, even the one
+// shown, which then counts as chosen.
+[[nodiscard]] FontAttributes MergeFontChoice(const FontAttributes& start,
+                                             const FontAttributes& shown,
+                                             const FontAttributes& chosen, bool sizePicked);
+
+// What the font window says after "Save": that the fonts are kept, or
+// that the settings file would not take them.
+[[nodiscard]] std::string SaveFeedback(StoreResult saved);
+
 class FontSettings {
   public:
     // Reads the stored fonts at once: the window is loaded at sign-on and

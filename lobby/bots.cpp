@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/nickname.h"
+#include "core/signon.h"
 #include "core/store.h"
 
 namespace quorvel {
@@ -14,9 +15,13 @@ constexpr const char* kAddBotTitle = "Quorvel - Add bot";
 void TellFailure(UserPort& port, AddBotOutcome outcome) {
     switch (outcome) {
         case AddBotOutcome::NameTaken:
-            port.ShowMessage("That name is not avalible, try another one",
-                             "Quorvel - Nickname to similar", MessageIcon::Critical,
+            port.ShowMessage("That name is not available, try another one",
+                             "Quorvel - Nickname too similar", MessageIcon::Critical,
                              MessageButtons::Ok);
+            break;
+        case AddBotOutcome::TooLong:
+            port.ShowMessage("That name is too long, try a shorter one", kAddBotTitle,
+                             MessageIcon::Critical, MessageButtons::Ok);
             break;
         case AddBotOutcome::NotInChannel:
             port.ShowMessage("The bot could not join the channel, try again", kAddBotTitle,
@@ -38,15 +43,23 @@ StoreResult MakeEmpty(const DataPath& place) {
     return OpenFile(place, OpenMode::WriteEmptyExclusive, file);
 }
 
+std::string BotUserName(const SignOnState& signOn) { return "bot: " + signOn.userName; }
+
 bool WriteHeader(const SignOnState& signOn, const DataPath& place, const std::string& botName) {
     FileHandle file;
     if (OpenFile(place, OpenMode::ReadWriteExclusive, file) != kOk) return false;
-    const bool userWritten = WriteRecord(file, "bot: " + signOn.userName);
+    const bool userWritten = WriteRecord(file, BotUserName(signOn));
     return userWritten && WriteRecord(file, botName);
 }
 
 AddBotOutcome WriteBot(const SignOnState& signOn, const std::string& channelDir,
                        const std::string& botName) {
+    // Checked before any file is touched: emptying the header first and
+    // finding then that the name cannot be written wiped an existing bot.
+    // A bot's name has a nickname's form, and the same room.
+    if (botName.size() > kLongestNickname || BotUserName(signOn).size() > kMaxRecordText) {
+        return AddBotOutcome::TooLong;
+    }
     const std::string fileName = BotFileName(botName);
     const DataPath header{signOn.dataDir, fileName};
     // A signed-on user holds his personal mailbox open, so a name whose file

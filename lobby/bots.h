@@ -18,6 +18,7 @@ namespace quorvel {
 enum class AddBotOutcome {
     NotAllowed,       // the user may not manage bots
     Cancelled,        // the name prompt was cancelled
+    TooLong,          // the name does not fit its record; nothing was touched
     NameTaken,        // a signed-on user (or another copy right now) holds the file
     NotInChannel,     // the bot is in the lobby, but its channel mailbox could not be made
     HeaderUnwritten,  // the header could not be written after the name was taken

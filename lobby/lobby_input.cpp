@@ -34,7 +34,7 @@ void WhoisSelected(const LobbyList& lobby, int selectedItem, const UserRights& r
     ShowWhois(shown, port);
 }
 
-void RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
+bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
                   const UserRights& rights, UserPort& port, ChannelHost& host) {
     const std::size_t space = text.find(' ');
     const std::string head =
@@ -46,7 +46,7 @@ void RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
     } else if (head == "/NICK ") {
         host.ChangeNickname(rest);
     } else if (head == "/WHOIS ") {
-        if (rights.checkUsername <= 0) return;
+        if (rights.checkUsername <= 0) return true;
         // Every match is taken before the first modal message box: the lobby
         // timer rebuilds the table while one is up.
         std::vector<LobbyEntry> matches;
@@ -54,7 +54,19 @@ void RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
             if (EqualsNoCase(entry.Nick, rest)) matches.push_back(entry);
         }
         for (const LobbyEntry& entry : matches) ShowWhois(entry, port);
+    } else if (!text.empty() && text.front() == '/') {
+        // A mistyped command would vanish without a word. The commands
+        // written without their space are no commands either, and plain
+        // text, which goes to nobody here, is still dropped quietly.
+        const std::string word = UpperCase1252(text.substr(0, text.find(' ')));
+        if (word == "/JOIN" || word == "/NICK" || word == "/WHOIS") return true;
+        port.ShowMessage(text.substr(0, text.find(' ')) +
+                             " is not a command of the channel list, which takes /JOIN, /NICK "
+                             "and /WHOIS.",
+                         "Quorvel - Command", MessageIcon::Exclamation, MessageButtons::Ok);
+        return false;
     }
+    return true;
 }
 
 }  // namespace quorvel

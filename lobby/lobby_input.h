@@ -38,8 +38,10 @@ void WhoisSelected(const LobbyList& lobby, int selectedItem, const UserRights& r
                    UserPort& port);
 
 // Runs a non-empty lobby line: "/JOIN ", "/NICK " or "/WHOIS " (the command
-// word in any case, the space included); any other text does nothing.
-void RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
-                  const UserRights& rights, UserPort& port, ChannelHost& host);
+// word in any case, the space included); any other text does nothing. A
+// line that starts with "/" but names none of the three is told to be no
+// command here. False when the line is to stay for the person to mend.
+[[nodiscard]] bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
+                                const UserRights& rights, UserPort& port, ChannelHost& host);
 
 }  // namespace quorvel

@@ -106,8 +106,8 @@ int LobbyList::FindLobbyEntry(const std::string& mailboxName) const {
 
 LobbyList::Refresh LobbyList::RefreshLobby(const std::string& dataDir, bool seesHidden,
                                            int selectedItem) {
-    // The selection is remembered by mailbox name from the table the last
-    // scan left, so a user stays selected across a rename and the sort.
+    // The selection is remembered by mailbox name from what the list shows,
+    // so a user stays selected across a rename and the sort.
     const LobbyEntry* selected = EntryOfItem(selectedItem);
     const std::string remembered = selected != nullptr ? selected->MailboxName : "";
     const bool rememberedAny = selected != nullptr;
@@ -116,8 +116,12 @@ LobbyList::Refresh LobbyList::RefreshLobby(const std::string& dataDir, bool sees
     SortLobby();
     Refresh refresh;
     refresh.selectItem = selectedItem;
-    if (sum == m_lobbySum) return refresh;
+    // Two changes can cancel out in the sum (a rename to an anagram), and a
+    // list out of step with the table shows one name and addresses another:
+    // the list follows the table whenever the two differ.
+    if (sum == m_lobbySum && m_lobby == m_shown) return refresh;
     m_lobbySum = sum;
+    m_shown = m_lobby;
     refresh.redraw = true;
     refresh.selectItem = rememberedAny ? FindLobbyEntry(remembered) - 1 : -1;
     if (refresh.selectItem < 0 && !m_lobby.empty()) refresh.selectItem = 0;
@@ -132,8 +136,8 @@ std::vector<std::string> LobbyList::Items() const {
 }
 
 const LobbyEntry* LobbyList::EntryOfItem(int item) const {
-    if (item < 0 || item >= LobbyCount()) return nullptr;
-    return &m_lobby[static_cast<std::size_t>(item)];
+    if (item < 0 || static_cast<std::size_t>(item) >= m_shown.size()) return nullptr;
+    return &m_shown[static_cast<std::size_t>(item)];
 }
 
 }  // namespace quorvel

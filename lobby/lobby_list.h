@@ -3,7 +3,8 @@
 // The lobby: one entry per personal mailbox in the data directory, that is
 // everybody signed on (this user too), every bot, and whatever a copy that
 // ended without signing off left behind. Rescanned on a timer and redrawn only
-// when the change sum of what was read differs.
+// when what was read differs from what the list shows: the change sum first,
+// the entries themselves when two changes cancel out in the sum.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,8 @@ struct LobbyEntry {
     std::string Nick;         // second header record; empty means hidden
     std::string UserName;     // first header record
     std::string MailboxName;  // as the listing returned it, e.g. BOB.CMM
+
+    bool operator==(const LobbyEntry&) const = default;
 };
 
 // What the list box shows for an entry. A header is written by another copy,
@@ -58,7 +61,8 @@ class LobbyList {
     // The texts of the list box, in table order.
     [[nodiscard]] std::vector<std::string> Items() const;
 
-    // The entry that list item item stands for; nullptr when there is none.
+    // The entry that list item item stands for, as the list box shows it;
+    // nullptr when there is none.
     [[nodiscard]] const LobbyEntry* EntryOfItem(int item) const;
 
   private:
@@ -72,6 +76,9 @@ class LobbyList {
                     LobbyEntry& entry);
 
     std::vector<LobbyEntry> m_lobby;
+    // The table as the list box was last filled from it: what the user sees
+    // and every action on a selected item addresses.
+    std::vector<LobbyEntry> m_shown;
     std::int16_t m_lobbySum = -1;
     StampedCache<EntryStamp, Header> m_headers;
 };

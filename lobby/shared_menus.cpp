@@ -84,17 +84,32 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
     MenuItemState notifications = Item("mnuSettings", 3, "N&otifications");
     notifications.checkable = true;
     notifications.checked = true;
-    MenuItemState history = Item("mnuSettings", 4, "Keep &History");
+    // The history writes on this computer what the person's windows show;
+    // the items say so where they are turned on and off.
+    MenuItemState history = Item("mnuSettings", 4, "Keep &History on This Computer");
     history.checkable = true;
     history.checked = true;
+    history.tip =
+        "Every line your channel windows show is written to a history file in your own "
+        "folder on this computer, never in the chat directory.";
+    MenuItemState privateHistory = Item("mnuSettings", 5, "History Keeps &Private Lines");
+    privateHistory.checkable = true;
+    privateHistory.checked = false;
+    privateHistory.tip =
+        "Private lines, sent to you or by you to one member, go into the history too. Off "
+        "unless you turn it on.";
+    MenuItemState timestamps = Item("mnuSettings", 6, "Show &Times on Lines");
+    timestamps.checkable = true;
+    timestamps.checked = false;
+    timestamps.tip = "Each line a channel window shows from now on starts with the time it came.";
     MenuItemState editRights = Item("mnuSettings", 10, "&Edit user rights...");
     editRights.visible = rights.supervisor;
     return {kSettingsTitle,
             "&Settings",
             true,
             {Item("mnuSettings", 0, "Change &Nick...", "Ctrl+N"), beep,
-             Item("mnuSettings", 2, "Change &Fonts"), notifications, history,
-             Separator("mnuSettings", 9, rights.supervisor), editRights}};
+             Item("mnuSettings", 2, "Change &Fonts"), notifications, history, privateHistory,
+             timestamps, Separator("mnuSettings", 9, rights.supervisor), editRights}};
 }
 
 MenuTitleState WindowTitle() {
@@ -199,6 +214,11 @@ void SharedMenus::ShowComfortTicks() {
     if (m_comforts == nullptr) return;
     Find("mnuSettings", 3)->checked = m_comforts->On(Comfort::Notifications);
     Find("mnuSettings", 4)->checked = m_comforts->On(Comfort::History);
+    MenuItemState* privateHistory = Find("mnuSettings", 5);
+    privateHistory->checked = m_comforts->On(Comfort::PrivateHistory);
+    // Without a history there is nothing for private lines to go into.
+    privateHistory->enabled = m_comforts->On(Comfort::History);
+    Find("mnuSettings", 6)->checked = m_comforts->On(Comfort::Timestamps);
 }
 
 void SharedMenus::ChannelInfoChanged() {
@@ -279,9 +299,12 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
             SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
         }
         if (index == 2) m_frame.ShowFontSettings();
-        if ((index == 3 || index == 4) && m_comforts != nullptr) {
-            static_cast<void>(m_comforts->Toggle(
-                index == 3 ? Comfort::Notifications : Comfort::History, item->checked));
+        if (index >= 3 && index <= 6 && m_comforts != nullptr) {
+            const Comfort comfort = index == 3   ? Comfort::Notifications
+                                    : index == 4 ? Comfort::History
+                                    : index == 5 ? Comfort::PrivateHistory
+                                                 : Comfort::Timestamps;
+            static_cast<void>(m_comforts->Toggle(comfort, item->checked));
             ShowComfortTicks();
         }
         // Hidden from all but a supervisor, so only a supervisor gets here.
@@ -300,7 +323,7 @@ MenuClick SharedMenus::Click(std::string_view menu, int index) {
         if (index == 0) m_channel->ChannelMenuTopic();
         if (index == 1) m_channel->ChannelMenuPrivate();
         if (index == 2) return MenuClick::ShowFind;
-        if (index == 10) m_channel->ClearMessages();
+        if (index == 10) m_channel->ChannelMenuClear();
         if (index == 11) return MenuClick::CloseWindow;
     } else if (m_channel != nullptr && menu == "mnuUser") {
         if (index == 0) m_channel->UserMenuPing();

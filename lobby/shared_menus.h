@@ -34,6 +34,7 @@ struct MenuItemState {
     bool checked = false;
     bool separator = false;
     bool checkable = false;              // the item carries a check mark
+    std::string tip;                     // what the item does, shown when pointed at
     std::vector<MenuItemState> submenu;  // the Bots items
 
     bool operator==(const MenuItemState&) const = default;

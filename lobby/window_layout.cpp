@@ -113,8 +113,13 @@ std::optional<ChannelWindowLayout> LayoutChannelWindow(const ChannelWindowInput&
     // A window narrowed past the member list's minimum moves the bar to the
     // limit; the bar's own width then pushes the list past it, and the
     // window grows by those two pixels.
-    int x = input.splitterLeft + kTopMargin;
-    if (input.splitterLeft + kSplitterWidth > MemberListLimit(layout.client.width)) {
+    int splitterLeft = input.splitterLeft;
+    if (input.previousClientWidth > 0 && input.previousClientWidth != layout.client.width) {
+        const int moved = splitterLeft + layout.client.width - input.previousClientWidth;
+        splitterLeft = std::max(std::min(splitterLeft, kMessageAreaMinimumWidth), moved);
+    }
+    int x = splitterLeft + kTopMargin;
+    if (splitterLeft + kSplitterWidth > MemberListLimit(layout.client.width)) {
         x = MemberListLimit(layout.client.width);
     }
     layout = MoveSplitter(layout, input.show, x);

@@ -43,6 +43,9 @@ inline constexpr int kListWindowMinimumWidth = 1560;
 inline constexpr int kChannelWindowMinimumHeight = 1140;
 // The member list never gets narrower; it starts 600 left of the outer edge.
 inline constexpr int kMemberListMinimumWidth = 480;
+// A window made narrower takes the width from the message area down to this,
+// and only then from the member list.
+inline constexpr int kMessageAreaMinimumWidth = 1200;
 
 // What the channel list window holds when it is laid out.
 struct ListWindowInput {
@@ -76,6 +79,10 @@ struct ChannelWindowInput {
     TwipSize client;
     WindowShow show = WindowShow::Normal;
     int splitterLeft = 0;
+    // The client width the window was last laid out for; 0 before the first
+    // layout. The message area takes what the window gained or lost since,
+    // so a wider window gives the room to the messages, not to the names.
+    int previousClientWidth = 0;
 };
 
 struct ChannelWindowLayout {

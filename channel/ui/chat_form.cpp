@@ -155,6 +155,16 @@ void ChatForm::BuildWidgets() {
     connect(m_lstNames, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_showingSelection && row >= 0) m_window->members().SetSelectedIndex(row);
     });
+    // A click on empty space (or Ctrl+click on the chosen member) takes the
+    // highlight away while the current row stays: the line would still go
+    // to the member nobody sees chosen. With nothing highlighted the line
+    // is for everybody, and the list says so.
+    connect(m_lstNames, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_showingSelection || !m_lstNames->selectedItems().isEmpty()) return;
+        if (m_lstNames->count() == 0) return;
+        m_window->members().SetSelectedIndex(0);
+        ShowSelection();
+    });
     // The User menu pops up over the list on the right button's release or
     // a double click; it opens as the bar's does, refreshed for the selection.
     m_lstNames->viewport()->installEventFilter(this);
@@ -235,11 +245,15 @@ void ChatForm::NamesTick() {
     ChangeWatch::Run run(*m_namesWatch);
     if (!run.entered()) return;
     EngineCall call(*this);
+    // The pass may show who came and went.
+    FollowHistorySetting();
     if (m_window->NamesTick()) RebuildNames();
 }
 
 void ChatForm::InfoTick() {
     EngineCall call(*this);
+    // A new topic is shown as a line.
+    FollowHistorySetting();
     if (!m_window->InfoTick()) return;
     ShowCaption();
     // "Private..." is ticked while the channel is private.
@@ -284,7 +298,10 @@ void ChatForm::ShowSelection() {
     m_showingSelection = false;
 }
 
-void ChatForm::ShowCaption() { setWindowTitle(FromBytes(m_window->shownCaption())); }
+void ChatForm::ShowCaption() {
+    setWindowTitle(FromBytes(m_window->shownCaption()));
+    m_main.SetUnread(this, m_window->unread());
+}
 
 std::string ChatForm::SendText() const {
     // The raw text keeps a typed no-break space, which the plain text would
@@ -302,6 +319,15 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            // Text the files cannot carry is refused whole and stays in the
+            // line to be mended, rather than reaching every screen and the
+            // history with "?" in its place.
+            const std::vector<char32_t> unsendable =
+                UnsendableCharacters(WithPlainLineBreaks(m_txtSend->document()->toRawText()));
+            if (!unsendable.empty()) {
+                m_main.Port().TellUnsendable(unsendable);
+                return true;
+            }
             std::string left;
             {
                 EngineCall call(*this);

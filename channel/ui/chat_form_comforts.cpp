@@ -68,11 +68,14 @@ void ChatForm::StartHistory() {
     const std::string directory = ChatMDIForm::HistoryDirectory();
     // Without a data directory of the person's own there is no history.
     if (directory.empty()) return;
-    m_window->StartHistory(directory, m_main.Comforts().On(Comfort::History));
+    m_window->StartHistory(directory, m_main.Comforts().On(Comfort::History),
+                           m_main.Comforts().On(Comfort::PrivateHistory));
 }
 
 void ChatForm::FollowHistorySetting() {
-    m_window->SetHistoryEnabled(m_main.Comforts().On(Comfort::History));
+    m_window->SetHistoryEnabled(m_main.Comforts().On(Comfort::History),
+                                m_main.Comforts().On(Comfort::PrivateHistory));
+    m_window->SetTimestamps(m_main.Comforts().On(Comfort::Timestamps));
 }
 
 void ChatForm::OpenWebAddressAt(const QTextCursor& cursor) {

@@ -56,6 +56,7 @@ void ChatForm::LayoutChannelWindow() {
         .client = {scale.Twips(m_content->width()), scale.Twips(m_content->height())},
         .show = show,
         .splitterLeft = m_splitterLeft,
+        .previousClientWidth = m_layout.client.width,
     };
     const std::optional<ChannelWindowLayout> layout = quorvel::LayoutChannelWindow(input);
     if (layout.has_value()) ApplyLayout(*layout, show);

@@ -3,7 +3,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
+
+#include "channel/web_address.h"
+#include "core/ui/codec.h"
 
 namespace quorvel {
 
@@ -14,6 +19,7 @@ RecvTextBox::RecvTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     // Read-only boxes still give the text cursor for selecting; here the
     // ordinary pointer says that nothing can be typed.
     viewport()->setCursor(Qt::ArrowCursor);
+    viewport()->setMouseTracking(true);
     // The box's own Copy/Select All menu would only compete with the copy
     // that every mouse selection already makes.
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -24,13 +30,45 @@ RecvTextBox::RecvTextBox(QWidget* parent) : QPlainTextEdit(parent) {
 void RecvTextBox::AppendAtEnd(const QString& text) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    const int firstBlock = cursor.blockNumber();
+    // Typed on in plain text, whatever the character before it was drawn as.
+    cursor.setCharFormat(QTextCharFormat());
     cursor.insertText(text);
+    ShowLinksFrom(firstBlock);
     ScrollToEnd();
 }
 
 void RecvTextBox::ReplaceAll(const QString& text) {
     setPlainText(text);
+    ShowLinksFrom(0);
     ScrollToEnd();
+}
+
+void RecvTextBox::ShowLinksFrom(int firstBlock) {
+    QTextCharFormat link;
+    link.setForeground(palette().color(QPalette::Link));
+    link.setFontUnderline(true);
+    link.setAnchor(true);
+    for (QTextBlock block = document()->findBlockByNumber(firstBlock); block.isValid();
+         block = block.next()) {
+        // Each character of the area stands for one byte of the line.
+        for (const WebAddress& address : WebAddressesIn(ToBytes(block.text()))) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + static_cast<int>(address.start));
+            cursor.setPosition(
+                block.position() + static_cast<int>(address.start + address.address.size()),
+                QTextCursor::KeepAnchor);
+            link.setAnchorHref(QString::fromLatin1(address.address));
+            cursor.mergeCharFormat(link);
+        }
+    }
+}
+
+void RecvTextBox::mouseMoveEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    // A link shows the hand that says a click opens it.
+    const bool overLink = !anchorAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void RecvTextBox::ScrollToEnd() {
@@ -63,8 +101,10 @@ void RecvTextBox::mouseReleaseEvent(QMouseEvent* event) {
         onClickAt(cursorForPosition(event->position().toPoint()));
     }
     if (event->button() == Qt::LeftButton && onLeftRelease) onLeftRelease();
-    // Whatever the box did on the release, the pointer stays the arrow.
-    viewport()->setCursor(Qt::ArrowCursor);
+    // Whatever the box did on the release, the pointer stays the arrow,
+    // or the hand over a link.
+    const bool overLink = !anchorAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (event->button() == Qt::RightButton && onPopup) onPopup();
 }
 

@@ -39,8 +39,13 @@ class RecvTextBox : public QPlainTextEdit {
     QString SelectionForClipboard() const;
     void DropSelection();
 
+  private:
+    // Draws the web addresses of the blocks from firstBlock on as links.
+    void ShowLinksFrom(int firstBlock);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -86,6 +86,9 @@ void SharedMenuView::Apply(QAction& action, const MenuItemState& item) {
     action.setChecked(item.checked);
     action.setEnabled(item.enabled);
     action.setVisible(item.visible);
+    const QString tip = FromBytes(item.tip);
+    action.setToolTip(tip.isEmpty() ? action.text().remove(QLatin1Char('&')) : tip);
+    action.setStatusTip(tip);
 }
 
 QAction* SharedMenuView::Action(const std::string& menu, int index) const {

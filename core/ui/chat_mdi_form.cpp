@@ -4,14 +4,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <algorithm>
+#include <optional>
 
+#include "core/editing_keys.h"
 #include "core/signon.h"
 #include "core/ui/chat_mdi_form_tray.h"
 #include "core/ui/program_icon.h"
@@ -28,6 +33,43 @@ bool MenuHoldsShortcut(const QMenu* menu, const QKeySequence& keys) {
         if (const QMenu* submenu = action->menu()) return MenuHoldsShortcut(submenu, keys);
         return !action->shortcut().isEmpty() && action->shortcut() == keys;
     });
+}
+
+std::optional<EditingKey> EditingKeyOf(const QKeyEvent& event) {
+    if (event.matches(QKeySequence::Cut)) return EditingKey::Cut;
+    if (event.matches(QKeySequence::Copy)) return EditingKey::Copy;
+    if (event.matches(QKeySequence::SelectAll)) return EditingKey::SelectAll;
+    return std::nullopt;
+}
+
+// What a text field holds; none for a widget that is no text field.
+std::optional<TextFieldState> TextFieldOf(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return TextFieldState{!line->text().isEmpty(), line->hasSelectedText()};
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return TextFieldState{!plain->document()->isEmpty(), plain->textCursor().hasSelection()};
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        return TextFieldState{!rich->document()->isEmpty(), rich->textCursor().hasSelection()};
+    }
+    return std::nullopt;
+}
+
+// A window's control menu closes it with Ctrl+W, which is also Whois: Qt
+// drops a key that two shortcuts claim, so neither would ever fire. The
+// control menu keeps Ctrl+F4, the usual key for closing a child window.
+void FreeMenuKeysFromControlMenu(QMdiSubWindow* child) {
+    if (child == nullptr) return;
+    const QKeySequence whois(Qt::CTRL | Qt::Key_W);
+    QMenu* controlMenu = child->systemMenu();
+    if (controlMenu == nullptr) return;
+    for (QAction* action : controlMenu->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (!keys.removeAll(whois)) continue;
+        if (keys.isEmpty()) keys.append(QKeySequence(Qt::CTRL | Qt::Key_F4));
+        action->setShortcuts(keys);
+    }
 }
 
 }  // namespace
@@ -60,6 +102,8 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
                         m_menus.window, m_menus.help}) {
         menu->setAccessibleName(QString(menu->title()).remove(QLatin1Char('&')));
     }
+    // The history items say what they do, there where they are ticked.
+    m_menus.settings->setToolTipsVisible(true);
 
     connect(m_area, &QMdiArea::subWindowActivated, this, &ChatMDIForm::ActivateMenus);
 
@@ -83,6 +127,7 @@ void ChatMDIForm::AddChild(QMdiSubWindow* child) {
                 [this, asked] { m_program.Remove(*asked); });
     }
     m_area->addSubWindow(child);
+    FreeMenuKeysFromControlMenu(child);
     // Every caller hands in the window it has just made. Where the cast above
     // finds no unloadable window, the analyser takes a null child for possible.
     child->show();  // NOLINT(clang-analyzer-core.CallAndMessage)
@@ -144,7 +189,8 @@ bool ChatMDIForm::UnloadMainWindow(bool systemEnding) {
 }
 
 void ChatMDIForm::closeEvent(QCloseEvent* event) {
-    if (UnloadMainWindow(false)) {
+    // The close box is the person's own exit, asked about as the menu's is.
+    if (PersonConfirmsExit() && UnloadMainWindow(false)) {
         event->accept();
     } else {
         event->ignore();
@@ -155,7 +201,12 @@ bool ChatMDIForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this) return false;
-    QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const std::optional<EditingKey> editing = EditingKeyOf(*key);
+    const std::optional<TextFieldState> field = TextFieldOf(widget);
+    // The field claims the key for itself when it is not left to the menus.
+    if (editing && field && FieldTakesEditingKey(*editing, *field)) return false;
+    QKeySequence keys(key->keyCombination());
     for (const QMenu* menu : {m_menus.file, m_menus.channel, m_menus.user, m_menus.settings,
                               m_menus.window, m_menus.help}) {
         if (MenuHoldsShortcut(menu, keys)) {

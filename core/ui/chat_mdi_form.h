@@ -4,9 +4,11 @@
 // the active child window. Closing it is the one way out of the program: the
 // children are asked, then closed, then the user is signed off.
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "core/signon_state.h"
 #include "core/ui/mdi_child.h"
 #include "core/user_port.h"
+#include "core/window_arrangement.h"
 #include "core/window_frame.h"
 
 class QMdiArea;
@@ -97,6 +100,10 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QSystemTrayIcon* Tray() const { return m_tray; }
     // The frame is in front of the person and child is its active window.
     bool IsInFront(const QMdiSubWindow* child) const;
+    // A child window's unread mark went up or down: the main window's title
+    // and the tray's tooltip count it, and a frame behind other programs
+    // asks the desktop for the person's attention.
+    void SetUnread(const QMdiSubWindow* child, bool unread);
 
     // Asks every child, closes them all and signs off; false when a child
     // refused and everything stays open. Signs off at most once.
@@ -118,6 +125,12 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     void ShowFromTray();
     // The child windows an arrangement moves, in the order of loading.
     QList<QMdiSubWindow*> ShownChildren() const;
+    // Window, Cascade over the part of the frame the icons leave free.
+    void Cascade(QList<QMdiSubWindow*> windows, const FrameRect& free);
+    // The open windows other than the channel list window.
+    int ChannelWindowCount() const;
+    // The person's own exit (menu, tray, close box): true when it may go on.
+    bool PersonConfirmsExit();
 
     SignOnState& m_state;
     UserPort& m_port;
@@ -126,6 +139,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     QPointer<QMdiSubWindow> m_menuOwner;
     QPointer<QMdiSubWindow> m_channelList;
     ChannelWindowFactory m_channelWindowFactory;
+    // The children with unread lines, each with its watch for going away.
+    std::map<const QObject*, QMetaObject::Connection> m_unreadChildren;
     FontWindow* m_fontWindow = nullptr;
     RightsEditorOpener m_rightsEditorOpener;
     ProgramUnload m_program;

@@ -2,6 +2,7 @@
 // Exit, the desktop notices, and the person's own directories.
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include "core/ui/chat_mdi_form_tray.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
+#include "core/unread_summary.h"
 
 namespace quorvel {
 
@@ -68,6 +70,24 @@ void ChatMDIForm::ShowFromTray() {
 void ChatMDIForm::Notify(const std::string& title, const std::string& text) {
     if (m_tray == nullptr || !m_tray->isVisible()) return;
     m_tray->showMessage(FromBytes(title), FromBytes(text), ProgramIcon(), kNoticeMilliseconds);
+}
+
+void ChatMDIForm::SetUnread(const QMdiSubWindow* child, bool unread) {
+    if (child == nullptr) return;
+    const bool known = m_unreadChildren.contains(child);
+    if (unread == known) return;
+    if (unread) {
+        // A window that goes takes its mark with it.
+        m_unreadChildren[child] =
+            connect(child, &QObject::destroyed, this, [this, child] { SetUnread(child, false); });
+        if (!isActiveWindow()) QApplication::alert(this);
+    } else {
+        disconnect(m_unreadChildren[child]);
+        m_unreadChildren.erase(child);
+    }
+    const int count = static_cast<int>(m_unreadChildren.size());
+    setWindowTitle(FromBytes(MainWindowTitle(count)));
+    if (m_tray != nullptr) m_tray->setToolTip(FromBytes(TrayToolTip(count)));
 }
 
 bool ChatMDIForm::IsInFront(const QMdiSubWindow* child) const {

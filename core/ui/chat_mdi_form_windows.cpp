@@ -3,6 +3,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 #include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
@@ -26,16 +27,25 @@ QList<QMdiSubWindow*> ChatMDIForm::ShownChildren() const {
     return shown;
 }
 
+int ChatMDIForm::ChannelWindowCount() const {
+    int count = 0;
+    for (const QMdiSubWindow* child : ShownChildren()) {
+        if (child != m_channelList) ++count;
+    }
+    return count;
+}
+
+bool ChatMDIForm::PersonConfirmsExit() {
+    return m_program.signedOff() || ConfirmExit(m_port, ChannelWindowCount());
+}
+
 void ChatMDIForm::CloseMainWindow() {
+    if (!PersonConfirmsExit()) return;
     // The unload asks every child first and may leave everything open.
     if (UnloadMainWindow(false)) close();
 }
 
 void ChatMDIForm::Arrange(ArrangeCode code) {
-    if (code == ArrangeCode::Cascade) {
-        m_area->cascadeSubWindows();
-        return;
-    }
     QList<QMdiSubWindow*> icons;
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* child : ShownChildren()) {
@@ -54,6 +64,10 @@ void ChatMDIForm::Arrange(ArrangeCode code) {
     // The windows share what the icons leave free.
     FrameRect free = area;
     free.height = std::max(0, area.height - iconRows * iconSize.height());
+    if (code == ArrangeCode::Cascade) {
+        Cascade(windows, free);
+        return;
+    }
     const bool stacked = code == ArrangeCode::TileHorizontally;
     const std::vector<FrameRect> places =
         TileRects(static_cast<int>(windows.size()), free, stacked);
@@ -61,6 +75,25 @@ void ChatMDIForm::Arrange(ArrangeCode code) {
         if (windows[i]->isMaximized()) windows[i]->showNormal();
         windows[i]->setGeometry(ToQt(places[i]));
     }
+}
+
+void ChatMDIForm::Cascade(QList<QMdiSubWindow*> windows, const FrameRect& free) {
+    // Qt's own cascade gives each window its size hint, which for these
+    // windows is their minimum: every one came out too small to use.
+    // The active window goes last, on top of the pile.
+    QMdiSubWindow* active = m_area->activeSubWindow();
+    if (active != nullptr && windows.removeOne(active)) windows.append(active);
+    if (windows.isEmpty()) return;
+    const int step =
+        windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+    const std::vector<FrameRect> places =
+        CascadeRects(static_cast<int>(windows.size()), free, step);
+    for (int i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized()) windows[i]->showNormal();
+        windows[i]->setGeometry(ToQt(places[static_cast<std::size_t>(i)]));
+        windows[i]->raise();
+    }
+    if (active != nullptr) m_area->setActiveSubWindow(active);
 }
 
 std::vector<FrameChild> ChatMDIForm::Children() const {

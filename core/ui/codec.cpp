@@ -1,6 +1,7 @@
 #include "core/ui/codec.h"
 
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -18,6 +19,11 @@ constexpr std::array<char16_t, 32> kHighControls = {
 };
 
 constexpr char kUnmappable = '?';
+
+bool HasByte(char32_t character) {
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return true;
+    return std::ranges::find(kHighControls, character) != kHighControls.end();
+}
 
 char ByteOf(char32_t character) {
     if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
@@ -52,6 +58,17 @@ std::string ToBytes(const QString& text) {
     // surrogate comes out of toUcs4 as the replacement character, also "?".
     for (char32_t character : text.toUcs4()) bytes.push_back(ByteOf(character));
     return bytes;
+}
+
+std::vector<char32_t> UnsendableCharacters(const QString& text) {
+    std::vector<char32_t> unsendable;
+    for (char32_t character : text.toUcs4()) {
+        if (HasByte(character)) continue;
+        if (std::ranges::find(unsendable, character) == unsendable.end()) {
+            unsendable.push_back(character);
+        }
+    }
+    return unsendable;
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -19,5 +20,9 @@ QString FromBytes(std::string_view bytes);
 // A character with no Windows-1252 form becomes "?", one per character (a
 // character outside the basic plane is one "?", not two).
 std::string ToBytes(const QString& text);
+
+// The characters of text that have no Windows-1252 form, each once, in the
+// order they come: what ToBytes would turn into "?".
+std::vector<char32_t> UnsendableCharacters(const QString& text);
 
 }  // namespace quorvel

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QUrl>
@@ -39,16 +41,25 @@ HelpForm::HelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_browser->setObjectName("HelpText");
     m_browser->setOpenExternalLinks(false);
 
+    m_close = new QPushButton("C&lose", this);
+    m_close->setObjectName("CmdClose");
+    // Escape closes the viewer too, as it does every other window that is
+    // read and put away.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_contents);
     buttons->addWidget(m_back);
     buttons->addStretch();
+    buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
 
     connect(m_contents, &QPushButton::clicked, this, [this] { ShowContents(m_path); });
     connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QPushButton::setEnabled);
 }
 

@@ -29,6 +29,7 @@ class HelpForm : public QWidget {
     QTextBrowser* m_browser = nullptr;
     QPushButton* m_contents = nullptr;
     QPushButton* m_back = nullptr;
+    QPushButton* m_close = nullptr;
     QString m_path;
     QUrl m_shown;  // the file the browser holds; empty while it holds none
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "core/ui/codec.h"
 #include "core/ui/get_info_form.h"
 #include "core/ui/kick_notice_form.h"
+#include "core/unsendable_text.h"
 
 namespace quorvel {
 
@@ -38,10 +40,34 @@ std::optional<std::string> QtUserPort::AskText(const std::string& prompt, const 
                                                std::optional<char> passwordChar) {
     std::optional<QChar> mask;
     if (passwordChar) mask = FromBytes(std::string(1, *passwordChar)).at(0);
-    auto answer = GetInfoForm::Ask(FromBytes(prompt), FromBytes(title), FromBytes(defaultText),
-                                   mask, DialogParent());
-    if (!answer) return std::nullopt;
-    return ToBytes(*answer);
+    QString offered = FromBytes(defaultText);
+    for (;;) {
+        auto answer =
+            GetInfoForm::Ask(FromBytes(prompt), FromBytes(title), offered, mask, DialogParent());
+        if (!answer) return std::nullopt;
+        // Refused where it is typed, and offered again to be mended.
+        const std::vector<char32_t> unsendable = UnsendableCharacters(*answer);
+        if (unsendable.empty()) return ToBytes(*answer);
+        TellUnsendable(unsendable);
+        offered = *answer;
+    }
+}
+
+void QtUserPort::TellUnsendable(const std::vector<char32_t>& characters) {
+    std::vector<std::string> codes;
+    codes.reserve(characters.size());
+    for (char32_t character : characters) codes.push_back(CharacterCode(character));
+    // The screen can show what the chat cannot carry: each one as it looks,
+    // then its code.
+    QString text = FromBytes(UnsendableMessage(codes));
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const QString code = QString::fromStdString(codes[i]);
+        const QString shown = QString::fromUcs4(&characters[i], 1) + " (" + code + ")";
+        text.replace(QRegularExpression(QRegularExpression::escape(code) + "(?![0-9A-F])"), shown);
+    }
+    QMessageBox box(QMessageBox::Warning, FromBytes(kUnsendableTitle), text, QMessageBox::Ok,
+                    DialogParent());
+    box.exec();
 }
 
 MessageAnswer QtUserPort::ShowMessage(const std::string& text, const std::string& title,

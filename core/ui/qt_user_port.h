@@ -17,6 +17,7 @@ class QtUserPort : public UserPort {
     MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;
     void Beep() override;
+    void TellUnsendable(const std::vector<char32_t>& characters) override;
     void ShowKickNotice(const std::string& kickText) override;
     void SetClipboardText(const std::string& text) override;
     std::tm LocalTime() override;

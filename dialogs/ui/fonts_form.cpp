@@ -80,12 +80,23 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
         buttons->addWidget(button);
         m_cmdButton.at(index) = button;
     }
+    // The window only hides: the panels stay the program's fonts.
+    auto* close = new QPushButton("&Close", this);
+    close->setObjectName("CmdClose");
+    close->setAutoDefault(false);
+    buttons->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    m_lblSaved = new QLabel(this);
+    m_lblSaved->setObjectName("LblSaved");
+    m_lblSaved->setWordWrap(true);
+    layout->addWidget(m_lblSaved);
+
     m_cmdButton[0]->setDefault(true);
     connect(m_cmdButton[0], &QPushButton::clicked, this, [this] {
-        // As with every profile write, a file that cannot be written keeps
-        // its old content and nobody is told.
-        static_cast<void>(m_settings.Save());
+        // Saying so is the only sign that a save did anything.
+        const StoreResult saved = m_settings.Save();
         ShowPanels();
+        m_lblSaved->setText(FromBytes(SaveFeedback(saved)));
     });
     connect(m_cmdButton[1], &QPushButton::clicked, this, [this] {
         m_settings.Load();
@@ -107,6 +118,8 @@ const FontAttributes& FontsForm::PanelFont(FontPanel panel) const {
 void FontsForm::ShowModal() { exec(); }
 
 void FontsForm::ShowPanels() {
+    // Whatever changed since, the panels no longer say what was saved.
+    if (m_lblSaved != nullptr) m_lblSaved->clear();
     for (int index = 0; index < kFontPanelCount; ++index) {
         CopyFontAttributes(m_settings.Panel(static_cast<FontPanel>(index)), *m_pnlFonts.at(index));
     }

@@ -43,6 +43,7 @@ class FontsForm : public QDialog, public FontWindow {
     FontSettings m_settings;
     std::array<QLabel*, kFontPanelCount> m_pnlFonts{};
     std::array<QPushButton*, 3> m_cmdButton{};
+    QLabel* m_lblSaved = nullptr;
 };
 
 }  // namespace quorvel

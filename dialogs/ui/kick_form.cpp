@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/codec.h"
+#include "core/ui/qt_user_port.h"
 
 namespace quorvel {
 
@@ -50,6 +52,10 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
     m_kickText->setObjectName("KickText");
     m_kickText->setAccessibleName("Reason");
     m_kickText->installEventFilter(this);
+    // Without a word beside it the box did not say what it was for.
+    auto* reasonLabel = new QLabel("Rea&son:", this);
+    reasonLabel->setObjectName("KickTextLabel");
+    reasonLabel->setBuddy(m_kickText);
 
     m_ok = new QPushButton("OK", this);
     m_ok->setObjectName("KickCmd_0");
@@ -68,6 +74,7 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
     buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
+    layout->addWidget(reasonLabel);
     layout->addWidget(m_kickText);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -90,6 +97,14 @@ void KickForm::ShowSelection() {
 }
 
 void KickForm::PressOk() {
+    // A reason the chat cannot carry would reach the member with "?" in
+    // it; the dialog stays up for it to be mended.
+    const std::vector<char32_t> unsendable = UnsendableCharacters(m_kickText->text());
+    if (!unsendable.empty()) {
+        QtUserPort().TellUnsendable(unsendable);
+        m_kickText->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_choice = m_dialog.Ok(ToBytes(m_kickText->text()));
     // OK without a reason closes the dialog as well, having sent nothing.
     if (m_choice) {
@@ -130,8 +145,12 @@ bool KickForm::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            // The button still takes its click; only the focus goes back.
+            // The button must take its click before the focus goes back: a
+            // button that loses the focus while pressed forgets the press,
+            // and the severity chosen with the mouse would be lost.
+            const bool handled = static_cast<QObject*>(option)->event(event);
             m_kickText->setFocus(Qt::MouseFocusReason);
+            return handled;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -23,7 +23,7 @@ PrivateForm::PrivateForm(UserPort& port, QWidget* parent)
     setModal(true);
 
     QGroupBox* frame = MakeOptionFrame(
-        *this, "What private:", "PrivateFrame", {kOptionCaptions.begin(), kOptionCaptions.end()},
+        *this, "What to do:", "PrivateFrame", {kOptionCaptions.begin(), kOptionCaptions.end()},
         "PrivOption", m_dialog.selected(), [this](int option) { m_dialog.Select(option); });
     LayOutWithOkCancel(*this, frame, "PrivCmd", [this] {
         // The prompts stand over the dialog; it goes once they have answered.

@@ -287,6 +287,13 @@ bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
         }
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            // A name the files cannot carry would become "?" on every screen;
+            // the line stays to be mended.
+            const std::vector<char32_t> unsendable = UnsendableCharacters(m_txtSend->text());
+            if (!unsendable.empty()) {
+                m_main.Port().TellUnsendable(unsendable);
+                return true;
+            }
             const std::string line = ToBytes(m_txtSend->text());
             if (ActionOfEnter(line) == LobbyEnter::JoinSelectedChannel) {
                 JoinSelectedChannel();
@@ -295,8 +302,8 @@ bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
             // A command's prompts and message boxes run a nested event loop
             // in which the program may be ended and this window deleted.
             QPointer<ChanForm> stillThere(this);
-            RunLobbyLine(line);
-            if (!stillThere.isNull()) m_txtSend->clear();
+            const bool done = RunLobbyLine(line);
+            if (!stillThere.isNull() && done) m_txtSend->clear();
             return true;
         }
         default:

@@ -81,7 +81,8 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void MenuClicked(const std::string& menu, int index);
     bool HandleLobbyListEvent(QEvent* event);
     void FitLobbyColumns();
-    void RunLobbyLine(const std::string& line);
+    // False when the line stays for the person to mend.
+    bool RunLobbyLine(const std::string& line);
     void FillGrid();
     void SelectRow(int row);
     bool HandleLobbyKey(QKeyEvent* event);

@@ -67,8 +67,9 @@ void ChanForm::ShowUserMenu() {
     m_main.Menus().user->popup(QCursor::pos());
 }
 
-void ChanForm::RunLobbyLine(const std::string& line) {
-    quorvel::RunLobbyLine(line, m_lobby.Lobby(), m_main.State().rights, m_main.Port(), m_host);
+bool ChanForm::RunLobbyLine(const std::string& line) {
+    return quorvel::RunLobbyLine(line, m_lobby.Lobby(), m_main.State().rights, m_main.Port(),
+                                 m_host);
 }
 
 bool ChanForm::HandleLobbyListEvent(QEvent* event) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "channel/channel_window.h"
+#include "core/channel_store.h"
+#include "core/signon.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {
 namespace {
 
+using test::Copy;
 using test::ReadBytes;
 using test::TempChatRoot;
 using test::TypingTest;
@@ -84,15 +87,16 @@ TEST_F(TypingTest, HistoryKeepsWhatTheWindowShowedAndFindSearchesIt) {
     ann->port.now.tm_hour = 12;
     ann->port.now.tm_min = 0;
     ann->port.now.tm_sec = 0;
-    window->StartHistory(directory, true);
+    window->StartHistory(directory, true, false);
     static_cast<void>(window->PressEnter("first lunch"));
-    EXPECT_EQ(ReadBytes(directory + "/general.log"), "2024-05-01 12:00:00 > first lunch\n");
+    ASSERT_NE(window->history(), nullptr);
+    EXPECT_EQ(ReadBytes(window->history()->path()), "2024-05-01 12:00:00 > first lunch\n");
 
     // A later window of the channel finds the earlier one's line in the
     // history and its own in the message area, the newest first.
     window->Leave();
     ChannelWindow& again = ann->Open(dir);
-    again.StartHistory(directory, true);
+    again.StartHistory(directory, true, false);
     static_cast<void>(again.PressEnter("second LUNCH"));
     TextSearch& search = again.Search("lunch");
     ASSERT_EQ(search.count(), 2U);
@@ -105,13 +109,108 @@ TEST_F(TypingTest, HistoryKeepsWhatTheWindowShowedAndFindSearchesIt) {
 
 TEST_F(TypingTest, HistoryTurnedOffWritesNothing) {
     TempChatRoot home;
-    window->StartHistory(home.root() + "history", false);
+    window->StartHistory(home.root() + "history", false, false);
     static_cast<void>(window->PressEnter("unseen"));
-    window->SetHistoryEnabled(true);
+    window->SetHistoryEnabled(true, false);
     static_cast<void>(window->PressEnter("seen"));
-    const std::string log = ReadBytes(home.root() + "history/general.log");
+    const std::string log = ReadBytes(window->history()->path());
     EXPECT_EQ(log.find("unseen"), std::string::npos);
     EXPECT_NE(log.find("seen"), std::string::npos);
+}
+
+struct PrivateHistoryCase {
+    const char* name;
+    bool privateKept;
+};
+
+class PrivateHistoryTest : public TypingTest,
+                           public ::testing::WithParamInterface<PrivateHistoryCase> {};
+
+// A private line, sent and received, goes into the history only when the
+// person asked for it; the channel's own lines always do.
+TEST_P(PrivateHistoryTest, PrivateLinesOnlyWhenAskedFor) {
+    TempChatRoot home;
+    window->StartHistory(home.root() + "history", true, GetParam().privateKept);
+    bobWindow->StartHistory(home.root() + "history", true, GetParam().privateKept);
+    static_cast<void>(window->PressEnter("for all"));
+    window->members().SetSelectedIndex(1);
+    ASSERT_EQ(window->members().SelectedMember()->Nick, "Bob");
+    static_cast<void>(window->PressEnter("only for bob"));
+    static_cast<void>(bobWindow->ReceiveTick());
+
+    const std::string annLog = ReadBytes(window->history()->path());
+    const std::string bobLog = ReadBytes(bobWindow->history()->path());
+    EXPECT_NE(annLog.find("> for all"), std::string::npos);
+    EXPECT_NE(bobLog.find("<Ann> for all"), std::string::npos);
+    EXPECT_EQ(annLog.find("> *Bob* only for bob") != std::string::npos, GetParam().privateKept);
+    EXPECT_EQ(bobLog.find("*Ann* only for bob") != std::string::npos, GetParam().privateKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PrivateHistoryTest,
+                         ::testing::Values(PrivateHistoryCase{"LeftOut", false},
+                                           PrivateHistoryCase{"AskedFor", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two people of one chat root, each with his own copy, keep one log each:
+// every line once, never the other copy's lines in between.
+TEST_F(TypingTest, EachNicknameOfARootKeepsItsOwnLog) {
+    TempChatRoot home;
+    window->StartHistory(home.root() + "history", true, false);
+    bobWindow->StartHistory(home.root() + "history", true, false);
+    ASSERT_NE(window->history()->path(), bobWindow->history()->path());
+    static_cast<void>(window->PressEnter("hello"));
+    static_cast<void>(bobWindow->ReceiveTick());
+    EXPECT_EQ(ReadBytes(window->history()->path()).substr(20), "> hello\n");
+    EXPECT_EQ(ReadBytes(bobWindow->history()->path()).substr(20), "<Ann> hello\n");
+}
+
+// Who comes and goes and what the topic becomes: the window's own lines,
+// which nobody is sent.
+TEST_F(TypingTest, TheWindowTellsWhoCameAndWentAndANewTopic) {
+    // Everybody already there when the window opened is no news.
+    EXPECT_EQ(Shown(), "");
+    Copy& doraCopy = SignOnAs("Dora", "dora");
+    ChannelWindow& dora = doraCopy.Open(dir);
+    static_cast<void>(window->NamesTick());
+    EXPECT_EQ(Shown(), "--> Dora joined the channel\r\n");
+    // A rename keeps the member's mailbox: no coming or going.
+    ASSERT_TRUE(ChangeNick(doraCopy.state, doraCopy.port, "Dorothy", nullptr));
+    static_cast<void>(window->NamesTick());
+    EXPECT_EQ(Shown(), "--> Dora joined the channel\r\n");
+    dora.Leave();
+    static_cast<void>(window->NamesTick());
+    EXPECT_EQ(Shown(), "--> Dora joined the channel\r\n<-- Dorothy left the channel\r\n");
+
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir, ChannelInfoChange{std::string("Lunch"), {}, {}}),
+              kOk);
+    static_cast<void>(window->InfoTick());
+    ASSERT_EQ(SaveChannelInfo(chat.dataDir(), dir, ChannelInfoChange{std::string(), {}, {}}), kOk);
+    static_cast<void>(window->InfoTick());
+    static_cast<void>(window->InfoTick());
+    EXPECT_EQ(Shown(),
+              "--> Dora joined the channel\r\n<-- Dorothy left the channel\r\n"
+              "--- The topic is now: Lunch\r\n--- The topic was cleared\r\n");
+    // Nothing of it went to anybody.
+    EXPECT_EQ(Box("BOB.CMM"), "");
+}
+
+TEST_F(TypingTest, TimesOnLinesWhenAskedAndNeverTwiceInTheHistory) {
+    TempChatRoot home;
+    window->StartHistory(home.root() + "history", true, false);
+    ann->port.now = std::tm{};
+    ann->port.now.tm_year = 124;
+    ann->port.now.tm_mday = 1;
+    ann->port.now.tm_hour = 9;
+    ann->port.now.tm_min = 5;
+    static_cast<void>(window->PressEnter("plain"));
+    window->SetTimestamps(true);
+    static_cast<void>(window->PressEnter("timed"));
+    window->SetTimestamps(false);
+    static_cast<void>(window->PressEnter("plain again"));
+    EXPECT_EQ(Shown(), "> plain\r\n[09:05] > timed\r\n> plain again\r\n");
+    EXPECT_EQ(ReadBytes(window->history()->path()),
+              "2024-01-01 09:05:00 > plain\n2024-01-01 09:05:00 > timed\n"
+              "2024-01-01 09:05:00 > plain again\n");
 }
 
 TEST_F(TypingTest, RecallGivesTheSentLinesBackAndCompletionTheMembers) {

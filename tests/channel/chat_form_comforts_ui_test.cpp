@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -12,7 +13,10 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -121,6 +125,47 @@ TEST_F(ChatFormTest, FindSelectsTheMatchInTheMessageAreaAndStepsIntoTheHistory) 
     EXPECT_TRUE(found->text().startsWith("2 of 2"));
 }
 
+// The place in the message area where text first shows; -1 when it does not.
+int PlaceOf(QPlainTextEdit* box, const QString& text) {
+    return static_cast<int>(box->toPlainText().indexOf(text));
+}
+
+TEST_F(ChatFormTest, AddressesShowAsLinksAndAClickOpensThemInTheBrowser) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    ChatForm* annForm = Join(ann, "Lobby talk");
+    ChatForm* bobForm = Join(bob, "Lobby talk");
+    ASSERT_NE(annForm, nullptr);
+    ASSERT_NE(bobForm, nullptr);
+    annForm->NamesTick();
+    Type(*annForm, "menu at https://lan.example/menu, or ask");
+    bobForm->ReceiveTick();
+    QPlainTextEdit* recv = RecvBox(*bobForm);
+    const int at = PlaceOf(recv, "https://lan.example/menu");
+    ASSERT_GE(at, 0);
+
+    // Drawn as a link over exactly the address, the comma left out.
+    QTextCursor cursor(recv->document());
+    cursor.setPosition(at + 1);
+    EXPECT_TRUE(cursor.charFormat().isAnchor());
+    EXPECT_EQ(cursor.charFormat().anchorHref(), "https://lan.example/menu");
+    EXPECT_TRUE(cursor.charFormat().fontUnderline());
+    cursor.setPosition(at + static_cast<int>(QString("https://lan.example/menu,").size()));
+    EXPECT_FALSE(cursor.charFormat().isAnchor());
+    cursor.setPosition(PlaceOf(recv, "or ask") + 1);
+    EXPECT_FALSE(cursor.charFormat().isAnchor());
+
+    // A stand-in browser, through the desktop's own handler of such links.
+    QTextBrowser browser;
+    QDesktopServices::setUrlHandler("https", &browser, "setSource");
+    bobForm->show();
+    cursor.setPosition(at + 3);
+    const QPoint point = recv->cursorRect(cursor).center();
+    QTest::mouseClick(recv->viewport(), Qt::LeftButton, {}, point);
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(browser.source(), QUrl("https://lan.example/menu"));
+}
+
 TEST_F(ChatFormTest, APrivateLineMarksAWindowBehindAnotherUntilItIsActivated) {
     UiCopy& bob = SignOnAs("Bob", "bob");
     ChatForm* bobForm = Join(bob, "Lobby talk");
@@ -136,14 +181,39 @@ TEST_F(ChatFormTest, APrivateLineMarksAWindowBehindAnotherUntilItIsActivated) {
     Type(*annForm, "psst");
 
     const QString caption = bobForm->windowTitle();
+    ASSERT_EQ(bob.main->windowTitle(), "Quorvel");
     bobForm->ReceiveTick();
     EXPECT_NE(bobForm->windowTitle(), caption);
     EXPECT_TRUE(bobForm->windowTitle().contains(caption));
     EXPECT_TRUE(bobForm->Engine().unread());
+    // The main window says so too, for a person looking at another program.
+    EXPECT_EQ(bob.main->windowTitle(), "(*) Quorvel");
 
     bob.main->Area()->setActiveSubWindow(bobForm);
     EXPECT_EQ(bobForm->windowTitle(), caption);
     EXPECT_FALSE(bobForm->Engine().unread());
+    EXPECT_EQ(bob.main->windowTitle(), "Quorvel");
+}
+
+TEST_F(ChatFormTest, AnUnreadWindowThatClosesTakesItsMarkFromTheMainWindow) {
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    ChatForm* bobForm = Join(bob, "Lobby talk");
+    ChatForm* other = Join(bob, "Elsewhere");
+    ASSERT_NE(bobForm, nullptr);
+    ASSERT_NE(other, nullptr);
+    bob.main->Area()->setActiveSubWindow(other);
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* annForm = Join(ann, "Lobby talk");
+    ASSERT_NE(annForm, nullptr);
+    annForm->NamesTick();
+    annForm->Engine().members().SetSelectedIndex(1);
+    Type(*annForm, "psst");
+    bobForm->ReceiveTick();
+    ASSERT_EQ(bob.main->windowTitle(), "(*) Quorvel");
+
+    bobForm->close();
+    FlushDeletes();
+    EXPECT_EQ(bob.main->windowTitle(), "Quorvel");
 }
 
 }  // namespace

@@ -121,40 +121,49 @@ TEST_P(ChatFormSizeTest, PlacesTheControlsForTheClientSize) {
     EXPECT_EQ(send->geometry(), Pixels(c.send));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ChatFormSizeTest,
-    ::testing::Values(SizeCase{"Wide",
-                               {9000, 4500},
-                               {9000, 4500},
-                               {0, 15, 5040, 4080},
-                               {5040, -4500, 45, 13500},
-                               {5085, 15, 3915, 4080},
-                               {0, 4125, 9000, 375}},
-                      SizeCase{"Large",
-                               {12000, 6000},
-                               {12000, 6000},
-                               {0, 15, 5040, 5580},
-                               {5040, -6000, 45, 18000},
-                               {5085, 15, 6915, 5580},
-                               {0, 5625, 12000, 375}},
-                      // Too low: it snaps back to its minimum height.
-                      SizeCase{"TooLow",
-                               {9000, 600},
-                               {9000, 1140},
-                               {0, 15, 5040, 720},
-                               {5040, -1140, 45, 3420},
-                               {5085, 15, 3915, 720},
-                               {0, 765, 9000, 375}},
-                      // Narrowed past the member list: the bar moves, the window grows back
-                      // so that the list keeps its minimum width.
-                      SizeCase{"TooNarrow",
-                               {5400, 4500},
-                               {5430, 4500},
-                               {0, 15, 4905, 4080},
-                               {4905, -4500, 45, 13500},
-                               {4950, 15, 480, 4080},
-                               {0, 4125, 5430, 375}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ChatFormSizeTest,
+                         // From the size it opens with, 7335 wide with the bar at 5040: the
+                         // message area takes what the window gains or loses, the member list
+                         // keeps its 2250.
+                         ::testing::Values(SizeCase{"Wide",
+                                                    {9000, 4500},
+                                                    {9000, 4500},
+                                                    {0, 15, 6705, 4080},
+                                                    {6705, -4500, 45, 13500},
+                                                    {6750, 15, 2250, 4080},
+                                                    {0, 4125, 9000, 375}},
+                                           SizeCase{"Large",
+                                                    {12000, 6000},
+                                                    {12000, 6000},
+                                                    {0, 15, 9705, 5580},
+                                                    {9705, -6000, 45, 18000},
+                                                    {9750, 15, 2250, 5580},
+                                                    {0, 5625, 12000, 375}},
+                                           // Too low: it snaps back to its minimum height.
+                                           SizeCase{"TooLow",
+                                                    {9000, 600},
+                                                    {9000, 1140},
+                                                    {0, 15, 6705, 720},
+                                                    {6705, -1140, 45, 3420},
+                                                    {6750, 15, 2250, 720},
+                                                    {0, 765, 9000, 375}},
+                                           SizeCase{"Narrow",
+                                                    {5400, 4500},
+                                                    {5400, 4500},
+                                                    {0, 15, 3105, 4080},
+                                                    {3105, -4500, 45, 13500},
+                                                    {3150, 15, 2250, 4080},
+                                                    {0, 4125, 5400, 375}},
+                                           // Narrowed past both minimums: the window grows back so
+                                           // that the list keeps its minimum width.
+                                           SizeCase{"TooNarrow",
+                                                    {1500, 4500},
+                                                    {1530, 4500},
+                                                    {0, 15, 1005, 4080},
+                                                    {1005, -4500, 45, 13500},
+                                                    {1050, 15, 480, 4080},
+                                                    {0, 4125, 1530, 375}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatFormLayoutTest, DraggingTheBarFollowsThePointerAsTheControlUnderItSays) {
     ResizeClient(9000, 4500);
@@ -234,7 +243,7 @@ TEST_F(ChatFormLayoutTest, AMinimizedWindowIsLeftAloneAndLaidOutOnRestoring) {
     form->showNormal();
     QCoreApplication::processEvents();
     EXPECT_EQ(Client(), QSize(9000, 4500));
-    EXPECT_EQ(recv->geometry(), Pixels({0, 15, 5040, 4080}));
+    EXPECT_EQ(recv->geometry(), recvBefore);
 }
 
 }  // namespace

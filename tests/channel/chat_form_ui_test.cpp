@@ -81,7 +81,8 @@ TEST_F(ChatFormTest, ALineTypedInOneWindowShowsInTheOther) {
 
     TypeAndEnter(annForm, "hello bob");
 
-    EXPECT_EQ(Recv(annForm)->toPlainText(), "> hello bob\n");
+    // Ann was there first: her window told of Bob coming in.
+    EXPECT_EQ(Recv(annForm)->toPlainText(), "--> Bob joined the channel\n> hello bob\n");
     EXPECT_EQ(Send(annForm)->toPlainText(), "");
     EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> hello bob"));
     EXPECT_EQ(Recv(bobForm)->toPlainText(), "");
@@ -165,6 +166,87 @@ TEST_F(ChatFormTest, AClickedMemberGetsTheLinePrivately) {
     EXPECT_EQ(Recv(form)->toPlainText(), "> *Cid* psst\n");
     EXPECT_EQ(ReadBytes(Mailbox("CID.CMM")), Record("*Ann* psst"));
     EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), "");
+}
+
+// The highlight taken away from a chosen member, by a click on the list's
+// empty space or a Ctrl+click on him: nothing of what follows is for him.
+struct UnhighlightCase {
+    const char* name;
+    std::function<void(QListWidget*)> unhighlight;
+};
+
+class ChatFormUnhighlightTest : public ChatFormTest,
+                                public ::testing::WithParamInterface<UnhighlightCase> {};
+
+TEST_P(ChatFormUnhighlightTest, MemberNoLongerHighlightedIsNotAddressed) {
+    UiCopy& ann = SignOnAs("Ann", "ann", "0;3;");  // may kick
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    Join(bob, "Lobby Talk");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    Activate(ann, form);
+    QListWidget* names = Names(form);
+    ASSERT_EQ(names->count(), 2);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    ASSERT_EQ(form->Engine().members().selectedIndex(), 1);
+
+    GetParam().unhighlight(names);
+    // Whatever the list shows highlighted is the addressee.
+    ASSERT_EQ(names->selectedItems().size(), 1);
+    EXPECT_EQ(names->selectedItems().front()->text(), "Everybody");
+    EXPECT_EQ(form->Engine().members().selectedIndex(), 0);
+
+    TypeAndEnter(form, "hello all");
+    EXPECT_EQ(Recv(form)->toPlainText(), "> hello all\n");
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> hello all"));
+
+    form->findChild<QAction*>("mnuUser_2")->trigger();
+    EXPECT_TRUE(ann.dialogs.captions.empty()) << "a kick was offered against nobody highlighted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChatFormUnhighlightTest,
+    ::testing::Values(UnhighlightCase{"ClickOnEmptySpace",
+                                      [](QListWidget* names) {
+                                          const QRect last = names->visualItemRect(names->item(1));
+                                          QTest::mouseClick(
+                                              names->viewport(), Qt::LeftButton, {},
+                                              QPoint(last.center().x(), last.bottom() + 20));
+                                      }},
+                      UnhighlightCase{"ControlClickOnTheMember",
+                                      [](QListWidget* names) {
+                                          QTest::mouseClick(
+                                              names->viewport(), Qt::LeftButton,
+                                              Qt::ControlModifier,
+                                              names->visualItemRect(names->item(1)).center());
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatFormTest, ALineTheChatCannotCarryIsRefusedAndStaysToBeMended) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    UiCopy& bob = SignOnAs("Bob", "bob");
+    Join(bob, "Lobby Talk");
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    const QString typed = QString::fromUtf16(u"caf\u00e9 \u03b1\u03b2 \U0001F600");
+
+    // Pasted: the keyboard of the test types only ASCII.
+    Send(form)->insertPlainText(typed);
+    QTest::keyClick(Send(form), Qt::Key_Return);
+
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), "");
+    EXPECT_EQ(Recv(form)->toPlainText(), "");
+    EXPECT_EQ(Send(form)->toPlainText(), typed);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text,
+              "These characters cannot be sent: U+03B1, U+03B2, U+1F600. The chat carries only "
+              "the letters and signs of Western European languages; nothing was sent.");
+
+    // Mended, it goes.
+    Send(form)->setPlainText(QString::fromUtf16(u"caf\u00e9"));
+    QTest::keyClick(Send(form), Qt::Key_Return);
+    EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("<Ann> caf\xe9"));
 }
 
 TEST_F(ChatFormTest, MessageAreaHandsTypingAndSelectionsOn) {
@@ -312,6 +394,12 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(FileHeld(Mailbox("ANN.CMM")));
         EXPECT_FALSE(ann.main->IsSignedOff());
+        // Exit asks first whether to leave the channel; the answer is yes.
+        if (std::string(name) == "Exit") {
+            ASSERT_FALSE(ann.port.messages.empty());
+            EXPECT_EQ(ann.port.messages.front().title, "Quorvel - Exit");
+            ann.port.messages.erase(ann.port.messages.begin());
+        }
         ASSERT_EQ(ann.port.messages.size(), 1U);
         EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
         EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Withheld");

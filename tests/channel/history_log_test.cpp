@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <string>
 
@@ -121,6 +122,63 @@ TEST(HistoryLogTest, AFailedWriteIsQuiet) {
     HistoryLog log(place.root() + "blocked", "Lobby");
     log.Append(At(2024, 5, 1, 9, 0, 0), "lost");
     EXPECT_EQ(log.EarlierHistory(), "");
+}
+
+struct PrivateLineCase {
+    const char* line;
+    bool isPrivate;
+};
+
+class PrivateLineTest : public ::testing::TestWithParam<PrivateLineCase> {};
+
+TEST_P(PrivateLineTest, TellsPrivateLinesByTheirForm) {
+    EXPECT_EQ(IsPrivateLine(GetParam().line), GetParam().isPrivate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PrivateLineTest,
+    ::testing::Values(PrivateLineCase{"*Bob* psst", true}, PrivateLineCase{"> *Bob* psst", true},
+                      PrivateLineCase{"<Bob> *nudge* hi", false}, PrivateLineCase{"> hello", false},
+                      PrivateLineCase{"Bob waves", false}, PrivateLineCase{"** hi", false},
+                      PrivateLineCase{"*Bob*", false}));
+
+TEST(HistoryLogTest, PrivateLinesOnlyWhenKept) {
+    TempChatRoot place;
+    HistoryLog log(place.root() + "history", "Lobby");
+    log.Append(At(2024, 5, 1, 9, 0, 0), "*Bob* psst");
+    log.Append(At(2024, 5, 1, 9, 0, 1), "<Bob> hi");
+    log.SetPrivateKept(true);
+    log.Append(At(2024, 5, 1, 9, 0, 2), "> *Bob* told");
+    EXPECT_EQ(ReadBytes(log.path()),
+              "2024-05-01 09:00:01 <Bob> hi\n2024-05-01 09:00:02 > *Bob* told\n");
+}
+
+TEST(HistoryDirectoryTest, EachChatRootAndNicknameHasItsOwnFolder) {
+    TempChatRoot first;
+    TempChatRoot second;
+    const std::string base = "/home/ann/.local/share/Quorvel/history";
+    const std::string annFirst = HistoryDirectoryFor(base, first.dataDir(), "Ann");
+    EXPECT_EQ(annFirst.rfind(base + "/", 0), 0U) << annFirst;
+    EXPECT_NE(annFirst, HistoryDirectoryFor(base, second.dataDir(), "Ann"));
+    EXPECT_NE(annFirst, HistoryDirectoryFor(base, first.dataDir(), "Bob"));
+    // The root is named by where it is, however the path to it is spelt.
+    std::string dataDir = first.dataDir();
+    dataDir.pop_back();
+    EXPECT_EQ(annFirst, HistoryDirectoryFor(base + "/", dataDir, "Ann"));
+    EXPECT_EQ(annFirst, HistoryDirectoryFor(base, first.dataDir() + "../DATA/", "Ann"));
+    // The folders say whose they are: the root's folder name and the nickname.
+    std::string root = first.root();
+    root.pop_back();
+    std::string rootName = root.substr(root.rfind('/') + 1);
+    for (char& c : rootName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(annFirst.find("/" + rootName + "-"), std::string::npos) << annFirst;
+    EXPECT_EQ(annFirst.substr(annFirst.size() - 4), "/ann");
+}
+
+TEST(HistoryDirectoryTest, ANicknameCannotLeaveItsFolder) {
+    TempChatRoot root;
+    const std::string directory = HistoryDirectoryFor("/base", root.dataDir(), "../../x");
+    EXPECT_EQ(directory.find(".."), std::string::npos) << directory;
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ class KilledCopyWorld : public ChatWorld {
         int next = 0;
         for (std::string line; std::getline(shown, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Bob coming back after each death is the window's own news.
+            if (line.starts_with(kJoinedMark) || line.starts_with(kLeftMark)) continue;
             const std::string prefix = "<Bob> ";
             const std::optional<ProbeRecord> record =
                 line.rfind(prefix, 0) == 0 ? ParseProbeText(line.substr(prefix.size()))

@@ -197,7 +197,9 @@ TEST_P(AddressesNobodyTest, SendsNothingAndClaimsNothing) {
     EXPECT_EQ(ann->port.beeps, c.beeps ? 1 : 0);
     EXPECT_EQ(BobBox(), "");
     EXPECT_EQ(DataBytes(kAnnPath), "");
-    EXPECT_EQ(window->messageArea().text(), "");
+    // At most the window's own news that Bob left; nothing about the action.
+    const std::string shown = window->messageArea().text();
+    EXPECT_TRUE(shown.empty() || shown == "<-- Bob left the channel\r\n") << shown;
     EXPECT_TRUE(ann->port.messages.empty());
     for (AnswerKind kind : {AnswerKind::Kick, AnswerKind::Withhold, AnswerKind::Rename}) {
         EXPECT_EQ(window->pendingAnswers().outstanding(kind), 0);
@@ -303,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"RenameAnswered",
                    {Action::Rename},
                    {E + "NREPBob is now know as", E + "NREPBob is now know as Robert"},
-                   {"Bob is now know as Robert"}},
+                   {"Bob is now known as Robert"}},
         AnswerCase{
             "NothingAsked",
             {},

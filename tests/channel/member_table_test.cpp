@@ -297,7 +297,7 @@ TEST_F(MemberListTest, PendingRenameIsAnnouncedOnceToEveryMember) {
     window.NamesTick();
     window.NamesTick();
 
-    const std::string line = test::Record("Ann is now know as Mary");
+    const std::string line = test::Record("Ann is now known as Mary");
     EXPECT_EQ(DataBytes(dir + "\\ANN.CMM"), line);
     EXPECT_EQ(DataBytes(dir + "\\BOB.CMM"), line);
     EXPECT_TRUE(window.members().pendingRenameFrom().empty());

@@ -221,7 +221,7 @@ TEST_F(ChannelTest, PersonalMailboxThatIsAHardLinkIsNeverClaimed) {
     ASSERT_EQ(SignOn(inputs, ann.port, ann.state), SignOnOutcome::SignedOn);
     EXPECT_EQ(ann.state.personalMailboxName, "ANNA.CMM");
     ASSERT_FALSE(ann.port.messages.empty());
-    EXPECT_EQ(ann.port.messages[0].text, "That nickname is not avalible, try another one");
+    EXPECT_EQ(ann.port.messages[0].text, "That nickname is not available, try another one");
     EXPECT_TRUE(ann.program.UnloadMainWindow(false));
     ExpectVictimsUnchanged(victims);
     EXPECT_EQ(fs::hard_link_count(chat.data("ANN.CMM")), 2U);

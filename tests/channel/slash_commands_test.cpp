@@ -81,7 +81,7 @@ TEST_F(SlashCommandTest, MsgReachesEveryMemberOfThatNickname) {
 
 TEST_F(SlashCommandTest, CommandsThatReachNobodyOnlyEmptyTheInputLine) {
     for (const char* text : {"/MSG ann to myself", "/MSG bob", "/MSG ", "/PING nobody",
-                             "/WHOIS nobody", "/FOO bar", "/WHOIS", "/"}) {
+                             "/WHOIS nobody", "/WHOIS", "/me", "/Join"}) {
         EXPECT_EQ(window->PressEnter(text), "") << text;
     }
     EXPECT_EQ(Box("ANN.CMM"), "");
@@ -91,6 +91,32 @@ TEST_F(SlashCommandTest, CommandsThatReachNobodyOnlyEmptyTheInputLine) {
     EXPECT_EQ(ann->windows.size(), 1U);
     EXPECT_TRUE(ann->port.asked.empty());
 }
+
+struct UnknownCase {
+    const char* text;
+    const char* word;
+};
+
+class UnknownCommandTest : public test::TypingTest,
+                           public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(UnknownCommandTest, IsToldAndTheLineKept) {
+    EXPECT_EQ(window->PressEnter(GetParam().text), GetParam().text);
+    EXPECT_EQ(Box("BOB.CMM"), "");
+    EXPECT_EQ(Shown(), "");
+    ASSERT_EQ(ann->port.messages.size(), 1U);
+    EXPECT_EQ(ann->port.messages[0].text,
+              std::string(GetParam().word) +
+                  " is not a command. The commands are /ME, /MSG, /NOTICE, /PING, /NICK, "
+                  "/WHOIS and /JOIN.");
+    EXPECT_EQ(ann->port.messages[0].title, "Quorvel - Command");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, UnknownCommandTest,
+                         ::testing::Values(UnknownCase{"/jion lunch", "/jion"},
+                                           UnknownCase{"/FOO bar", "/FOO"},
+                                           UnknownCase{"/quit", "/quit"}, UnknownCase{"/", "/"},
+                                           UnknownCase{"/usr/bin is here", "/usr/bin"}));
 
 TEST_F(SlashCommandTest, PingByNameIncludingOneself) {
     window->PressEnter("/ping BOB");

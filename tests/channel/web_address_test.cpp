@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -38,6 +39,27 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"xhttp://a.b", 4, std::nullopt},
                       AddressCase{"https:// nothing", 2, std::nullopt},
                       AddressCase{"", 0, std::nullopt}));
+
+struct AllAddressesCase {
+    std::string line;
+    std::vector<WebAddress> expected;
+};
+
+class WebAddressesInTest : public ::testing::TestWithParam<AllAddressesCase> {};
+
+TEST_P(WebAddressesInTest, FindsEveryAddressOfTheLineInOrder) {
+    EXPECT_EQ(WebAddressesIn(GetParam().line), GetParam().expected) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WebAddressesInTest,
+    ::testing::Values(AllAddressesCase{"<a> no address here", {}},
+                      AllAddressesCase{
+                          "<a> see https://example.org/x, and (http://lan/y).",
+                          {WebAddress{8, "https://example.org/x"}, WebAddress{36, "http://lan/y"}}},
+                      AllAddressesCase{"mailto:bob@lan", {WebAddress{0, "mailto:bob@lan"}}},
+                      AllAddressesCase{"xhttp://a.b https:// file:///x", {}},
+                      AllAddressesCase{"", {}}));
 
 struct OpenableCase {
     std::string address;

@@ -115,5 +115,55 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ChangeNickLengthTest,
                              LengthCase{"AnnouncementWithBothNamesTooLong", 200, 35, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TakenCase {
+    const char* name;
+    const char* proposal;
+    bool accepted;
+};
+
+class ChangeNickTakenTest : public ChangeNickTest,
+                            public ::testing::WithParamInterface<TakenCase> {};
+
+// Bob is signed on and shows the name Robert; Cab is a bot, held by nobody.
+TEST_P(ChangeNickTakenTest, NameAnotherSignedOnUserHasIsRefused) {
+    const TakenCase& c = GetParam();
+    FakePort bobPort;
+    SignOnState bob;
+    Platform bobPlatform{"Win32", [] { return NetUser{"bob", "Default"}; }};
+    ASSERT_EQ(SignOn({chat.root(), "Bob", bobPlatform}, bobPort, bob), SignOnOutcome::SignedOn);
+    ASSERT_TRUE(ChangeNick(bob, bobPort, "Robert", nullptr));
+    test::WriteBytes(chat.data("CAB.CMM"), Record("bot: bob (Win32)") + Record("Cab"));
+    SignOnAs("Ann");
+    port.textAnswers = {std::nullopt};
+
+    EXPECT_EQ(Change(c.proposal), c.accepted);
+
+    if (c.accepted) {
+        EXPECT_EQ(state.nickname, c.proposal);
+        EXPECT_TRUE(port.messages.empty());
+    } else {
+        EXPECT_EQ(state.nickname, "Ann");
+        EXPECT_TRUE(announced.empty());
+        ASSERT_EQ(port.messages.size(), 1U);
+        EXPECT_EQ(port.messages[0].text, std::string("The nickname '") + c.proposal +
+                                             "' is in use by someone signed on, try another one");
+        EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname");
+        // Asked again, as for any refused name; the person cancelled.
+        EXPECT_EQ(port.asked.size(), 1U);
+    }
+    EXPECT_EQ(ReadBytes(chat.data("ANN.CMM")), Record("ann (Win32)") + Record(state.nickname));
+    SignOff(bob, bobPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ChangeNickTakenTest,
+                         ::testing::Values(TakenCase{"ShownName", "Robert", false},
+                                           TakenCase{"ShownNameInOtherLetters", "ROBERT", false},
+                                           TakenCase{"HisMailboxName", "Bob", false},
+                                           TakenCase{"SameFileNameOtherwiseSpelt", "bob!", false},
+                                           TakenCase{"ABotsName", "Cab", true},
+                                           TakenCase{"OwnNameInOtherLetters", "ANN", true},
+                                           TakenCase{"FreeName", "Mary", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -177,24 +178,63 @@ TEST_F(ChatMDIFormTest, MenusFollowTheActiveChild) {
     EXPECT_TRUE(menus.file->actions().isEmpty());
 }
 
-TEST_F(ChatMDIFormTest, AMenuShortcutWinsOverTheTextBoxsOwnUseOfTheKeys) {
-    int exits = 0;
-    first->action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    QObject::connect(first->action, &QAction::triggered, [&exits] { ++exits; });
+// A menu item carries a key that text boxes also use. Where the box has
+// something to work on the key edits; elsewhere the menu item gets it.
+struct ShortcutCase {
+    const char* name;
+    Qt::Key key;
+    const char* text;  // in the box when the key comes
+    bool selected;     // the whole text is selected
+    bool menuGetsIt;
+    const char* textAfter;
+    const char* clipboardAfter;
+};
+
+class ChatMDIFormShortcutTest : public ChatMDIFormTest,
+                                public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(ChatMDIFormShortcutTest, EditingKeysEditWhereThereIsSomethingToEdit) {
+    const ShortcutCase& c = GetParam();
+    int triggered = 0;
+    first->action->setShortcut(QKeySequence(Qt::CTRL | c.key));
+    QObject::connect(first->action, &QAction::triggered, [&triggered] { ++triggered; });
     main->show();
     QApplication::setActiveWindow(main.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->Area()->setActiveSubWindow(first);
     auto* box = qobject_cast<QLineEdit*>(first->widget());
     box->setFocus();
-    box->setText("keep me");
-    box->selectAll();
+    box->setText(c.text);
+    if (c.selected) box->selectAll();
+    QApplication::clipboard()->setText("before");
 
-    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(box, c.key, Qt::ControlModifier);
 
-    EXPECT_EQ(exits, 1);
-    EXPECT_EQ(box->text(), "keep me");
+    EXPECT_EQ(triggered, c.menuGetsIt ? 1 : 0);
+    EXPECT_EQ(box->text(), c.textAfter);
+    EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter);
+    if (c.key == Qt::Key_A && !c.menuGetsIt) {
+        EXPECT_EQ(box->selectedText(), c.text);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChatMDIFormShortcutTest,
+    ::testing::Values(
+        ShortcutCase{"CutWithASelectionCuts", Qt::Key_X, "keep me", true, false, "", "keep me"},
+        ShortcutCase{"CutWithoutASelectionIsTheMenus", Qt::Key_X, "keep me", false, true, "keep me",
+                     "before"},
+        ShortcutCase{"CopyWithASelectionCopies", Qt::Key_C, "keep me", true, false, "keep me",
+                     "keep me"},
+        ShortcutCase{"CopyWithoutASelectionIsTheMenus", Qt::Key_C, "keep me", false, true,
+                     "keep me", "before"},
+        ShortcutCase{"SelectAllWithTextSelects", Qt::Key_A, "keep me", false, false, "keep me",
+                     "before"},
+        ShortcutCase{"SelectAllInAnEmptyBoxIsTheMenus", Qt::Key_A, "", false, true, "", "before"},
+        // A key that is no editing key stays the menu's whatever the box holds.
+        ShortcutCase{"OtherKeyIsTheMenusEvenWithASelection", Qt::Key_L, "keep me", true, true,
+                     "keep me", "before"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatMDIFormTest, ChannelWindowsOpenThroughTheInstalledFactory) {
     std::vector<std::string> opened;

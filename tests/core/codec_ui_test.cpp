@@ -63,5 +63,35 @@ TEST(CodecTest, CharactersWithoutAByteBecomeOneQuestionMarkEach) {
     }
 }
 
+struct UnsendableCase {
+    const char* name;
+    QString text;
+    std::vector<char32_t> unsendable;
+};
+
+class UnsendableCharactersTest : public ::testing::TestWithParam<UnsendableCase> {};
+
+TEST_P(UnsendableCharactersTest, NamesEachCharacterThatWouldBecomeAQuestionMarkOnce) {
+    const UnsendableCase& c = GetParam();
+    EXPECT_EQ(UnsendableCharacters(c.text), c.unsendable);
+    // Exactly what ToBytes would turn into "?".
+    const std::string bytes = ToBytes(c.text);
+    EXPECT_EQ(bytes.find('?') == std::string::npos && c.text.indexOf('?') < 0,
+              c.unsendable.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnsendableCharactersTest,
+    ::testing::Values(
+        UnsendableCase{
+            "WesternEuropean", QString::fromUtf16(u"caf\u00e9 \u20ac5 \u201cok\u201d"), {}},
+        UnsendableCase{"UndefinedBytesOwnCharacters", QString::fromUtf16(u"\u0081\u009d"), {}},
+        UnsendableCase{"Greek", QString::fromUtf16(u"\u03b1\u03b2\u03b1"), {0x03B1, 0x03B2}},
+        UnsendableCase{
+            "JapaneseAmongLatin", QString::fromUtf16(u"hi \u65e5\u672c!"), {0x65E5, 0x672C}},
+        UnsendableCase{"EmojiIsOneCharacter", QString::fromUtf16(u"ok \U0001F600"), {0x1F600}},
+        UnsendableCase{"C1ControlWithALetterByte", QString::fromUtf16(u"\u0080"), {0x0080}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quorvel

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/help_file.h"
@@ -73,6 +76,42 @@ TEST_F(HelpFormTest, OneWindowBesideTheChatThatComesBackToTheContents) {
     ShowHelpFile(&owner, QString::fromStdString(path));
     EXPECT_EQ(HelpWindows(owner).size(), 1);
 }
+
+struct CloseCase {
+    const char* name;
+    std::function<void(HelpForm*)> close;
+};
+
+class HelpFormCloseTest : public HelpFormTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(HelpFormCloseTest, ClosesAsAReadWindowDoes) {
+    const QString path = QString::fromStdString(dir.root() + "Quorvel.hlp");
+    test::WriteBytes(path.toStdString(), "<html><body><p>Help</p></body></html>");
+    ShowHelpFile(&owner, path);
+    ASSERT_EQ(HelpWindows(owner).size(), 1);
+    HelpForm* form = HelpWindows(owner)[0];
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    GetParam().close(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(HelpWindows(owner).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HelpFormCloseTest,
+    ::testing::Values(CloseCase{"CloseButton",
+                                [](HelpForm* form) {
+                                    auto* close = form->findChild<QPushButton*>("CmdClose");
+                                    ASSERT_NE(close, nullptr);
+                                    EXPECT_EQ(close->text(), "C&lose");
+                                    QTest::mouseClick(close, Qt::LeftButton);
+                                }},
+                      CloseCase{"Escape",
+                                [](HelpForm* form) {
+                                    QTest::keyClick(form->Browser(), Qt::Key_Escape);
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 bool ShownAsLink(HelpForm* form) {
     for (QTextBlock block = form->Browser()->document()->begin(); block.isValid();

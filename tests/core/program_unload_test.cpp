@@ -148,5 +148,42 @@ TEST_F(ProgramUnloadTest, AChildClosingTheProgramWhileUnloadedStartsNoSecondUnlo
     EXPECT_EQ(QuitLines(), 1);
 }
 
+struct ExitCase {
+    const char* name;
+    int channelWindows;
+    MessageAnswer answer;
+    bool exits;
+    const char* question;  // empty: nothing is asked
+};
+
+class ConfirmExitTest : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ConfirmExitTest, ChannelsOpenAreAskedAbout) {
+    const ExitCase& c = GetParam();
+    FakePort port;
+    port.questionAnswers = {c.answer};
+    EXPECT_EQ(ConfirmExit(port, c.channelWindows), c.exits);
+    if (std::string(c.question).empty()) {
+        EXPECT_TRUE(port.messages.empty());
+        return;
+    }
+    ASSERT_EQ(port.messages.size(), 1U);
+    EXPECT_EQ(port.messages[0].text, c.question);
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Exit");
+    EXPECT_EQ(port.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(port.messages[0].buttons, MessageButtons::YesNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ConfirmExitTest,
+    ::testing::Values(ExitCase{"NoChannelOpen", 0, MessageAnswer::No, true, ""},
+                      ExitCase{"OneChannelYes", 1, MessageAnswer::Yes, true,
+                               "Exit Quorvel and leave the channel you are in?"},
+                      ExitCase{"OneChannelNo", 1, MessageAnswer::No, false,
+                               "Exit Quorvel and leave the channel you are in?"},
+                      ExitCase{"TwoChannelsNo", 2, MessageAnswer::No, false,
+                               "Exit Quorvel and leave the 2 channels you are in?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quorvel

@@ -6,11 +6,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/ui/kick_notice_form.h"
@@ -48,10 +53,10 @@ TEST_P(ShowMessageTest, ShowsIconButtonsTitleAndTextAndGivesThePressedButton) {
         EXPECT_EQ(box->icon(), c.shownIcon);
         EXPECT_EQ(box->standardButtons(), c.shownButtons);
         EXPECT_EQ(box->windowTitle(), "Quorvel - Caf\u00e9");
-        EXPECT_EQ(box->text(), "That nickname is not avalible, try another one \u20ac");
+        EXPECT_EQ(box->text(), "That nickname is not available, try another one \u20ac");
         QTest::mouseClick(box->button(c.pressed), Qt::LeftButton);
     });
-    EXPECT_EQ(port.ShowMessage("That nickname is not avalible, try another one \x80",
+    EXPECT_EQ(port.ShowMessage("That nickname is not available, try another one \x80",
                                "Quorvel - Caf\xe9", c.icon, c.buttons),
               c.answer);
 }
@@ -79,6 +84,75 @@ TEST(ShowMessageTest, EscapeOnAQuestionAnswersNo) {
     EXPECT_EQ(port.ShowMessage("Your nickname will be: 'A_B'.  Is this ok?", "Quorvel",
                                MessageIcon::Question, MessageButtons::YesNo),
               MessageAnswer::No);
+}
+
+TEST(QtUserPortTest, UnsendableCharactersShowAsTheyLookWithTheirCodes) {
+    QtUserPort port;
+    QString shown;
+    WhenUp<QMessageBox>([&shown](QMessageBox* box) {
+        shown = box->text();
+        EXPECT_EQ(box->windowTitle(), "Quorvel - Text");
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    });
+    port.TellUnsendable({0x03B1, 0x1F600});
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf16(
+        u"These characters cannot be sent: \u03b1 (U+03B1), \U0001F600 (U+1F600). ")))
+        << shown.toStdString();
+}
+
+// Acts on the modal window of type Window once one is up that ready accepts:
+// the windows of one test come and go in nested loops of their own.
+template <typename Window>
+void WhenShown(std::function<bool(Window*)> ready, std::function<void(Window*)> act) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, act] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window == nullptr || !ready(window)) return;
+        timer->stop();
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start();
+}
+
+QLineEdit* PromptBox(QDialog* prompt) { return prompt->findChild<QLineEdit*>("BoxText"); }
+
+// A prompt's answer the chat cannot carry is refused and offered again to
+// be mended; the mended one is the answer.
+TEST(QtUserPortTest, APromptRefusesWhatTheChatCannotCarry) {
+    QtUserPort port;
+    const QString greek = QString::fromUtf16(u"Zo\u03b7");
+    QString refusal;
+    WhenShown<QDialog>([](QDialog* prompt) { return PromptBox(prompt) != nullptr; },
+                       [&greek](QDialog* prompt) {
+                           PromptBox(prompt)->setText(greek);
+                           prompt->accept();
+                       });
+    WhenShown<QMessageBox>([](QMessageBox*) { return true; },
+                           [&refusal](QMessageBox* box) {
+                               refusal = box->text();
+                               box->accept();
+                           });
+
+    std::optional<std::string> answer;
+    test::RunSoon([&] {
+        // Offered again with what was typed, once the refusal has been read.
+        WhenShown<QDialog>(
+            [&](QDialog* prompt) {
+                return !refusal.isEmpty() && PromptBox(prompt) != nullptr &&
+                       PromptBox(prompt)->text() == greek;
+            },
+            [](QDialog* prompt) {
+                PromptBox(prompt)->setText("Zoe");
+                prompt->accept();
+            });
+    });
+    answer = port.AskText("Please enter a nickname: ", "Quorvel - Nickname", "", std::nullopt);
+
+    EXPECT_TRUE(refusal.contains("(U+03B7)")) << refusal.toStdString();
+    EXPECT_EQ(answer, "Zoe");
 }
 
 TEST(QtUserPortTest, ClipboardGetsTheTextAsCharacters) {

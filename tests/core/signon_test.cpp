@@ -109,8 +109,8 @@ TEST_F(SignOnTest, NameHeldByAnotherCopyIsRefusedAndPromptOffersCommandLineAgain
     port.textAnswers = {std::string("Mary")};
     ASSERT_EQ(SignOnAs("john"), SignOnOutcome::SignedOn);
     ASSERT_EQ(port.messages.size(), 1U);
-    EXPECT_EQ(port.messages[0].text, "That nickname is not avalible, try another one");
-    EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname to similar");
+    EXPECT_EQ(port.messages[0].text, "That nickname is not available, try another one");
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Nickname too similar");
     EXPECT_EQ(port.messages[0].icon, MessageIcon::Critical);
     ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].defaultText, "john");
@@ -174,8 +174,7 @@ TEST_F(DataDirectoryTest, MissingDataAsksUntilADirectoryWithDataIsGiven) {
     port.textAnswers = {program.root() + "nowhere", chat.root()};
     ASSERT_EQ(Run(), SignOnOutcome::SignedOn);
     ASSERT_EQ(port.asked.size(), 2U);
-    EXPECT_EQ(port.asked[0].prompt,
-              "Chat cannot find the the chat data directory, please enter it: ");
+    EXPECT_EQ(port.asked[0].prompt, "Chat cannot find the chat data directory, please enter it: ");
     EXPECT_EQ(port.asked[0].title, "Quorvel - Data Directory");
     EXPECT_EQ(port.asked[0].defaultText, program.root());
     EXPECT_EQ(port.asked[1].defaultText, program.root() + "nowhere/");
@@ -192,6 +191,15 @@ TEST_F(DataDirectoryTest, MissingDataAsksUntilADirectoryWithDataIsGiven) {
 TEST_F(DataDirectoryTest, CancelAtTheDataDirectoryPromptEnds) {
     EXPECT_EQ(Run(), SignOnOutcome::Cancelled);
     EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
+}
+
+TEST_F(DataDirectoryTest, ThePromptOffersTheSettingsDirectoryAsThisSystemWritesIt) {
+    // The settings say where the chat root is, but it has no DATA (yet).
+    test::WriteBytes(program.root() + "Quorvel.Ini",
+                     "[Access]\r\nDirectory=" + chat.root() + "gone\r\n");
+    EXPECT_EQ(Run(), SignOnOutcome::Cancelled);
+    ASSERT_EQ(port.asked.size(), 1U);
+    EXPECT_EQ(port.asked[0].defaultText, chat.root() + "gone/");
 }
 
 TEST_F(DataDirectoryTest, RelativeDirectoryIsTakenFromTheProgramDirectory) {

@@ -185,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "The chat directory cannot be written to, so you cannot sign on. Please "
                        "ask your chat administrator for write access."},
         UnwritableCase{"SignOnOnAFullShare", Disk::Full, Action::SignOn,
-                       "Your nickname could not be held, please start the chat again."},
+                       "The disk of the chat directory is full, so your nickname could not be "
+                       "held. Please ask your chat administrator to make room, then start the "
+                       "chat again."},
         UnwritableCase{"SettingOnAReadOnlyShare", Disk::ReadOnly, Action::WriteSetting},
         UnwritableCase{"SettingOnAFullShare", Disk::Full, Action::WriteSetting},
         UnwritableCase{"TopicOnAReadOnlyShare", Disk::ReadOnly, Action::ChangeTopic},

@@ -39,6 +39,38 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"TwoSideBySideOddWidth", 2, false, {{10, 20, 150, 200}, {160, 20, 150, 200}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CascadeCase {
+    const char* name;
+    int count;
+    std::vector<FrameRect> expected;
+};
+
+class CascadeTest : public ::testing::TestWithParam<CascadeCase> {};
+
+// An area of 300 by 200 from (10, 20), a title bar 25 high.
+TEST_P(CascadeTest, WindowsStepDownAndKeepAUsefulSize) {
+    const CascadeCase& c = GetParam();
+    EXPECT_EQ(CascadeRects(c.count, {10, 20, 300, 200}, 25), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CascadeTest,
+    ::testing::Values(CascadeCase{"None", 0, {}},
+                      CascadeCase{"OneTakesTheWholeArea", 1, {{10, 20, 300, 200}}},
+                      CascadeCase{"ThreeStepDown",
+                                  3,
+                                  {{10, 20, 250, 150}, {35, 45, 250, 150}, {60, 70, 250, 150}}},
+                      // Half of 200 holds four steps; the sixth starts again.
+                      CascadeCase{"SixStartAgainAtTheTop",
+                                  6,
+                                  {{10, 20, 200, 100},
+                                   {35, 45, 200, 100},
+                                   {60, 70, 200, 100},
+                                   {85, 95, 200, 100},
+                                   {110, 120, 200, 100},
+                                   {10, 20, 200, 100}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct IconCase {
     const char* name;
     int count;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,64 @@ TEST_F(FontSettingsTest, EveryOpenChannelWindowGetsTheFontsByItsDirectory) {
                                         games + "\\ " + mess + " | " + kStart + " | " + kStart}));
     EXPECT_EQ(fonts.Save(), 0);
     EXPECT_EQ(Stored("MessFont"), mess);
+}
+
+// The panel holds MS Sans Serif 8.25 bold in the window-text colour; the
+// dialogs came up showing it as DejaVu Sans 8 bold in black.
+struct MergeCase {
+    const char* name;
+    std::function<void(FontAttributes&)> change;  // what the person did in the dialogs
+    bool sizePicked;
+    std::function<void(FontAttributes&)> expected;  // applied to the panel's font
+};
+
+class MergeFontChoiceTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeFontChoiceTest, WhatThePersonLeftAsShownKeepsThePanelsValue) {
+    const FontAttributes start;
+    FontAttributes shown;
+    shown.FontName = "DejaVu Sans";
+    shown.FontSize = 8;
+    shown.ForeColor = 0;
+    FontAttributes chosen = shown;
+    if (GetParam().change) GetParam().change(chosen);
+    FontAttributes expected = start;
+    if (GetParam().expected) GetParam().expected(expected);
+    EXPECT_EQ(MergeFontChoice(start, shown, chosen, GetParam().sizePicked), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, MergeFontChoiceTest,
+    ::testing::Values(MergeCase{"NothingChangedKeepsEverything", nullptr, false, nullptr},
+                      MergeCase{"BoldTurnedOff", [](FontAttributes& f) { f.FontBold = false; },
+                                false, [](FontAttributes& f) { f.FontBold = false; }},
+                      MergeCase{"ItalicUnderlineStrikeOut",
+                                [](FontAttributes& f) {
+                                    f.FontItalic = true;
+                                    f.FontUnderline = true;
+                                    f.FontStrikethru = true;
+                                },
+                                false,
+                                [](FontAttributes& f) {
+                                    f.FontItalic = true;
+                                    f.FontUnderline = true;
+                                    f.FontStrikethru = true;
+                                }},
+                      MergeCase{"ShownSizePickedIsChosen", nullptr, true,
+                                [](FontAttributes& f) { f.FontSize = 8; }},
+                      MergeCase{"OtherSizeIsChosenHoweverClose",
+                                [](FontAttributes& f) { f.FontSize = 9; }, false,
+                                [](FontAttributes& f) { f.FontSize = 9; }},
+                      MergeCase{"OtherFace", [](FontAttributes& f) { f.FontName = "DejaVu Serif"; },
+                                false, [](FontAttributes& f) { f.FontName = "DejaVu Serif"; }},
+                      MergeCase{"OtherColour", [](FontAttributes& f) { f.ForeColor = 255; }, false,
+                                [](FontAttributes& f) { f.ForeColor = 255; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveFeedbackTest, SaysWhetherTheFontsWereKept) {
+    EXPECT_EQ(SaveFeedback(kOk), "Saved: every window opened from now on takes these fonts.");
+    EXPECT_EQ(SaveFeedback(EROFS),
+              "The fonts could not be saved: your settings file cannot be written.");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -260,9 +262,20 @@ TEST_F(FontsFormTest, AFaceThisSystemLacksKeepsItsNameThroughAChoiceAndSave) {
     // The dialogs accepted as they came up, but for bold turned off.
     Choose(
         [](QFontDialog& dialog) {
-            QFont font = dialog.currentFont();
-            font.setBold(false);
-            dialog.setCurrentFont(font);
+            // The plain style picked in the style list, as a person does.
+            const QStringList plainNames{"Book", "Regular", "Normal", "Roman", "Medium"};
+            for (QAbstractItemView* list : dialog.findChildren<QAbstractItemView*>()) {
+                const QAbstractItemModel* model = list->model();
+                for (int row = 0; model != nullptr && row < model->rowCount(); ++row) {
+                    const QModelIndex index = model->index(row, 0);
+                    if (!plainNames.contains(index.data().toString())) continue;
+                    list->scrollTo(index);
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualRect(index).center());
+                    break;
+                }
+            }
+            EXPECT_FALSE(dialog.currentFont().bold());
         },
         [](QColorDialog&) {});
     ClickPanel(2);
@@ -270,6 +283,65 @@ TEST_F(FontsFormTest, AFaceThisSystemLacksKeepsItsNameThroughAChoiceAndSave) {
 
     EXPECT_EQ(Stored("MessFont"), "MS Sans Serif;8.25;0;0;0;0;-2147483640");
     EXPECT_EQ(Stored("ChanFont"), kStart);
+}
+
+TEST_F(FontsFormTest, ABoldPanelComesUpBoldAndOkWithNothingChangedKeepsIt) {
+    LoadWindows();
+    bool shownBold = false;
+    Choose([&shownBold](QFontDialog& dialog) { shownBold = dialog.currentFont().bold(); },
+           [](QColorDialog&) {});
+    ClickPanel(2);
+    ClickButton(0);
+
+    EXPECT_TRUE(shownBold) << "the dialog offered a bold panel as Normal";
+    EXPECT_EQ(fonts->PanelFont(FontPanel::Mess), FontAttributes{});
+    EXPECT_EQ(Stored("MessFont"), kStart);
+}
+
+// The dialog lists whole points; the panel holds 8.25. Picking 8 in the
+// list, even though it is the size shown, is a choice of 8.
+TEST_F(FontsFormTest, ASizePickedInTheListIsKeptHoweverNearTheOldOne) {
+    LoadWindows();
+    Choose(
+        [](QFontDialog& dialog) {
+            for (QAbstractItemView* list : dialog.findChildren<QAbstractItemView*>()) {
+                const QAbstractItemModel* model = list->model();
+                for (int row = 0; model != nullptr && row < model->rowCount(); ++row) {
+                    const QModelIndex index = model->index(row, 0);
+                    if (index.data().toString() != "8") continue;
+                    list->scrollTo(index);
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualRect(index).center());
+                }
+            }
+        },
+        [](QColorDialog&) {});
+    ClickPanel(2);
+    ClickButton(0);
+
+    EXPECT_EQ(fonts->PanelFont(FontPanel::Mess).FontSize, 8.0F);
+    EXPECT_EQ(Stored("MessFont"), "MS Sans Serif;8;1;0;0;0;-2147483640");
+}
+
+TEST_F(FontsFormTest, SaveSaysSoAndCloseOnlyHidesTheWindow) {
+    LoadWindows();
+    fonts->show();
+    auto* saved = fonts->findChild<QLabel*>("LblSaved");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->text(), "");
+    ClickButton(0);
+    EXPECT_EQ(saved->text(), "Saved: every window opened from now on takes these fonts.");
+    EXPECT_EQ(Stored("MessFont"), kStart);
+    // Anything done since, and the word is gone.
+    ClickButton(2);
+    EXPECT_EQ(saved->text(), "");
+
+    auto* close = fonts->findChild<QPushButton*>("CmdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "&Close");
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(fonts->isVisible());
+    EXPECT_EQ(main->findChild<FontsForm*>(), fonts);
 }
 
 TEST_F(FontsFormTest, ResetAndLoadReachTheWindowsAndOnlySaveWrites) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -31,6 +33,11 @@ TEST(KickFormTest, OffersTheLevelsSeveritiesAndMovesWithTheArrowsInTheReasonBox)
     for (int i = 0; i < 5; ++i) enabled.push_back(Option(&form, "SevereOption", i)->isEnabled());
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(Option(&form, "SevereOption", 0)->text(), "Give a &Warning");
+    // The reason box says what it is for, and Alt+S goes to it.
+    auto* reasonLabel = form.findChild<QLabel*>("KickTextLabel");
+    ASSERT_NE(reasonLabel, nullptr);
+    EXPECT_EQ(reasonLabel->text(), "Rea&son:");
+    EXPECT_EQ(reasonLabel->buddy(), KickText(&form));
     EXPECT_TRUE(Option(&form, "SevereOption", 0)->isChecked());
 
     QTest::keyClick(KickText(&form), Qt::Key_Up);
@@ -56,6 +63,44 @@ TEST(KickFormTest, TypingOnAnOptionGoesIntoTheReasonBox) {
     QTest::keyClick(channel, Qt::Key_X);
     EXPECT_EQ(KickText(&form)->text(), "axb");
     EXPECT_TRUE(KickText(&form)->hasFocus());
+}
+
+class KickFormMouseTest : public ::testing::TestWithParam<int> {};
+
+// Chosen with the mouse as a person does: the option clicked, the reason
+// typed where the focus went, OK clicked.
+TEST_P(KickFormMouseTest, SeverityClickedWithTheMouseIsTheOneSent) {
+    KickForm form("Kick - Bob", 5);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QRadioButton* option = Option(&form, "SevereOption", GetParam());
+    QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_TRUE(KickText(&form)->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "spam");
+    auto* ok = form.findChild<QPushButton*>("KickCmd_0");
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    EXPECT_EQ(form.choice(), (KickChoice{GetParam() + 1, "spam"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, KickFormMouseTest, ::testing::Values(0, 1, 2, 3, 4));
+
+TEST(KickFormTest, AReasonTheChatCannotCarryIsRefusedAndTheDialogStays) {
+    KickForm form("Kick - Bob", 1);
+    form.show();
+    KickText(&form)->insert(QString::fromUtf16(u"\u03b1"));
+    QString refusal;
+    test::RunSoon([&refusal] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        refusal = box->text();
+        box->accept();
+    });
+    QTest::keyClick(KickText(&form), Qt::Key_Return);
+    EXPECT_TRUE(refusal.contains("(U+03B1)")) << refusal.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.choice(), std::nullopt);
 }
 
 struct CloseCase {

@@ -30,7 +30,7 @@ TEST(PrivateFormTest, ShowsItsOptionsWithChangePasswordChosen) {
     PrivateForm form(port);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Private");
-    EXPECT_EQ(form.findChild<QGroupBox*>("PrivateFrame")->title(), "What private:");
+    EXPECT_EQ(form.findChild<QGroupBox*>("PrivateFrame")->title(), "What to do:");
     EXPECT_EQ(Option(&form, 0)->text(), "&Change password");
     EXPECT_EQ(Option(&form, 1)->text(), "&Private channel");
     EXPECT_EQ(Option(&form, 2)->text(), "&Unprivate channel");

@@ -77,7 +77,8 @@ TEST_F(BotsEndToEndTest, ABotIsSeenEverywhereAndKeepsItsChannel) {
     // Whois on the bot tells who made it.
     LobbyList lobby;
     static_cast<void>(lobby.RefreshLobby(ann.state.dataDir, false, -1));
-    RunLobbyLine("/WHOIS robo", lobby.Lobby(), ann.state.rights, ann.port, ann.host);
+    static_cast<void>(
+        RunLobbyLine("/WHOIS robo", lobby.Lobby(), ann.state.rights, ann.port, ann.host));
     ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "Robo's realname is bot: ann (Win32)");
 

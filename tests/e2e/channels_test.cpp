@@ -74,7 +74,9 @@ TEST_F(ChannelsTest, TwoCopiesExchangePublicAndPrivateLinesAndActions) {
 
     annWindow.ReceiveTick();
     bobWindow.ReceiveTick();
-    EXPECT_EQ(Shown(annWindow), "> hello Bob\r\n*Bob* just for you\r\nBob waves\r\n");
+    // Ann's window was open before Bob came in, and said so.
+    EXPECT_EQ(Shown(annWindow),
+              "--> Bob joined the channel\r\n> hello Bob\r\n*Bob* just for you\r\nBob waves\r\n");
     // Bob's echo came before his loop read Ann's line.
     EXPECT_EQ(Shown(bobWindow), "> *Ann* just for you\r\n<Ann> hello Bob\r\nBob waves\r\n");
 }
@@ -96,7 +98,8 @@ TEST_F(ChannelsTest, ThreeCopiesPingAndAnswer) {
                                        E + "PINGGENERAL.CNL\\ANN.CMM" + S + "Ann"}));
 
     bobWindow.ReceiveTick();
-    EXPECT_EQ(Shown(bobWindow), "Ping, Pong: Carl\r\nPing, Pong: Ann\r\n");
+    EXPECT_EQ(Shown(bobWindow),
+              "--> Carl joined the channel\r\nPing, Pong: Carl\r\nPing, Pong: Ann\r\n");
     EXPECT_EQ(bob.port.beeps, 0);
     EXPECT_EQ(Box("CARL.CMM"), Record("Pong: Bob"));
     EXPECT_EQ(Box("ANN.CMM"), Record("Pong: Bob"));
@@ -104,7 +107,9 @@ TEST_F(ChannelsTest, ThreeCopiesPingAndAnswer) {
     carlWindow.ReceiveTick();
     annWindow.ReceiveTick();
     EXPECT_EQ(Shown(carlWindow), "Ping: Bob\r\nPong: Bob\r\n");
-    EXPECT_EQ(Shown(annWindow), "Ping: Bob\r\nPong: Bob\r\n");
+    EXPECT_EQ(Shown(annWindow),
+              "--> Bob joined the channel\r\n--> Carl joined the channel\r\nPing: Bob\r\n"
+              "Pong: Bob\r\n");
 
     // An answer to a window that has closed meanwhile is lost without trace.
     carlWindow.UserMenuPing();
@@ -242,7 +247,7 @@ TEST_F(ChannelsTest, ForcedRenameRewritesTheHeaderAndIsAnswered) {
 
     bobWindow.ReceiveTick();
     ASSERT_EQ(bob.port.messages.size(), 2U);
-    EXPECT_EQ(bob.port.messages[0].text, "Ann is now know as Annie_Lou");
+    EXPECT_EQ(bob.port.messages[0].text, "Ann is now known as Annie_Lou");
     EXPECT_EQ(bob.port.messages[0].title, "Quorvel - Nick change");
     EXPECT_EQ(bob.port.messages[1].text, "Carl can't be renamed");
     bobWindow.NamesTick();
@@ -267,9 +272,9 @@ TEST_F(ChannelsTest, OwnNicknameChangeIsAnnouncedInEveryOpenChannel) {
     other.NamesTick();
     general.NamesTick();
 
-    EXPECT_EQ(Box("ANN.CMM"), Record("Ann is now know as Mary"));
-    EXPECT_EQ(Box("BOB.CMM"), Record("Ann is now know as Mary"));
-    EXPECT_EQ(DataBytes(lounge + "\\ANN.CMM"), Record("Ann is now know as Mary"));
+    EXPECT_EQ(Box("ANN.CMM"), Record("Ann is now known as Mary"));
+    EXPECT_EQ(Box("BOB.CMM"), Record("Ann is now known as Mary"));
+    EXPECT_EQ(DataBytes(lounge + "\\ANN.CMM"), Record("Ann is now known as Mary"));
     EXPECT_EQ(test::ReadBytes(chat.data("ANN.CMM")), Records({"ann (Win32)", "Mary"}));
 }
 

@@ -34,12 +34,14 @@ TEST_F(LobbyTest, TwoCopiesSeeEachOtherAndTheirRealNames) {
     EXPECT_EQ(annLobby.Items(), (Names{"Ann", "Bob"}));
     EXPECT_EQ(bobLobby.Items(), (Names{"Ann", "Bob"}));
 
-    RunLobbyLine("/whois BOB", annLobby.Lobby(), ann.state.rights, ann.port, ann.host);
+    static_cast<void>(
+        RunLobbyLine("/whois BOB", annLobby.Lobby(), ann.state.rights, ann.port, ann.host));
     ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "Bob's realname is bob (Win32)");
 
     // Bob's own copy lacks the right and shows nothing.
-    RunLobbyLine("/whois ann", bobLobby.Lobby(), bob.state.rights, bob.port, bob.host);
+    static_cast<void>(
+        RunLobbyLine("/whois ann", bobLobby.Lobby(), bob.state.rights, bob.port, bob.host));
     EXPECT_TRUE(bob.port.messages.empty());
 }
 
@@ -52,7 +54,7 @@ TEST_F(LobbyTest, RenameIsSeenAndSignOffSelectsTheFirstName) {
     ASSERT_EQ(annLobby.Items(), (Names{"Ann", "Bob", "Cid"}));
 
     // Bob, selected in Ann's lobby, renames himself from his own lobby line.
-    RunLobbyLine("/NICK Zed", {}, bob.state.rights, bob.port, bob.host);
+    static_cast<void>(RunLobbyLine("/NICK Zed", {}, bob.state.rights, bob.port, bob.host));
     LobbyList::Refresh refresh = Tick(annLobby, ann, 1);
     EXPECT_TRUE(refresh.redraw);
     EXPECT_EQ(annLobby.Items(), (Names{"Ann", "Cid", "Zed"}));

@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -140,8 +143,10 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     exit->trigger();
     FlushDeletes();
 
-    ASSERT_EQ(ann.port.messages.size(), 1U);
-    EXPECT_EQ(ann.port.messages[0].text, "You cannot quit the channel, you are withheld.");
+    // Asked first whether to leave the two channels, then refused.
+    ASSERT_EQ(ann.port.messages.size(), 2U);
+    EXPECT_EQ(ann.port.messages[0].text, "Exit Quorvel and leave the 2 channels you are in?");
+    EXPECT_EQ(ann.port.messages[1].text, "You cannot quit the channel, you are withheld.");
     EXPECT_FALSE(ann.main->IsSignedOff());
     EXPECT_TRUE(ann.main->isVisible());
     EXPECT_FALSE(ann.list.isNull());
@@ -160,6 +165,107 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     EXPECT_TRUE(ann.list.isNull());
     EXPECT_FALSE(FileExists(chat.data("ANN.CMM")));
 }
+
+// Ctrl+A, Ctrl+C and Ctrl+X in the input line, as a person edits a line:
+// they select, copy and cut, and neither Add bot, Clear messages nor Exit
+// happens. Only with nothing to edit are they the menus' keys again, and
+// then what cannot be undone is asked about first.
+TEST_F(SharedMenusUiTest, EditingKeysInTheInputLineEditAndTheMenusAskFirst) {
+    Program& ann = Start("Ann", "ann", "0;0;0;1;");  // may manage bots
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(ann.main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ann.main.get()));
+    ann.main->Area()->setActiveSubWindow(form);
+    auto* input = form->findChild<QPlainTextEdit*>("TxtSend");
+    auto* recv = form->findChild<QPlainTextEdit*>("TxtRecv");
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    form->Engine().ShowLine("<Bob> earlier");
+    QApplication::processEvents();
+    const QString conversation = recv->toPlainText();
+    ASSERT_FALSE(conversation.isEmpty());
+
+    QTest::keyClicks(input, "hello world");
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(input->textCursor().selectedText(), "hello world");
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello world");
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(input->toPlainText(), "");
+    EXPECT_TRUE(ann.port.asked.empty()) << "Add bot asked for a name";
+    EXPECT_TRUE(ann.port.messages.empty());
+    EXPECT_EQ(recv->toPlainText(), conversation);
+    EXPECT_FALSE(ann.main->IsSignedOff());
+
+    // Nothing to edit: the keys are the menus', which ask first.
+    ann.port.questionAnswers = {MessageAnswer::No, MessageAnswer::No};
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    FlushDeletes();
+    ASSERT_EQ(ann.port.messages.size(), 2U);
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Clear messages");
+    EXPECT_EQ(ann.port.messages[1].text, "Exit Quorvel and leave the channel you are in?");
+    EXPECT_EQ(recv->toPlainText(), conversation);
+    EXPECT_FALSE(ann.main->IsSignedOff());
+    EXPECT_TRUE(FileHeld(chat.data("LOBBYTAL.CNL/ANN.CMM")));
+
+    // Yes goes on with the exit.
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    FlushDeletes();
+    EXPECT_TRUE(ann.main->IsSignedOff());
+}
+
+class SharedMenusWhoisKeyTest : public SharedMenusUiTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+// Every child window's control menu also has a close item; its key must
+// not take Ctrl+W from Whois, in either kind of window.
+TEST_P(SharedMenusWhoisKeyTest, CtrlWAsksWhoTheSelectedUserIs) {
+    const bool inChannel = GetParam();
+    Program& bob = Start("Bob", "bob");
+    Program& ann = Start("Ann", "ann", "1;");  // may check user names
+    ASSERT_NE(Join(bob, "Lobby Talk"), nullptr);
+    ChatForm* form = Join(ann, "Lobby Talk");
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(ann.main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ann.main.get()));
+    QWidget* input = nullptr;
+    if (inChannel) {
+        form->NamesTick();
+        ann.main->Area()->setActiveSubWindow(form);
+        form->findChild<QListWidget*>("LstNames")->setCurrentRow(1);
+        input = form->findChild<QPlainTextEdit*>("TxtSend");
+    } else {
+        ann.list->RefreshLobby();
+        ann.main->Area()->setActiveSubWindow(ann.list);
+        auto* names = ann.list->findChild<QListWidget*>("LstNames");
+        ASSERT_EQ(names->count(), 2);
+        ASSERT_EQ(names->item(0)->text(), "Ann");
+        names->setCurrentRow(1);
+        input = ann.list->findChild<QLineEdit*>("TxtSend");
+    }
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+
+    QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text, "Bob's realname is bob (Win32)");
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - RealName");
+    EXPECT_FALSE(form->isHidden());
+    // The control menu still closes with a key of its own.
+    QStringList keys;
+    for (const QAction* action : form->systemMenu()->actions()) {
+        for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
+    }
+    EXPECT_FALSE(keys.contains("Ctrl+W"));
+    EXPECT_TRUE(keys.contains("Ctrl+F4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SharedMenusWhoisKeyTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ChannelWindow" : "ChannelList");
+});
 
 TEST_F(SharedMenusUiTest, BeepOnPingToggledInAChannelWindowShowsInTheChannelListOnOpening) {
     Program& ann = Start("Ann", "ann");
@@ -214,6 +320,39 @@ TEST_F(SharedMenusUiTest, WindowMenuListsTheWindowsAndActivatesTheChosenOne) {
 
     Item(window, "WindowList_2")->trigger();
     EXPECT_EQ(ann.main->Area()->currentSubWindow(), lobby);
+}
+
+TEST_F(SharedMenusUiTest, CascadeStepsTheWindowsAndLeavesThemAUsefulSize) {
+    Program& ann = Start("Ann", "ann");
+    ASSERT_NE(Join(ann, "Lobby Talk"), nullptr);
+    ChatForm* other = Join(ann, "Other");
+    ASSERT_NE(other, nullptr);
+    ann.main->Area()->setActiveSubWindow(other);
+    QList<QMdiSubWindow*> children = ann.main->Area()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(children.size(), 3);
+    const QRect area = ann.main->Area()->viewport()->rect();
+
+    Item(ann.main->Menus().window, "mnuWindow_0")->trigger();
+
+    // The active window goes last, on top; each one a title bar further on.
+    const QList<QMdiSubWindow*> pile{children[0], children[1], children[2]};
+    int step = 0;
+    for (int i = 0; i < pile.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect place = pile[i]->geometry();
+        EXPECT_GE(place.width(), area.width() / 2);
+        EXPECT_GE(place.height(), area.height() / 2);
+        EXPECT_LE(place.right(), area.right());
+        EXPECT_LE(place.bottom(), area.bottom());
+        if (i == 0) {
+            EXPECT_EQ(place.topLeft(), QPoint(0, 0));
+        } else {
+            step = place.top() - pile[i - 1]->geometry().top();
+            EXPECT_GT(step, 0);
+            EXPECT_EQ(place.left() - pile[i - 1]->geometry().left(), step);
+        }
+    }
+    EXPECT_EQ(ann.main->Area()->activeSubWindow(), other);
 }
 
 TEST_F(SharedMenusUiTest, TileHorizontallyStacksAndTileVerticallyPutsSideBySide) {

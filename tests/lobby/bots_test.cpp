@@ -44,7 +44,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dataDir) {
 }
 
 constexpr const char* kManageBots = "0;0;0;1;";
-constexpr const char* kNameTaken = "That name is not avalible, try another one";
+constexpr const char* kNameTaken = "That name is not available, try another one";
 
 class BotsTest : public ChannelTest {
   protected:
@@ -108,7 +108,7 @@ TEST_P(AddBotTest, WritesExactlyTheBotsFiles) {
     EXPECT_EQ(shown,
               message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
     if (!message.empty()) {
-        EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Nickname to similar");
+        EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Nickname too similar");
         EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Critical);
     }
     if (std::string(c.rights).empty()) {
@@ -138,6 +138,52 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"SignedOnUsersNameFromTheLobby", kManageBots, false, "bob", "", "", kNameTaken},
         AddCase{"SignedOnUsersNameFromAChannel", kManageBots, true, "BOB", "", "", kNameTaken},
         AddCase{"WithoutTheRightNothingIsAsked", "", true, "Robo", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TooLongCase {
+    const char* name;
+    bool fromChannel;
+    std::size_t length;  // of the whole name typed, Robo and the marks after it
+    bool added;
+};
+
+class AddBotLengthTest : public BotsTest, public ::testing::WithParamInterface<TooLongCase> {};
+
+// The marks leave the file name ROBO.CMM, the file of a bot already there.
+TEST_P(AddBotLengthTest, NameTooLongLeavesEveryFileAsItWas) {
+    const TooLongCase& c = GetParam();
+    const std::string general = MakeChannel("General");
+    Copy& ann = SignOnAs("Ann", "ann", kManageBots);
+    ChannelWindow& window = ann.Open(general);
+    test::WriteBytes(chat.data("ROBO.CMM"), Records({"bot: bob (Win32)", "Robo"}));
+    test::WriteBytes(chat.data("GENERAL.CNL/ROBO.CMM"), Records({"a line for Robo"}));
+    const auto before = Snapshot(chat.dataDir());
+    const std::string typed = "Robo" + std::string(c.length - 4, '!');
+    ann.port.textAnswers.emplace_back(typed);
+
+    if (c.fromChannel) {
+        ClickInChannel(ann, window, 0);
+    } else {
+        ClickInChannelList(ann, 0);
+    }
+
+    if (c.added) {
+        EXPECT_EQ(DataBytes("ROBO.CMM"), Records({"bot: ann (Win32)", typed}));
+        EXPECT_TRUE(ann.port.messages.empty());
+        return;
+    }
+    EXPECT_EQ(Snapshot(chat.dataDir()), before);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text, "That name is too long, try a shorter one");
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Add bot");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, AddBotLengthTest,
+    ::testing::Values(TooLongCase{"LongestFromTheLobby", false, kLongestNickname, true},
+                      TooLongCase{"OneMoreFromTheLobby", false, kLongestNickname + 1, false},
+                      TooLongCase{"MoreThanARecordFromTheLobby", false, 300, false},
+                      TooLongCase{"MoreThanARecordFromAChannel", true, 300, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BotsTest, AnOlderBotOrADeadCopysMailboxIsTakenOver) {

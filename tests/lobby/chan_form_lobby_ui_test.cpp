@@ -144,6 +144,28 @@ TEST_F(ChanFormLobbyTest, SelectedUserStaysSelectedAcrossARename) {
     EXPECT_EQ(form->SelectedLobbyItem(), 2);
 }
 
+TEST_F(ChanFormLobbyTest, DeleteBotAfterAnAnagramRenameDeletesTheBotShown) {
+    state.rights.manageBots = 1;
+    Mailbox("BAC.CMM", "baC", "bot: ann (Win32)");
+    Mailbox("ROBO.CMM", "Robo", "bot: ann (Win32)");
+    OpenChannelList();
+    ASSERT_EQ(Items(), (std::vector<std::string>{"Ann", "Robo", "baC"}));
+
+    // The same letters in another order sort the bot elsewhere, yet leave
+    // the change sum as it was.
+    Mailbox("BAC.CMM", "Cab", "bot: ann (Win32)");
+    form->RefreshLobby();
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Ann", "Cab", "Robo"}));
+
+    names->setCurrentRow(2);
+    auto* deleteBot = form->findChild<QAction*>("mnuBot_1");
+    ASSERT_NE(deleteBot, nullptr);
+    ASSERT_TRUE(deleteBot->isEnabled());
+    deleteBot->trigger();
+    EXPECT_FALSE(std::filesystem::exists(chat.data("ROBO.CMM")));
+    EXPECT_TRUE(std::filesystem::exists(chat.data("BAC.CMM")));
+}
+
 struct PopupCase {
     const char* name;
     bool maximized;
@@ -244,6 +266,29 @@ TEST_F(ChanFormLobbyTest, JoinWithOnlySpacesAsksForTheName) {
     EXPECT_EQ(port.asked[0].prompt, "Enter the name of the channel to join: ");
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(input->text(), "");
+}
+
+TEST_F(ChanFormLobbyTest, ANameTheChatCannotCarryIsRefusedAndTheLineKept) {
+    OpenChannelList();
+    const QString typed = QString::fromUtf16(u"/nick \u0396\u03c9\u03ae");
+    // Pasted: the keyboard of the test types only ASCII.
+    input->insert(typed);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(state.nickname, "Ann");
+    EXPECT_EQ(input->text(), typed);
+    ASSERT_EQ(port.messages.size(), 1U);
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Text");
+    EXPECT_NE(port.messages[0].text.find("U+0396, U+03C9, U+03AE"), std::string::npos);
+}
+
+TEST_F(ChanFormLobbyTest, AMistypedCommandIsToldAndTheLineKept) {
+    OpenChannelList();
+    QTest::keyClicks(input, "/jion sales");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(input->text(), "/jion sales");
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(port.messages.size(), 1U);
+    EXPECT_EQ(port.messages[0].title, "Quorvel - Command");
 }
 
 TEST_F(ChanFormLobbyTest, NickFromTheLineRenamesAndTheListFollows) {

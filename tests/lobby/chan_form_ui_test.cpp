@@ -345,15 +345,20 @@ TEST_F(ChanFormTest, ListChannelsBringsTheChannelListForward) {
     EXPECT_EQ(main->Area()->activeSubWindow(), form);
 }
 
-TEST_F(ChanFormTest, CtrlXInTheInputLineIsExitNotCut) {
+TEST_F(ChanFormTest, CtrlXInTheInputLineCutsASelectionAndOtherwiseExits) {
     OpenChannelList();
     ActivateMainWindow();
-    input->setText("not cut");
+    input->setText("cut me");
     input->selectAll();
 
     QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(input->text(), "");
+    EXPECT_FALSE(main->IsSignedOff());
 
-    EXPECT_EQ(input->text(), "not cut");
+    // With nothing selected it is Exit; no channel is open, so nothing is asked.
+    input->setText("typed");
+    QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(port.messages.empty());
     EXPECT_TRUE(main->IsSignedOff());
     EXPECT_FALSE(main->isVisible());
     std::string log = ReadBytes(chat.data("CHAT.LOG"));

@@ -83,6 +83,7 @@ struct LineCase {
     Texts joined;
     Texts nicknames;
     Texts shown;
+    bool kept = false;  // told it is no command, and the line stays
 };
 
 class LobbyLineTest : public ::testing::TestWithParam<LineCase> {
@@ -95,9 +96,15 @@ TEST_P(LobbyLineTest, RunsTheCommandsAndDropsEverythingElse) {
     const LineCase& c = GetParam();
     UserRights rights;
     rights.checkUsername = c.checkUsername;
-    RunLobbyLine(c.line, kLobby, rights, port, host);
+    EXPECT_EQ(RunLobbyLine(c.line, kLobby, rights, port, host), !c.kept);
     EXPECT_EQ(host.joinedByName, c.joined);
     EXPECT_EQ(host.nicknameProposals, c.nicknames);
+    if (c.kept) {
+        ASSERT_EQ(port.messages.size(), 1U);
+        EXPECT_EQ(port.messages[0].text, c.shown.at(0));
+        EXPECT_EQ(port.messages[0].title, "Quorvel - Command");
+        return;
+    }
     Texts shown;
     for (const auto& message : port.messages) {
         shown.push_back(message.text);
@@ -115,7 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"JoinRestUntrimmed", "/JOIN  Big Room ", 0, {" Big Room "}, {}, {}},
                       LineCase{"JoinSpacesOnly", "/JOIN    ", 0, {"   "}, {}, {}},
                       LineCase{"JoinWithoutSpace", "/JOIN", 1, {}, {}, {}},
-                      LineCase{"JoinGluedToTheName", "/JOINsales", 1, {}, {}, {}},
+                      LineCase{"JoinGluedToTheName",
+                               "/JOINsales",
+                               1,
+                               {},
+                               {},
+                               {"/JOINsales is not a command of the channel list, which takes "
+                                "/JOIN, /NICK and /WHOIS."},
+                               true},
                       LineCase{"Nick", "/Nick Zed", 0, {}, {"Zed"}, {}},
                       LineCase{"NickEmptyAsks", "/NICK ", 0, {}, {""}, {}},
                       LineCase{
@@ -141,7 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                {"\xC9va's realname is eva (Win32)"}},
                       LineCase{"PlainText", "hello everybody", 1, {}, {}, {}},
-                      LineCase{"UnknownCommand", "/MSG Bob hi", 1, {}, {}, {}}),
+                      LineCase{"ChannelWindowCommand",
+                               "/MSG Bob hi",
+                               1,
+                               {},
+                               {},
+                               {"/MSG is not a command of the channel list, which takes /JOIN, "
+                                "/NICK and /WHOIS."},
+                               true},
+                      LineCase{"Mistyped",
+                               "/jion lunch",
+                               1,
+                               {},
+                               {},
+                               {"/jion is not a command of the channel list, which takes /JOIN, "
+                                "/NICK and /WHOIS."},
+                               true},
+                      LineCase{"WhoisWithoutSpace", "/whois", 1, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LobbyWhoisTest, MenuShowsTheSelectedEntryOnly) {
@@ -176,7 +206,7 @@ TEST(LobbyWhoisTest, TableRebuiltWhileAMessageIsUpChangesNoMessage) {
     rights.checkUsername = 1;
     // The lobby timer runs in the message box's own event loop.
     port.onMessage = [&lobby] { lobby.assign(3, LobbyEntry{"Someone", "else", "ELSE.CMM"}); };
-    RunLobbyLine("/WHOIS Bob", lobby, rights, port, host);
+    EXPECT_TRUE(RunLobbyLine("/WHOIS Bob", lobby, rights, port, host));
     ASSERT_EQ(port.messages.size(), 2U);
     EXPECT_EQ(port.messages[1].text, "Bob's realname is bob (Win32)");
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/signon.h"
@@ -181,16 +182,69 @@ TEST_F(LobbyListTest, UnchangedSumLeavesTheListAndItsSelectionAlone) {
     EXPECT_FALSE(refresh.redraw);
     EXPECT_EQ(refresh.selectItem, 1);
 
-    // An anagram of a nickname leaves the sum as it was: not shown yet,
-    // though the table itself is renewed.
-    Mailbox("BOB.CMM", "oBb");
-    refresh = Refresh(1);
-    EXPECT_FALSE(refresh.redraw);
-    EXPECT_EQ(lobby.Entry(2).Nick, "oBb");
-
     Mailbox("BOB.CMM", "Rob");
     EXPECT_TRUE(Refresh(1).redraw);
 }
+
+// Renames that leave the change sum as it was: an anagram of a nickname, or
+// two users trading names. The list must still show the table, and every
+// item must stand for the entry it shows.
+struct EqualSumCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> renames;  // mailbox, new nickname
+    int selectedBefore;                                        // item, in Amy Bob Cid
+    Names items;
+    std::string selectedMailbox;
+};
+
+class LobbyEqualSumTest : public LobbyListTest,
+                          public ::testing::WithParamInterface<EqualSumCase> {};
+
+TEST_P(LobbyEqualSumTest, ListFollowsTheTableAndItemsAddressWhatTheyShow) {
+    Mailbox("AMY.CMM", "Amy");
+    Mailbox("BOB.CMM", "Bob");
+    Mailbox("CID.CMM", "Cid");
+    Refresh(-1);
+    const std::int16_t sum = lobby.LobbySum();
+    for (const auto& [mailbox, nick] : GetParam().renames) Mailbox(mailbox, nick);
+
+    LobbyList::Refresh refresh = Refresh(GetParam().selectedBefore);
+    EXPECT_EQ(lobby.LobbySum(), sum);
+    EXPECT_TRUE(refresh.redraw);
+    EXPECT_EQ(lobby.Items(), GetParam().items);
+    const LobbyEntry* selected = lobby.EntryOfItem(refresh.selectItem);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->MailboxName, GetParam().selectedMailbox);
+    for (int item = 0; item < lobby.LobbyCount(); ++item) {
+        EXPECT_EQ(LobbyItemText(*lobby.EntryOfItem(item)), GetParam().items[item]);
+    }
+
+    // Nothing moved since: the list is left alone.
+    EXPECT_FALSE(Refresh(refresh.selectItem).redraw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, LobbyEqualSumTest,
+                         ::testing::Values(EqualSumCase{"AnagramSortsTheSelectedUserLast",
+                                                        {{"AMY.CMM", "yAm"}},
+                                                        0,
+                                                        Names{"Bob", "Cid", "yAm"},
+                                                        "AMY.CMM"},
+                                           EqualSumCase{"AnagramOfAnotherMovesTheSelectedUser",
+                                                        {{"AMY.CMM", "yAm"}},
+                                                        1,
+                                                        Names{"Bob", "Cid", "yAm"},
+                                                        "BOB.CMM"},
+                                           EqualSumCase{"AnagramInPlace",
+                                                        {{"BOB.CMM", "Bbo"}},
+                                                        1,
+                                                        Names{"Amy", "Bbo", "Cid"},
+                                                        "BOB.CMM"},
+                                           EqualSumCase{"TwoUsersTradeNames",
+                                                        {{"AMY.CMM", "Cid"}, {"CID.CMM", "Amy"}},
+                                                        0,
+                                                        Names{"Amy", "Bob", "Cid"},
+                                                        "AMY.CMM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LobbyListTest, MailboxGoneSinceTheListingIsNeitherListedNorMadeAgain) {
     Mailbox("BOB.CMM", "Bob");

@@ -108,7 +108,9 @@ TEST_F(SharedMenusTest, ChannelListWindowCarriesTheWholeTree) {
                                         "  mnuSettings 1 &Beep on ping EVK",
                                         "  mnuSettings 2 Change &Fonts EV",
                                         "  mnuSettings 3 N&otifications EVCK",
-                                        "  mnuSettings 4 Keep &History EVCK",
+                                        "  mnuSettings 4 Keep &History on This Computer EVCK",
+                                        "  mnuSettings 5 History Keeps &Private Lines EVK",
+                                        "  mnuSettings 6 Show &Times on Lines EVK",
                                         "  mnuSettings 9 - EV",
                                         "  mnuSettings 10 &Edit user rights... EV",
                                         "4 &Window",
@@ -315,6 +317,48 @@ TEST_F(SharedMenusTest, BeepOnPingTogglesAndShowsInTheOtherWindowOnOpening) {
     EXPECT_FALSE(window.beepOnPing());
 }
 
+TEST_F(SharedMenusTest, PrivateLinesInTheHistoryAreOffUntilAskedForAndNeedTheHistory) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    TempChatRoot home;
+    ComfortSettings comforts(home.root() + "config/settings.ini");
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    menus.AttachComforts(comforts);
+    const MenuItemState* history = menus.Item("mnuSettings", 4);
+    const MenuItemState* privateLines = menus.Item("mnuSettings", 5);
+    ASSERT_NE(privateLines, nullptr);
+    // Both items say what keeping a history means.
+    EXPECT_NE(history->tip.find("on this computer"), std::string::npos);
+    EXPECT_NE(privateLines->tip.find("Off unless you turn it on"), std::string::npos);
+    EXPECT_FALSE(privateLines->checked);
+    EXPECT_FALSE(comforts.On(Comfort::PrivateHistory));
+
+    static_cast<void>(menus.Click("mnuSettings", 5));
+    EXPECT_TRUE(menus.Item("mnuSettings", 5)->checked);
+    EXPECT_TRUE(ComfortSettings(comforts.file()).On(Comfort::PrivateHistory));
+
+    // Without a history the item has nothing to act on.
+    static_cast<void>(menus.Click("mnuSettings", 4));
+    EXPECT_FALSE(menus.Item("mnuSettings", 5)->enabled);
+    static_cast<void>(menus.Click("mnuSettings", 4));
+    EXPECT_TRUE(menus.Item("mnuSettings", 5)->enabled);
+}
+
+TEST_F(SharedMenusTest, TimesOnLinesAreOffUntilTurnedOn) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = ann.Open(dir);
+    TempChatRoot home;
+    ComfortSettings comforts(home.root() + "config/settings.ini");
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    menus.AttachComforts(comforts);
+    EXPECT_EQ(menus.Item("mnuSettings", 6)->caption, "Show &Times on Lines");
+    EXPECT_FALSE(menus.Item("mnuSettings", 6)->checked);
+
+    static_cast<void>(menus.Click("mnuSettings", 6));
+    EXPECT_TRUE(menus.Item("mnuSettings", 6)->checked);
+    EXPECT_TRUE(ComfortSettings(comforts.file()).On(Comfort::Timestamps));
+}
+
 struct ComfortItemCase {
     const char* name;
     int index;
@@ -447,6 +491,12 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
 
     EXPECT_EQ(menus.Click("mnuChan", 10), MenuClick::Done);
     EXPECT_EQ(window.messageArea().text(), "");
+    // The person was asked and said yes; an empty area is not asked about.
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].title, "Quorvel - Clear messages");
+    EXPECT_EQ(menus.Click("mnuChan", 10), MenuClick::Done);
+    EXPECT_EQ(ann.port.messages.size(), 1U);
+    ann.port.messages.clear();
     EXPECT_EQ(menus.Click("mnuChan", 11), MenuClick::CloseWindow);
 
     // Without the right the item is disabled, and its click does nothing.
@@ -457,6 +507,24 @@ TEST_F(SharedMenusTest, ChannelItemsClearAndCloseAndDisabledOnesDoNothing) {
     EXPECT_TRUE(ann.port.messages.empty());
     EXPECT_TRUE(ann.port.asked.empty());
     EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(SharedMenusTest, ClearMessagesAnsweredNoKeepsTheConversation) {
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& window = OpenWithBob(ann);
+    SharedMenus menus(ann.state, ann.host, frame, &window);
+    window.ShowLine("hello");
+    const std::string shown = window.messageArea().text();
+    ann.port.questionAnswers = {MessageAnswer::No};
+
+    EXPECT_EQ(menus.Click("mnuChan", 10), MenuClick::Done);
+
+    EXPECT_EQ(window.messageArea().text(), shown);
+    ASSERT_EQ(ann.port.messages.size(), 1U);
+    EXPECT_EQ(ann.port.messages[0].text,
+              "Clear every message in this window? They cannot be brought back.");
+    EXPECT_EQ(ann.port.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(ann.port.messages[0].buttons, MessageButtons::YesNo);
 }
 
 TEST_F(SharedMenusTest, TopicAndPrivateAskForTheTopicAndOpenThePrivateDialog) {

@@ -245,6 +245,49 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0, 45, 300, 375}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The window was last laid out 7335 wide with the bar at 5040, the member
+// list 2250 wide; then its frame was made wider or narrower.
+INSTANTIATE_TEST_SUITE_P(
+    Resized, ChannelWindowLayoutTest,
+    ::testing::Values(ChannelCase{"WiderGivesTheRoomToTheMessages",
+                                  {{12000, 2760}, kNormal, 5040, 7335},
+                                  {12000, 2760},
+                                  {0, 15, 9705, 2340},
+                                  {9705, -2760, 45, 8280},
+                                  {9750, 15, 2250, 2340},
+                                  {0, 2385, 12000, 375}},
+                      ChannelCase{"NarrowerTakesItFromTheMessages",
+                                  {{5400, 2760}, kNormal, 5040, 7335},
+                                  {5400, 2760},
+                                  {0, 15, 3105, 2340},
+                                  {3105, -2760, 45, 8280},
+                                  {3150, 15, 2250, 2340},
+                                  {0, 2385, 5400, 375}},
+                      // The messages keep 1200; then the member list gives way.
+                      ChannelCase{"NarrowerThanTheMessagesMinimum",
+                                  {{2500, 2760}, kNormal, 5040, 7335},
+                                  {2500, 2760},
+                                  {0, 15, 1200, 2340},
+                                  {1200, -2760, 45, 8280},
+                                  {1245, 15, 1255, 2340},
+                                  {0, 2385, 2500, 375}},
+                      // Past both minimums the old rule holds: the window grows back.
+                      ChannelCase{"NarrowerThanBothMinimums",
+                                  {{1500, 2760}, kNormal, 5040, 7335},
+                                  {1530, 2760},
+                                  {0, 15, 1005, 2340},
+                                  {1005, -2760, 45, 8280},
+                                  {1050, 15, 480, 2340},
+                                  {0, 2385, 1530, 375}},
+                      ChannelCase{"MaximizedGivesTheRoomToTheMessagesToo",
+                                  {{12000, 2760}, kMaximized, 5040, 7335},
+                                  {12000, 2760},
+                                  {0, 15, 9705, 2340},
+                                  {9705, -2760, 45, 8280},
+                                  {9750, 15, 2250, 2340},
+                                  {0, 2385, 12000, 375}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ChannelWindowLayout, LeavesAMinimizedWindowAlone) {
     EXPECT_FALSE(LayoutChannelWindow({{7335, 2760}, WindowShow::Minimized, 5040}).has_value());
 }
