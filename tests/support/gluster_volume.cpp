@@ -292,7 +292,16 @@ bool GlusterVolume::MakeVolume(const Options& options) {
             return false;
         }
     }
-    if (Gluster({"volume", "start", m_name}) != 0) {
+    // A start right after another volume's stop is now and then refused
+    // while glusterd still settles the other one; it goes through a moment
+    // later.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+        started = Gluster({"volume", "start", m_name}) == 0 ||
+                  Gluster({"volume", "start", m_name, "force"}) == 0;
+    }
+    if (!started) {
         m_whyNot = "the volume could not be started";
         return false;
     }
