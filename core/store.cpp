@@ -506,16 +506,15 @@ StoreResult FileHandle::appendThroughServer(std::string_view bytes, Behind behin
             end = tail.wholeEnd;
         }
     } else if (behind == Behind::WholeLines) {
-        end = detail::ServerSize(m_fd, error);
-        if (error == kOk) {
-            const std::int64_t whole = detail::FindLineTail(m_fd, end, error);
-            StoreResult again = kOk;
-            // The same look twice from the server, the second after the first
-            // one's reads, before a line is taken away.
-            if (error == kOk && whole < end && detail::ServerSize(m_fd, again) == end &&
-                again == kOk && detail::FindLineTail(m_fd, end, again) == whole && again == kOk) {
-                if (Sys().ftruncate(m_fd, whole) != 0) error = errno;
-            }
+        // A look that cannot be made through this client's cache (a read
+        // that ends short of the size the server gave) is no reason to
+        // refuse the line; it only means no cut.
+        StoreResult looked = kOk;
+        const std::int64_t size = detail::ServerSize(m_fd, looked);
+        const std::int64_t whole = looked == kOk ? detail::FindLineTail(m_fd, size, looked) : 0;
+        if (looked == kOk && whole < size && detail::LineTearConfirmed(m_fd, size, whole) &&
+            Sys().ftruncate(m_fd, whole) != 0) {
+            error = errno;
         }
     }
     if (error != kOk) return error;

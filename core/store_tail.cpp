@@ -214,6 +214,18 @@ void ReadLastPage(int fd) {
 
 namespace {
 
+// A descriptor of its own for the file open as fd, for reading: a second
+// look that shares nothing the first one cached in its descriptor.
+int OpenAgain(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int fresh = -1;
+    do {
+        fresh =
+            Sys().openAt(AT_FDCWD, self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    } while (fresh < 0 && errno == EINTR);
+    return fresh;
+}
+
 RecordTail LookAtTail(int fd, SizeFrom sizeFrom, bool remembered) {
     RecordTail tail;
     try {
@@ -255,17 +267,22 @@ RecordTail FindRecordTail(int fd, SizeFrom sizeFrom) { return LookAtTail(fd, siz
 
 bool TearConfirmed(int fd, const RecordTail& seen) {
     if (!seen.error.ok() || seen.wholeEnd >= seen.size) return false;
-    int fresh = -1;
-    do {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        fresh =
-            Sys().openAt(AT_FDCWD, self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    } while (fresh < 0 && errno == EINTR);
+    const int fresh = OpenAgain(fd);
     if (fresh < 0) return false;
     const RecordTail again = LookAtTail(fresh, SizeFrom::Server, false);
     Sys().close(fresh);
     return again.error.ok() && again.device == seen.device && again.inode == seen.inode &&
            again.size == seen.size && again.wholeEnd == seen.wholeEnd;
+}
+
+bool LineTearConfirmed(int fd, std::int64_t size, std::int64_t whole) {
+    const int fresh = OpenAgain(fd);
+    if (fresh < 0) return false;
+    StoreResult error = kOk;
+    const std::int64_t again = ServerSize(fresh, error);
+    const std::int64_t wholeAgain = error.ok() ? FindLineTail(fresh, again, error) : -1;
+    Sys().close(fresh);
+    return error.ok() && again == size && wholeAgain == whole;
 }
 
 void NoteRecordWritten(const RecordTail& tail, std::int64_t start, std::string_view record) {

@@ -48,6 +48,10 @@ enum class SizeFrom : std::uint8_t { Descriptor, Server };
 // file ending in the same torn record.
 [[nodiscard]] bool TearConfirmed(int fd, const RecordTail& seen);
 
+// The same for a file of lines that looked to end in a torn line at whole,
+// with size bytes in all.
+[[nodiscard]] bool LineTearConfirmed(int fd, std::int64_t size, std::int64_t whole);
+
 // The size the server gives for the file open as fd, asked with a forced
 // sync; -1 with error set when it cannot be had.
 [[nodiscard]] std::int64_t ServerSize(int fd, StoreResult& error);

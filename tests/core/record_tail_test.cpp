@@ -389,5 +389,44 @@ TEST_P(NetworkTail, ACutRestsOnlyOnWhatTheServerConfirms) {
 INSTANTIATE_TEST_SUITE_P(Views, NetworkTail, ::testing::ValuesIn(NetworkTailCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct NetworkLineCase {
+    const char* name;
+    std::string server;     // the file of lines as the server holds it
+    std::int64_t behindBy;  // how many bytes the client has not seen yet
+    std::string expected;   // the file after one more line
+
+    friend void PrintTo(const NetworkLineCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class NetworkLineTail : public ::testing::TestWithParam<NetworkLineCase> {};
+
+// The join log's lines on a network mount: a client behind the server sees
+// the other machine's last line without its end, which the server has.
+TEST_P(NetworkLineTail, ALineIsCutOnlyWhenTheServerHasItTorn) {
+    const NetworkLineCase& c = GetParam();
+    TempChatRoot root;
+    const std::string path = root.data("CHAT.LOG");
+    WriteBytes(path, c.server);
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    StaleClient client(status.st_ino, static_cast<std::int64_t>(c.server.size()) - c.behindBy);
+    {
+        ScopedSysCalls installed(client);
+        FileHandle log;
+        ASSERT_EQ(OpenFile(path, OpenMode::AppendTextExclusive, log), kOk);
+        EXPECT_EQ(log.appendLine("Quit at noon by cy, Cy\r\n"), kOk);
+    }
+    EXPECT_EQ(ReadBytes(path), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, NetworkLineTail,
+    ::testing::Values(
+        NetworkLineCase{"ViewBehindTheServer", "Join by ann, Ann\r\nJoin by bob, Bob\r\n", 9,
+                        "Join by ann, Ann\r\nJoin by bob, Bob\r\nQuit at noon by cy, Cy\r\n"},
+        NetworkLineCase{"TornOnTheServer", "Join by ann, Ann\r\nJoin by b", 0,
+                        "Join by ann, Ann\r\nQuit at noon by cy, Cy\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quorvel
