@@ -46,9 +46,11 @@ if [ "${1:-}" = "--readme" ]; then
         DISPLAY=$1 xdotool key Return
         sleep 1.5
     }
-    DISPLAY=$da QT_QPA_PLATFORM=xcb "$work/prog/quorv32" Ann 2>/dev/null &
+    # Each copy with a home of its own: nothing lands in the account's.
+    . "$here/tools/own-home.sh"
+    (quorvel_own_home "$work/home-ann" && DISPLAY=$da QT_QPA_PLATFORM=xcb exec "$work/prog/quorv32" Ann 2>/dev/null) &
     pids="$pids $!"
-    DISPLAY=$db QT_QPA_PLATFORM=xcb "$work/prog/quorv32" Bob 2>/dev/null &
+    (quorvel_own_home "$work/home-bob" && DISPLAY=$db QT_QPA_PLATFORM=xcb exec "$work/prog/quorv32" Bob 2>/dev/null) &
     pids="$pids $!"
     sleep 3
     DISPLAY=$da import -window root -crop 800x240+0+0 +repage "$out/channel-list.png"
