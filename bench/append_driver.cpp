@@ -20,24 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/figures.h"
 #include "core/store.h"
 
 namespace quorvel {
 namespace {
 
-std::int64_t NowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto at =
-        static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
-    return values[std::min(at, values.size() - 1)];
-}
+using bench::NowUs;
+using bench::Percentile;
 
 // "W<writer> S<sequence> ..." gives both numbers.
 bool ParseName(std::string_view text, int& writer, int& sequence) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/figures.h"
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
 #include "core/channel_store.h"
@@ -49,19 +50,8 @@ std::int64_t ServerSize(const std::string& path) {
     return static_cast<std::int64_t>(status.stx_size);
 }
 
-std::int64_t NowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto at =
-        static_cast<std::size_t>(std::lround(p * static_cast<double>(values.size() - 1)));
-    return values[std::min(at, values.size() - 1)];
-}
+using bench::NowUs;
+using bench::Percentile;
 
 // One signed-on copy with one channel window, as the program's engine runs
 // it; the timer and the watch are what the channel window's widget owns.

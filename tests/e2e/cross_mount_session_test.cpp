@@ -80,6 +80,32 @@ class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
         return copy;
     }
 
+    // Ann makes the channel through her machine and opens a window on it,
+    // as the lobby line does; gives the channel's directory.
+    std::string AnnOpens(const std::string& longName, ChannelWindow*& window) {
+        struct NoWindow : ChannelWindowOpener {
+            void OpenChannelWindow(const std::string& /*channelDir*/) override {}
+        } opener;
+        std::string dir;
+        std::string name = longName;
+        JoinChannel(ann->state.dataDir, dir, name, ann->port, opener);
+        window = &ann->Open(dir);
+        return dir;
+    }
+
+    // Bob's window on the channel, opened as soon as his machine sees its
+    // information; null when it never joins.
+    ChannelWindow* BobJoinsWhenSeen(const std::string& dir) {
+        ChannelWindow* window = nullptr;
+        const bool joined = TickUntil(
+            [&] {
+                if (window == nullptr && FileExists(bob->state.dataDir + dir + "\\INFO.ID"))
+                    window = &bob->Open(dir);
+            },
+            [&] { return window != nullptr && window->joined(); });
+        return joined ? window : nullptr;
+    }
+
     // A file below DATA as mount number sees it.
     std::string Bytes(int mount, const std::string& path) const {
         return ReadBytes(volume->path(mount) + "DATA/" + path);
@@ -111,21 +137,12 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     QUORVEL_REQUIRE_BED(*volume);
     ann = SignOnThrough(0, "Ann", test::OwnLogin(), SignOnOutcome::SignedOn);
     bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
-    struct NoWindow : ChannelWindowOpener {
-        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
-    } opener;
-    std::string dir;
-    std::string longName = "Lunch";
-    JoinChannel(ann->state.dataDir, dir, longName, ann->port, opener);
+    ChannelWindow* annOpened = nullptr;
+    const std::string dir = AnnOpens("Lunch", annOpened);
     ASSERT_EQ(dir, "LUNCH.CNL");
-    ChannelWindow& annWindow = ann->Open(dir);
-    ChannelWindow* bobWindow = nullptr;
-    ASSERT_TRUE(TickUntil(
-        [&] {
-            if (bobWindow == nullptr && FileExists(bob->state.dataDir + dir + "\\LONGNAME.ID"))
-                bobWindow = &bob->Open(dir);
-        },
-        [&] { return bobWindow != nullptr && bobWindow->joined(); }));
+    ChannelWindow& annWindow = *annOpened;
+    ChannelWindow* bobWindow = BobJoinsWhenSeen(dir);
+    ASSERT_NE(bobWindow, nullptr);
     const auto seesTwo = [](ChannelWindow& window) {
         return [&window] {
             window.NamesTick();
@@ -214,13 +231,8 @@ TEST_P(CrossMountSession, ListsShowWhatTheOtherMachineMade) {
     };
     EXPECT_TRUE(TickUntil([] {}, lobbyShows("Ann")));
 
-    struct NoWindow : ChannelWindowOpener {
-        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
-    } opener;
-    std::string dir;
-    std::string longName = "Lunch";
-    JoinChannel(ann->state.dataDir, dir, longName, ann->port, opener);
-    ChannelWindow& annWindow = ann->Open(dir);
+    ChannelWindow* annWindow = nullptr;
+    const std::string dir = AnnOpens("Lunch", annWindow);
     ChannelList channels;
     EXPECT_TRUE(TickUntil(
         [] {},
@@ -238,7 +250,7 @@ TEST_P(CrossMountSession, ListsShowWhatTheOtherMachineMade) {
     EXPECT_TRUE(TickUntil([&] { bobWindow.NamesTick(); },
                           [&] { return Lists(bobWindow.members().items(), "Annie"); }));
     EXPECT_TRUE(TickUntil([] {}, lobbyShows("Annie")));
-    annWindow.Leave();
+    annWindow->Leave();
 }
 
 // Ann's machine changes the topic over and over while Bob's changes the
@@ -251,20 +263,11 @@ TEST_P(CrossMountSession, InformationRewrittenFromBothMachinesAtOnceKeepsBothFie
     ann = SignOnThrough(0, "Ann", "ann", SignOnOutcome::SignedOn);
     bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
     bob->state.rights.joinPrivate = 1;
-    struct NoWindow : ChannelWindowOpener {
-        void OpenChannelWindow(const std::string& /*channelDir*/) override {}
-    } opener;
-    std::string dir;
-    std::string longName = "General";
-    JoinChannel(ann->state.dataDir, dir, longName, ann->port, opener);
-    ChannelWindow& annWindow = ann->Open(dir);
-    ChannelWindow* bobWindow = nullptr;
-    ASSERT_TRUE(TickUntil(
-        [&] {
-            if (bobWindow == nullptr && FileExists(bob->state.dataDir + dir + "\\INFO.ID"))
-                bobWindow = &bob->Open(dir);
-        },
-        [&] { return bobWindow != nullptr && bobWindow->joined(); }));
+    ChannelWindow* annOpened = nullptr;
+    const std::string dir = AnnOpens("General", annOpened);
+    ChannelWindow& annWindow = *annOpened;
+    ChannelWindow* bobWindow = BobJoinsWhenSeen(dir);
+    ASSERT_NE(bobWindow, nullptr);
     std::vector<std::string> passwords;
     for (int i = 0; i < kChanges; ++i) {
         ann->port.textAnswers.emplace_back("Topic " + std::to_string(i));

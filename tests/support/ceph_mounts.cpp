@@ -18,6 +18,8 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/mount_bed.h"
+
 namespace quorvel::test {
 
 namespace {
@@ -32,24 +34,9 @@ constexpr auto kStartLimit = std::chrono::seconds(120);
 // A client mounts, or ends when asked, in well under a second.
 constexpr auto kMountLimit = std::chrono::seconds(30);
 
-// A mount namespace of this thread's own, once per process, where the
-// process may make one (root): mounts made there, and those of the
-// cluster's own client, which is started from here, vanish with the last
-// process in it, whatever happens to the test.
-void OwnMountNamespace() {
-    static const bool done = [] {
-        if (unshare(CLONE_NEWNS) != 0) return false;
-        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    static_cast<void>(done);
-}
-
-bool Mounted(const std::string& point) {
-    struct stat inner {};
-    struct stat outer {};
-    return stat(point.c_str(), &inner) == 0 && stat((point + "/..").c_str(), &outer) == 0 &&
-           inner.st_dev != outer.st_dev;
-}
+// A client mounts at a point of its own, so its mount is up when the point
+// lies on another file system than the directory it was made in.
+bool Mounted(const std::string& point) { return test::Mounted(point, point + "/.."); }
 
 // Starts tools/ceph-bed with args as this thread's child, which gets
 // deathSignal should this thread end first. Standard input and output (and
@@ -230,43 +217,22 @@ bool CephMounts::MountOne(Mount& mount) {
         m_whyNot = "ceph-fuse could not be started";
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kMountLimit;
-    while (!Mounted(point)) {
-        int status = 0;
-        if (waitpid(mount.client, &status, WNOHANG) == mount.client) {
-            mount.client = -1;
-            m_whyNot = "the CephFS mount was refused (ceph-fuse ended with status " +
-                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                       "): " + ReadFile(said);
-            return false;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            m_whyNot = "the CephFS mount did not come up within 30 s";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_whyNot = AwaitMount(point, point + "/..", mount.client, kMountLimit, "the CephFS mount",
+                          "ceph-fuse");
+    if (!m_whyNot.empty()) {
+        if (mount.client < 0) m_whyNot += ": " + ReadFile(said);
+        return false;
     }
     mount.mounted = true;
     return true;
 }
 
 void CephMounts::Unmount(Mount& mount) {
-    if (mount.client > 0) {
-        // Asked to end, the client unmounts, closes its session with the
-        // metadata server and so hands back what it holds; a killed one
-        // would leave its locks and capabilities to time out. One that is
-        // stuck is killed all the same.
-        kill(mount.client, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + kMountLimit;
-        while (waitpid(mount.client, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(mount.client, SIGKILL);
-                waitpid(mount.client, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    // Asked to end, the client unmounts, closes its session with the
+    // metadata server and so hands back what it holds; a killed one would
+    // leave its locks and capabilities to time out. One that is stuck is
+    // killed all the same.
+    EndChild(mount.client, kMountLimit);
     if (mount.mounted && Mounted(mount.point)) {
         // A lazy unmount never waits for a file still open through it.
         umount2(mount.point.c_str(), MNT_DETACH);

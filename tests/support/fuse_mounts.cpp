@@ -13,28 +13,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/mount_bed.h"
+
 namespace quorvel::test {
 
 namespace {
-
-// A mount namespace of this thread's own, once per process, where the
-// process may make one (root): mounts made there vanish with the last
-// process in it, whatever happens to the test. Elsewhere fusermount mounts
-// in the common namespace and the destructor alone undoes them.
-void OwnMountNamespace() {
-    static const bool done = [] {
-        if (unshare(CLONE_NEWNS) != 0) return false;
-        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    static_cast<void>(done);
-}
-
-bool Mounted(const std::string& directory, const std::string& point) {
-    struct stat inner {};
-    struct stat outer {};
-    return stat(point.c_str(), &inner) == 0 && stat(directory.c_str(), &outer) == 0 &&
-           inner.st_dev != outer.st_dev;
-}
 
 int RunAndWait(const char* program, const std::vector<const char*>& args) {
     const pid_t child = fork();
@@ -104,21 +87,9 @@ bool FuseMounts::MountOne(const std::string& directory, Mount& mount) {
         m_whyNot = "bindfs could not be started";
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Mounted(directory, point)) {
-        int status = 0;
-        if (waitpid(mount.daemon, &status, WNOHANG) == mount.daemon) {
-            mount.daemon = -1;
-            m_whyNot = "the FUSE mount was refused (bindfs ended with status " +
-                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-            return false;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            m_whyNot = "the FUSE mount did not come up within 10 s";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    m_whyNot = AwaitMount(point, directory, mount.daemon, std::chrono::seconds(10),
+                          "the FUSE mount", "bindfs");
+    if (!m_whyNot.empty()) return false;
     mount.mounted = true;
     return true;
 }
@@ -130,10 +101,7 @@ void FuseMounts::Unmount(Mount& mount) {
             static_cast<void>(RunAndWait("fusermount3", {"-u", "-z", mount.point.c_str()}));
         }
     }
-    if (mount.daemon > 0) {
-        kill(mount.daemon, SIGTERM);
-        waitpid(mount.daemon, nullptr, 0);
-    }
+    EndChild(mount.daemon, std::chrono::seconds(10));
     if (!mount.point.empty()) rmdir(mount.point.c_str());
     mount = Mount{};
 }

@@ -21,28 +21,41 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/mount_bed.h"
+
 namespace quorvel::test {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs program with args, its output thrown away; gives its exit status,
-// or -1 when it could not be run or did not end within the limit.
+// The argument vector of command, for execvp; made before a fork, since the
+// child of a threaded process should do no more than set itself up and exec.
+std::vector<char*> Argv(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In a forked child: runs argv with its standard output on output (or
+// thrown away, for -1) and nothing on its input or error output.
+[[noreturn]] void ExecQuietly(std::vector<char*>& argv, int output) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(output >= 0 ? output : devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Runs command, its output thrown away; gives its exit status, or -1 when
+// it could not be run or did not end within the limit.
 int RunAndWait(const std::vector<std::string>& command, std::chrono::seconds limit) {
+    std::vector<char*> argv = Argv(command);
     const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    if (child == 0) ExecQuietly(argv, -1);
     if (child < 0) return -1;
     const auto deadline = Clock::now() + limit;
     int status = 0;
@@ -59,24 +72,24 @@ int RunAndWait(const std::vector<std::string>& command, std::chrono::seconds lim
     }
 }
 
+std::vector<std::string> GlusterCommand(const std::vector<std::string>& words) {
+    std::vector<std::string> command = {"gluster", "--mode=script"};
+    command.insert(command.end(), words.begin(), words.end());
+    return command;
+}
+
+int Gluster(const std::vector<std::string>& words) {
+    return RunAndWait(GlusterCommand(words), std::chrono::seconds(60));
+}
+
 // The same, with what it printed in output.
 int GlusterOutput(const std::vector<std::string>& words, std::string& output) {
+    const std::vector<std::string> command = GlusterCommand(words);
+    std::vector<char*> argv = Argv(command);
     std::array<int, 2> pipe{};
     if (pipe2(pipe.data(), O_CLOEXEC) != 0) return -1;
     const pid_t child = fork();
-    if (child == 0) {
-        std::vector<std::string> command = {"gluster", "--mode=script"};
-        command.insert(command.end(), words.begin(), words.end());
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        dup2(pipe[1], STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    if (child == 0) ExecQuietly(argv, pipe[1]);
     close(pipe[1]);
     std::array<char, 4096> chunk{};
     for (ssize_t got = 0; (got = read(pipe[0], chunk.data(), chunk.size())) > 0;) {
@@ -88,51 +101,24 @@ int GlusterOutput(const std::vector<std::string>& words, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int Gluster(std::vector<std::string> words) {
-    words.insert(words.begin(), {"gluster", "--mode=script"});
-    return RunAndWait(words, std::chrono::seconds(60));
-}
-
 // A daemon this process started, ended with it: at exit by the destructor,
 // and by the kernel through the death signal should the process be killed.
 pid_t StartChild(const std::vector<std::string>& command) {
+    std::vector<char*> argv = Argv(command);
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(1);
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        ExecQuietly(argv, -1);
     }
     return child;
-}
-
-void EndChild(pid_t child) {
-    if (child <= 0) return;
-    kill(child, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (waitpid(child, nullptr, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 // The management daemon: the one that runs, or one of this process's own.
 class Glusterd {
   public:
-    ~Glusterd() { EndChild(m_daemon); }
+    ~Glusterd() { EndChild(m_daemon, std::chrono::seconds(10)); }
     Glusterd(const Glusterd&) = delete;
     Glusterd& operator=(const Glusterd&) = delete;
 
@@ -198,21 +184,6 @@ class Glusterd {
     pid_t m_daemon = -1;
     int m_turn = -1;
 };
-
-void OwnMountNamespace() {
-    static const bool done = [] {
-        if (unshare(CLONE_NEWNS) != 0) return false;
-        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    static_cast<void>(done);
-}
-
-bool Mounted(const std::string& point, const std::string& beside) {
-    struct stat inner {};
-    struct stat outer {};
-    return stat(point.c_str(), &inner) == 0 && stat(beside.c_str(), &outer) == 0 &&
-           inner.st_dev != outer.st_dev;
-}
 
 std::string HostName() {
     std::array<char, 256> name{};
@@ -319,21 +290,9 @@ bool GlusterVolume::MountOne(Mount& mount) {
         m_whyNot = "the GlusterFS client could not be started";
         return false;
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (!Mounted(mount.point, m_base)) {
-        int status = 0;
-        if (waitpid(mount.client, &status, WNOHANG) == mount.client) {
-            mount.client = -1;
-            m_whyNot = "the GlusterFS mount was refused (the client ended with status " +
-                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-            return false;
-        }
-        if (Clock::now() > deadline) {
-            m_whyNot = "the GlusterFS mount did not come up within 20 s";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    m_whyNot = AwaitMount(mount.point, m_base, mount.client, std::chrono::seconds(20),
+                          "the GlusterFS mount", "the GlusterFS client");
+    if (!m_whyNot.empty()) return false;
     mount.mounted = true;
     return true;
 }
@@ -346,7 +305,7 @@ void GlusterVolume::Unmount(Mount& mount) {
                 RunAndWait({"fusermount3", "-u", "-z", mount.point}, std::chrono::seconds(10)));
         }
     }
-    EndChild(mount.client);
+    EndChild(mount.client, std::chrono::seconds(10));
     mount = Mount{};
 }
 
