@@ -520,7 +520,6 @@ StoreResult FileHandle::appendThroughServer(std::string_view bytes, Behind behin
     if (error != kOk) return error;
     const int appender = detail::ReopenForAppend(m_fd);
     if (appender < 0) return -appender;
-    detail::ReadLastPage(appender);
     // With O_APPEND the offset is the server's business; a short write goes
     // on at the end, where its first part went. The descriptor writes
     // through (O_DSYNC), so the write has reached the server when it comes

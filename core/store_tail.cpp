@@ -45,6 +45,19 @@ int ReadFullyAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {
     return 0;
 }
 
+// A second descriptor, opened with flags, of the very file open as fd: the
+// descriptor's own entry names that file, whatever has become of the name
+// it was opened by since, and a fresh open shares nothing the first one
+// cached. Minus the error number when it cannot be had.
+int OpenSelf(int fd, int flags) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int opened = -1;
+    do {
+        opened = Sys().openAt(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    } while (opened < 0 && errno == EINTR);
+    return opened < 0 ? -errno : opened;
+}
+
 // The last whole record written to one file, by its position and its bytes.
 // Its bytes must still be there before the end behind it is trusted: a file
 // emptied by its owner and filled again, or a new file on a reused inode,
@@ -190,41 +203,24 @@ std::int64_t ServerSize(int fd, StoreResult& error) {
 }
 
 int ReopenForAppend(int fd) {
-    // The descriptor's own entry names the very file it has open, whatever
-    // has become of the name it was opened by since.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int opened = -1;
-    do {
-        opened = Sys().openAt(AT_FDCWD, self.c_str(),
-                              O_RDWR | O_APPEND | O_DSYNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    } while (opened < 0 && errno == EINTR);
-    return opened < 0 ? -errno : opened;
-}
-
-void ReadLastPage(int fd) {
+    const int appender = OpenSelf(fd, O_RDWR | O_APPEND | O_DSYNC);
+    if (appender < 0) return appender;
+    // A client sends a write that crosses into a new page of the file as
+    // one request per page when the page it starts in is not in its cache;
+    // with the page the file ends in read first, the write goes as one. A
+    // read that fails costs only that.
     constexpr std::int64_t kPage = 4096;
     struct stat status {};
-    if (Sys().fstat(fd, &status) != 0) return;
-    const std::int64_t inPage = status.st_size % kPage;
-    if (inPage == 0) return;
-    std::array<char, kPage> page{};
-    static_cast<void>(
-        ReadFullyAt(fd, page.data(), static_cast<std::size_t>(inPage), status.st_size - inPage));
+    if (Sys().fstat(appender, &status) == 0 && status.st_size % kPage != 0) {
+        const std::int64_t inPage = status.st_size % kPage;
+        std::array<char, kPage> page{};
+        static_cast<void>(ReadFullyAt(appender, page.data(), static_cast<std::size_t>(inPage),
+                                      status.st_size - inPage));
+    }
+    return appender;
 }
 
 namespace {
-
-// A descriptor of its own for the file open as fd, for reading: a second
-// look that shares nothing the first one cached in its descriptor.
-int OpenAgain(int fd) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int fresh = -1;
-    do {
-        fresh =
-            Sys().openAt(AT_FDCWD, self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    } while (fresh < 0 && errno == EINTR);
-    return fresh;
-}
 
 RecordTail LookAtTail(int fd, SizeFrom sizeFrom, bool remembered) {
     RecordTail tail;
@@ -267,7 +263,7 @@ RecordTail FindRecordTail(int fd, SizeFrom sizeFrom) { return LookAtTail(fd, siz
 
 bool TearConfirmed(int fd, const RecordTail& seen) {
     if (!seen.error.ok() || seen.wholeEnd >= seen.size) return false;
-    const int fresh = OpenAgain(fd);
+    const int fresh = OpenSelf(fd, O_RDONLY);
     if (fresh < 0) return false;
     const RecordTail again = LookAtTail(fresh, SizeFrom::Server, false);
     Sys().close(fresh);
@@ -276,7 +272,7 @@ bool TearConfirmed(int fd, const RecordTail& seen) {
 }
 
 bool LineTearConfirmed(int fd, std::int64_t size, std::int64_t whole) {
-    const int fresh = OpenAgain(fd);
+    const int fresh = OpenSelf(fd, O_RDONLY);
     if (fresh < 0) return false;
     StoreResult error = kOk;
     const std::int64_t again = ServerSize(fresh, error);

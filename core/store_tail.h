@@ -56,20 +56,15 @@ enum class SizeFrom : std::uint8_t { Descriptor, Server };
 // sync; -1 with error set when it cannot be had.
 [[nodiscard]] std::int64_t ServerSize(int fd, StoreResult& error);
 
-// A second descriptor of the file open as fd, for writing at its end only:
+// A second descriptor of the file open as fd, for appending to it (O_APPEND):
 // with it the server, not this client, puts what is written at the end of
-// the file, and a write comes back once the server has it. Minus the error
-// number when it cannot be had.
+// the file, and a write comes back once the server has it. The page the file
+// ends in is read through it first: a client sends a write that crosses into
+// a new page as one request per page when the page it starts in is not in
+// its cache, and a writer killed between two of them would leave the front
+// of a record at the server, where another machine, still seeing the older
+// end, would append behind it. Minus the error number when it cannot be had.
 [[nodiscard]] int ReopenForAppend(int fd);
-
-// A client sends a write that crosses into a new page of the file as one
-// request per page when the page it starts in is not in its cache; a writer
-// killed between the two leaves the front of its record at the server, where
-// another machine, still seeing the older end, would append behind it. With
-// the page the file ends in read first, the write goes as one request, whole
-// or not at all. Nothing is lost when the read fails: the write is then only
-// as safe as before.
-void ReadLastPage(int fd);
 
 // Notes that record (length byte and text) now lies whole at start in the
 // file tail came from, so the next look starts from there.
