@@ -23,15 +23,15 @@
 #endif
 
 #include "channel/ui/channel_windows.h"
-#include "core/command_line.h"
-#include "core/signon.h"
-#include "core/ui/chat_mdi_form.h"
+#include "core/session/signon.h"
+#include "core/settings/command_line.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/qt_user_port.h"
 #include "dialogs/ui/fonts_form.h"
 #include "dialogs/ui/qt_member_dialogs.h"
 #include "dialogs/ui/rights_form.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/ui/chan_form.h"
 
 namespace quorvel {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "core/store.h"
+#include "store/store.h"
 
 namespace quorvel {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/change_sum.h"
-#include "core/channel_store.h"
-#include "core/store.h"
+#include "core/channels/change_sum.h"
+#include "core/channels/channel_store.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
+#include "store/store.h"
 
 namespace quorvel::bench {
 

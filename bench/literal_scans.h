@@ -9,7 +9,7 @@
 #include <string>
 
 #include "channel/channel_state.h"
-#include "core/signon_state.h"
+#include "core/session/signon_state.h"
 
 namespace quorvel::bench {
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/channel_store.h"
-#include "core/store.h"
+#include "core/channels/channel_store.h"
 #include "lobby/channel_list.h"
+#include "store/store.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/store.h"
+#include "store/store.h"
 #include "tests/support/sys_call_filter.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cerrno>
 
 #include "channel/channel_window.h"
-#include "core/channel_store.h"
-#include "core/letter_case.h"
-#include "core/password.h"
-#include "core/retry.h"
+#include "core/channels/channel_store.h"
+#include "core/channels/password.h"
+#include "core/text/letter_case.h"
+#include "store/retry.h"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "channel/channel_window.h"
-#include "core/signon.h"
+#include "core/session/signon.h"
 
 namespace quorvel {
 

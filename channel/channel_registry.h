@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "channel/channel_host.h"
-#include "core/channel_store.h"
-#include "core/program_unload.h"
-#include "core/signon_state.h"
+#include "core/channels/channel_store.h"
+#include "core/session/signon_state.h"
 #include "core/user_port.h"
+#include "frame/program_unload.h"
 
 namespace quorvel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store.h"
+#include "store/store.h"
 
 namespace quorvel {
 

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "channel/channel_window.h"
-#include "core/beep_setting.h"
-#include "core/channel_store.h"
-#include "core/letter_case.h"
-#include "core/nickname.h"
-#include "core/password.h"
-#include "core/retry.h"
-#include "core/store_stat.h"
+#include "core/channels/channel_store.h"
+#include "core/channels/password.h"
+#include "core/settings/beep_setting.h"
+#include "core/text/letter_case.h"
+#include "core/text/nickname.h"
+#include "store/retry.h"
+#include "store/stat.h"
 
 namespace quorvel {
 

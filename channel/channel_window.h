@@ -21,11 +21,11 @@
 #include "channel/pending_answers.h"
 #include "channel/slash_commands.h"
 #include "channel/text_search.h"
-#include "core/channel_info_cache.h"
-#include "core/channel_store.h"
-#include "core/program_unload.h"
-#include "core/signon_state.h"
+#include "core/channels/channel_info_cache.h"
+#include "core/channels/channel_store.h"
+#include "core/session/signon_state.h"
 #include "core/user_port.h"
+#include "frame/program_unload.h"
 
 namespace quorvel {
 

@@ -5,9 +5,9 @@
 
 #include "channel/control_handler.h"
 #include "channel/sender_check.h"
-#include "core/nickname.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/signon.h"
+#include "core/text/nickname.h"
+#include "store/store.h"
 
 namespace quorvel {
 

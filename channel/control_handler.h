@@ -13,7 +13,7 @@
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
 #include "channel/sender_check.h"
-#include "core/signon_state.h"
+#include "core/session/signon_state.h"
 #include "core/user_port.h"
 
 namespace quorvel {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/local_directories.h"
-#include "core/store.h"
+#include "core/settings/local_directories.h"
+#include "store/store.h"
 
 namespace quorvel {
 

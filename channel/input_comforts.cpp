@@ -1,6 +1,6 @@
 #include "channel/input_comforts.h"
 
-#include "core/letter_case.h"
+#include "core/text/letter_case.h"
 
 namespace quorvel {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "channel/control_message.h"
-#include "core/change_sum.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/channels/change_sum.h"
+#include "core/session/signon.h"
+#include "store/store.h"
 
 namespace quorvel {
 

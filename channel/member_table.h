@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "channel/channel_state.h"
-#include "core/signon_state.h"
-#include "core/stamped_cache.h"
-#include "core/store_stat.h"
+#include "core/session/signon_state.h"
+#include "store/stamped_cache.h"
+#include "store/stat.h"
 
 namespace quorvel {
 

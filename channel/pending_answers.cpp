@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/signon.h"
+#include "core/session/signon.h"
 
 namespace quorvel {
 

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "channel/control_message.h"
-#include "core/file_owner.h"
-#include "core/ini.h"
-#include "core/rights.h"
-#include "core/store.h"
+#include "core/session/rights.h"
+#include "core/settings/ini.h"
+#include "store/file_owner.h"
+#include "store/store.h"
 
 namespace quorvel {
 

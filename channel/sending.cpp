@@ -7,8 +7,8 @@
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
 #include "channel/slash_commands.h"
-#include "core/nickname.h"
-#include "core/signon.h"
+#include "core/session/signon.h"
+#include "core/text/nickname.h"
 
 namespace quorvel {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "channel/control_message.h"
-#include "core/letter_case.h"
-#include "core/store.h"
+#include "core/text/letter_case.h"
+#include "store/store.h"
 
 namespace quorvel {
 

@@ -9,7 +9,7 @@
 #include "channel/channel_state.h"
 #include "channel/member_table.h"
 #include "channel/message_area.h"
-#include "core/signon_state.h"
+#include "core/session/signon_state.h"
 #include "core/user_port.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #include "channel/text_search.h"
 
-#include "core/letter_case.h"
+#include "core/text/letter_case.h"
 
 namespace quorvel {
 

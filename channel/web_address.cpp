@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/letter_case.h"
+#include "core/text/letter_case.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #include "core/user_port.h"
 
-#include "core/unsendable_text.h"
+#include "core/text/unsendable_text.h"
 
 namespace quorvel {
 

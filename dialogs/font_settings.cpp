@@ -8,8 +8,8 @@
 
 #include "channel/channel_registry.h"
 #include "channel/channel_window.h"
-#include "core/ini.h"
-#include "core/letter_case.h"
+#include "core/settings/ini.h"
+#include "core/text/letter_case.h"
 
 namespace quorvel {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/font_attributes.h"
-#include "core/store_result.h"
+#include "core/settings/font_attributes.h"
+#include "store/result.h"
 
 namespace quorvel {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/letter_case.h"
-#include "core/password.h"
-#include "core/store.h"
+#include "core/channels/password.h"
+#include "core/text/letter_case.h"
+#include "store/store.h"
 
 namespace quorvel {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/ini.h"
-#include "core/letter_case.h"
-#include "core/rights.h"
-#include "core/store.h"
+#include "core/session/rights.h"
+#include "core/settings/ini.h"
+#include "core/text/letter_case.h"
+#include "store/store.h"
 
 namespace quorvel {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/store_result.h"
 #include "core/user_port.h"
+#include "store/result.h"
 
 namespace quorvel {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "core/channel_store.h"
-#include "core/store.h"
+#include "core/channels/channel_store.h"
 #include "fuzz/fuzz_support.h"
+#include "store/store.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "channel/channel_state.h"
 #include "channel/control_handler.h"
 #include "channel/sender_check.h"
-#include "core/platform.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/platform.h"
+#include "core/session/signon.h"
 #include "fuzz/fuzz_support.h"
+#include "store/store.h"
 
 namespace {
 

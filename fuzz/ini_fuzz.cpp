@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ini.h"
-#include "core/letter_case.h"
+#include "core/settings/ini.h"
+#include "core/text/letter_case.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include "channel/channel_state.h"
 #include "channel/member_table.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/signon.h"
 #include "fuzz/fuzz_support.h"
+#include "store/store.h"
 
 namespace {
 

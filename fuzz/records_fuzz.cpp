@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "core/store.h"
-#include "core/store_tail.h"
 #include "fuzz/fuzz_support.h"
+#include "store/store.h"
+#include "store/tail.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/letter_case.h"
-#include "core/rights.h"
+#include "core/session/rights.h"
+#include "core/text/letter_case.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "core/nickname.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/signon.h"
+#include "core/text/nickname.h"
+#include "store/store.h"
 
 namespace quorvel {
 

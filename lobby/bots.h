@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "core/signon_state.h"
-#include "core/store_result.h"
+#include "core/session/signon_state.h"
 #include "core/user_port.h"
+#include "store/result.h"
 
 namespace quorvel {
 

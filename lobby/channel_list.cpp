@@ -1,8 +1,8 @@
 #include "lobby/channel_list.h"
 
-#include "core/channel_store.h"
-#include "core/store.h"
-#include "core/store_stat.h"
+#include "core/channels/channel_store.h"
+#include "store/stat.h"
+#include "store/store.h"
 
 namespace quorvel {
 

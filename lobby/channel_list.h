@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/change_sum.h"
-#include "core/channel_info_cache.h"
+#include "core/channels/change_sum.h"
+#include "core/channels/channel_info_cache.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
 #include "lobby/lobby_input.h"
 
 #include "channel/control_message.h"
-#include "core/letter_case.h"
-#include "core/nickname.h"
+#include "core/text/letter_case.h"
+#include "core/text/nickname.h"
 
 namespace quorvel {
 

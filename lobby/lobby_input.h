@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channel/channel_host.h"
-#include "core/rights.h"
+#include "core/session/rights.h"
 #include "core/user_port.h"
 #include "lobby/lobby_list.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "channel/control_message.h"
-#include "core/change_sum.h"
-#include "core/store.h"
+#include "core/channels/change_sum.h"
+#include "store/store.h"
 
 namespace quorvel {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/stamped_cache.h"
-#include "core/store_stat.h"
+#include "store/stamped_cache.h"
+#include "store/stat.h"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "channel/channel_window.h"
-#include "core/beep_setting.h"
+#include "core/settings/beep_setting.h"
 #include "lobby/bots.h"
 
 namespace quorvel {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "channel/channel_host.h"
-#include "core/comfort_settings.h"
-#include "core/rights.h"
-#include "core/signon_state.h"
+#include "core/session/rights.h"
+#include "core/session/signon_state.h"
+#include "core/settings/comfort_settings.h"
 #include "core/user_port.h"
-#include "core/window_frame.h"
+#include "frame/window_frame.h"
 
 namespace quorvel {
 

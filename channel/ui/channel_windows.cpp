@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "channel/ui/chat_form.h"
-#include "core/ui/chat_mdi_form.h"
+#include "frame/ui/chat_mdi_form.h"
 
 namespace quorvel {
 

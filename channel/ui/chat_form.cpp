@@ -12,13 +12,13 @@
 
 #include "channel/ui/recv_text_box.h"
 #include "channel/ui/shared_menu_view.h"
-#include "core/store.h"
-#include "core/ui/change_watch.h"
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/shared_menus.h"
+#include "store/change_watch.h"
+#include "store/store.h"
 
 namespace quorvel {
 

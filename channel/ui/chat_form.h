@@ -11,9 +11,9 @@
 #include <string>
 
 #include "channel/channel_window.h"
-#include "core/font_attributes.h"
-#include "core/program_unload.h"
-#include "core/ui/mdi_child.h"
+#include "core/settings/font_attributes.h"
+#include "frame/program_unload.h"
+#include "frame/ui/mdi_child.h"
 #include "lobby/window_layout.h"
 
 class QMenu;

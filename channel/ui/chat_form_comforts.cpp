@@ -15,8 +15,8 @@
 #include "channel/ui/find_form.h"
 #include "channel/ui/recv_text_box.h"
 #include "channel/web_address.h"
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "frame/ui/chat_mdi_form.h"
 
 namespace quorvel {
 

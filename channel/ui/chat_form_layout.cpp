@@ -11,8 +11,8 @@
 #include "channel/ui/chat_form.h"
 #include "channel/ui/recv_text_box.h"
 #include "channel/ui/window_layout_view.h"
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/twip_scale.h"
+#include "frame/ui/chat_mdi_form.h"
 
 namespace quorvel {
 

@@ -7,7 +7,7 @@
 #include "channel/channel_host.h"
 #include "channel/ui/chat_form.h"
 #include "channel/ui/shared_menu_view.h"
-#include "core/ui/chat_mdi_form.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/shared_menus.h"
 
 namespace quorvel {

@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include "core/ui/about_form.h"
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/help_form.h"
+#include "frame/ui/chat_mdi_form.h"
 
 namespace quorvel {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ui/mdi_child.h"
+#include "frame/ui/mdi_child.h"
 #include "lobby/shared_menus.h"
 
 class QAction;

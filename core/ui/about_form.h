@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "core/about_box.h"
-#include "core/signon_state.h"
+#include "core/session/about_box.h"
+#include "core/session/signon_state.h"
 
 class QFrame;
 class QLabel;

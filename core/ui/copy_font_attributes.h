@@ -9,7 +9,7 @@
 #include <QFont>
 #include <cstdint>
 
-#include "core/font_attributes.h"
+#include "core/settings/font_attributes.h"
 
 class QPalette;
 class QWidget;

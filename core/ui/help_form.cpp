@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/help_file.h"
+#include "core/settings/help_file.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twip_scale.h"
 

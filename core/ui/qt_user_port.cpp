@@ -8,10 +8,10 @@
 #include <ctime>
 #include <thread>
 
+#include "core/text/unsendable_text.h"
 #include "core/ui/codec.h"
 #include "core/ui/get_info_form.h"
 #include "core/ui/kick_notice_form.h"
-#include "core/unsendable_text.h"
 
 namespace quorvel {
 

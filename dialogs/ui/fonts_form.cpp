@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "channel/ui/channel_windows.h"
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/twip_scale.h"
+#include "frame/ui/chat_mdi_form.h"
 
 namespace quorvel {
 

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <array>
 
-#include "core/font_attributes.h"
+#include "core/settings/font_attributes.h"
 #include "dialogs/font_settings.h"
 #include "dialogs/ui/qt_font_chooser.h"
 #include "dialogs/ui/qt_font_targets.h"

@@ -2,7 +2,7 @@
 
 #include "channel/ui/channel_windows.h"
 #include "channel/ui/chat_form.h"
-#include "core/ui/chat_mdi_form.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/ui/chan_form.h"
 
 namespace quorvel {

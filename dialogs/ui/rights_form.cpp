@@ -13,9 +13,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
 #include "core/ui/qt_user_port.h"
+#include "frame/ui/chat_mdi_form.h"
 
 namespace quorvel {
 

@@ -17,18 +17,18 @@
 
 #include "channel/ui/shared_menu_view.h"
 #include "channel/ui/window_layout_view.h"
-#include "core/channel_store.h"
-#include "core/store.h"
-#include "core/ui/change_watch.h"
-#include "core/ui/chat_mdi_form.h"
+#include "core/channels/channel_store.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twip_scale.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/lobby_input.h"
 #include "lobby/shared_menus.h"
 #include "lobby/ui/key_cell_delegate.h"
 #include "lobby/window_layout.h"
+#include "store/change_watch.h"
+#include "store/store.h"
 
 namespace quorvel {
 

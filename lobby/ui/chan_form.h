@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "core/font_attributes.h"
-#include "core/program_unload.h"
-#include "core/ui/mdi_child.h"
+#include "core/settings/font_attributes.h"
+#include "frame/program_unload.h"
+#include "frame/ui/mdi_child.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
 

@@ -9,11 +9,11 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "core/ui/change_watch.h"
-#include "core/ui/chat_mdi_form.h"
 #include "core/ui/codec.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/lobby_input.h"
 #include "lobby/ui/chan_form.h"
+#include "store/change_watch.h"
 
 namespace quorvel {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "channel/channel_window.h"
-#include "core/channel_store.h"
-#include "core/signon.h"
+#include "core/channels/channel_store.h"
+#include "core/session/signon.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

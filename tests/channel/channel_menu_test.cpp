@@ -6,7 +6,7 @@
 #include <string>
 
 #include "channel/channel_window.h"
-#include "core/password.h"
+#include "core/channels/password.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

@@ -28,9 +28,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/beep_setting.h"
+#include "core/settings/beep_setting.h"
 #include "tests/channel/channel_fixture.h"
-#include "tests/core/append_probe_text.h"
+#include "tests/store/append_probe_text.h"
 #include "tests/support/number_text.h"
 #include "tests/support/sys_call_filter.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channel/channel_window.h"
-#include "core/password.h"
+#include "core/channels/password.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/child_process.h"
 

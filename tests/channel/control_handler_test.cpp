@@ -10,7 +10,7 @@
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
-#include "core/rights.h"
+#include "core/session/rights.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/channel/obeyed_sender.h"
 #include "tests/support/fake_port.h"

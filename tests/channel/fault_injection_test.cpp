@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "channel/channel_window.h"
-#include "core/channel_store.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/channels/channel_store.h"
+#include "core/session/signon.h"
+#include "store/store.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/sys_call_filter.h"
 

@@ -31,7 +31,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/store.h"
+#include "store/store.h"
 #include "tests/support/number_text.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "channel/channel_window.h"
-#include "core/channel_store.h"
-#include "core/ini.h"
-#include "core/password.h"
-#include "core/store.h"
-#include "core/sys_calls.h"
+#include "core/channels/channel_store.h"
+#include "core/channels/password.h"
+#include "core/settings/ini.h"
+#include "store/store.h"
+#include "store/sys_calls.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/sys_call_filter.h"
 

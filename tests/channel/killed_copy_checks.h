@@ -18,7 +18,7 @@
 
 #include "channel/channel_window.h"
 #include "tests/channel/channel_fixture.h"
-#include "tests/core/append_probe_text.h"
+#include "tests/store/append_probe_text.h"
 #include "tests/support/child_process.h"
 
 namespace quorvel::test {

@@ -17,7 +17,7 @@
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
-#include "core/channel_store.h"
+#include "core/channels/channel_store.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

@@ -10,7 +10,7 @@
 
 #include "channel/control_message.h"
 #include "channel/sender_check.h"
-#include "core/ini.h"
+#include "core/settings/ini.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

@@ -1,11 +1,11 @@
-#include "core/about_box.h"
+#include "core/session/about_box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/signon.h"
+#include "core/session/signon.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"
 

@@ -1,5 +1,5 @@
 // The "Beep on ping" tick as the personal settings file keeps it.
-#include "core/beep_setting.h"
+#include "core/settings/beep_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ini.h"
+#include "core/settings/ini.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {

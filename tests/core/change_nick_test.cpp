@@ -2,8 +2,8 @@
 // the length rules, and what happens when the header cannot be written.
 #include <gtest/gtest.h>
 
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/signon.h"
+#include "store/store.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"
 

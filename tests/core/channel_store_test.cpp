@@ -1,10 +1,10 @@
-#include "core/channel_store.h"
+#include "core/channels/channel_store.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "core/store.h"
+#include "store/store.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"
 

@@ -1,4 +1,4 @@
-#include "core/chat_root_lookup.h"
+#include "core/settings/chat_root_lookup.h"
 
 #include <gtest/gtest.h>
 

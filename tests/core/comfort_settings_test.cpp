@@ -1,4 +1,4 @@
-#include "core/comfort_settings.h"
+#include "core/settings/comfort_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/editing_keys.h"
+#include "core/text/editing_keys.h"
 
 #include <gtest/gtest.h>
 

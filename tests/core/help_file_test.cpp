@@ -1,4 +1,4 @@
-#include "core/help_file.h"
+#include "core/settings/help_file.h"
 
 #include <gtest/gtest.h>
 

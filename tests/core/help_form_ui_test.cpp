@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "core/help_file.h"
+#include "core/settings/help_file.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {

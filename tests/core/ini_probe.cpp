@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ini.h"
+#include "core/settings/ini.h"
 #include "tests/support/number_text.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "core/ini.h"
+#include "core/settings/ini.h"
 
 #include <fcntl.h>
 #include <spawn.h>

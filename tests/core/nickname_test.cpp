@@ -1,4 +1,4 @@
-#include "core/nickname.h"
+#include "core/text/nickname.h"
 
 #include <gtest/gtest.h>
 

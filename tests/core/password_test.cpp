@@ -1,4 +1,4 @@
-#include "core/password.h"
+#include "core/channels/password.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/platform.h"
+#include "core/session/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/rights.h"
+#include "core/session/rights.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/signon.h"
+#include "core/session/signon.h"
 #include "tests/support/fake_port.h"
 
 int main(int argc, char** argv) {

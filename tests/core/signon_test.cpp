@@ -1,4 +1,4 @@
-#include "core/signon.h"
+#include "core/session/signon.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <iostream>
 #include <memory>
 
-#include "core/nickname.h"
-#include "core/store.h"
+#include "core/text/nickname.h"
+#include "store/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"

@@ -1,4 +1,4 @@
-#include "core/unsendable_text.h"
+#include "core/text/unsendable_text.h"
 
 #include <gtest/gtest.h>
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "core/channel_store.h"
-#include "core/ini.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/channels/channel_store.h"
+#include "core/session/signon.h"
+#include "core/settings/ini.h"
+#include "store/store.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ini.h"
+#include "core/settings/ini.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

@@ -28,10 +28,10 @@
 
 #include "channel/ui/channel_windows.h"
 #include "channel/ui/chat_form.h"
-#include "core/ini.h"
-#include "core/signon.h"
-#include "core/ui/chat_mdi_form.h"
+#include "core/session/signon.h"
+#include "core/settings/ini.h"
 #include "core/ui/copy_font_attributes.h"
+#include "frame/ui/chat_mdi_form.h"
 #include "lobby/ui/chan_form.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/password.h"
+#include "core/channels/password.h"
 #include "tests/support/fake_port.h"
 
 namespace quorvel {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/password.h"
+#include "core/channels/password.h"
 #include "dialogs/ui/private_form.h"
 #include "dialogs/ui/qt_member_dialogs.h"
 #include "tests/support/fake_port.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ini.h"
-#include "core/rights.h"
+#include "core/session/rights.h"
+#include "core/settings/ini.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ini.h"
+#include "core/settings/ini.h"
 #include "dialogs/ui/rights_form.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_chat_root.h"

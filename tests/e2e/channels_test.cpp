@@ -4,8 +4,8 @@
 
 #include "channel/channel_window.h"
 #include "channel/control_message.h"
-#include "core/channel_store.h"
-#include "core/signon.h"
+#include "core/channels/channel_store.h"
+#include "core/session/signon.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

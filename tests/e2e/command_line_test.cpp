@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/store.h"
+#include "store/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_chat_root.h"
 

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/channel_store.h"
-#include "core/password.h"
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/channels/channel_store.h"
+#include "core/channels/password.h"
+#include "core/session/signon.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
+#include "store/store.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shared_mounts.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "channel/control_message.h"
-#include "core/nickname.h"
-#include "core/store.h"
+#include "core/text/nickname.h"
+#include "store/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_chat_root.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_calls.h"
 #include "lobby/channel_list.h"
 #include "lobby/lobby_list.h"
+#include "store/sys_calls.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {

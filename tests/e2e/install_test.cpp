@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/help_file.h"
-#include "core/store.h"
+#include "core/settings/help_file.h"
+#include "store/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_chat_root.h"
 

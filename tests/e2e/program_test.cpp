@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/signon.h"
+#include "store/store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "channel/ui/channel_windows.h"
-#include "core/signon.h"
-#include "core/store.h"
-#include "core/ui/chat_mdi_form.h"
+#include "core/session/signon.h"
+#include "frame/ui/chat_mdi_form.h"
+#include "store/store.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"

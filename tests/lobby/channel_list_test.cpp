@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/channel_store.h"
+#include "core/channels/channel_store.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {

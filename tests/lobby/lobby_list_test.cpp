@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/signon.h"
-#include "core/store.h"
+#include "core/session/signon.h"
+#include "store/store.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/temp_chat_root.h"
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/sys_calls.h"
+#include "store/sys_calls.h"
 
 namespace quorvel {
 

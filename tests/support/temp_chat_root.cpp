@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/ini.h"
+#include "core/settings/ini.h"
 
 namespace quorvel::test {
 

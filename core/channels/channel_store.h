@@ -1,0 +1,76 @@
+#pragma once
+
+// A channel is a directory DATA/<nick file name>.CNL holding LONGNAME.ID (one
+// record: the long name) and INFO.ID (topic, scrambled password, then a 16-bit
+// little-endian private flag), beside the members' mailboxes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/user_port.h"
+#include "store/result.h"
+
+namespace quorvel {
+
+inline constexpr const char* kLongNameFile = "LONGNAME.ID";
+inline constexpr const char* kInfoFile = "INFO.ID";
+
+struct ChannelInfo {
+    std::string longName;
+    std::string topic;
+    std::string scrambledPassword;
+    std::int16_t privateFlag = 0;
+};
+
+struct ChannelInfoReading {
+    ChannelInfo info;
+    bool privateFlagRead = false;  // the byte after the second record was there
+    // Another copy held the file at that moment, so its fields say nothing
+    // about the channel (they read as empty).
+    bool longNameHeld = false;
+    bool infoHeld = false;
+};
+
+// What one action changes in INFO.ID; a field without a value keeps what
+// the file holds.
+struct ChannelInfoChange {
+    std::optional<std::string> topic;
+    std::optional<std::string> scrambledPassword;
+    std::optional<std::int16_t> privateFlag;
+};
+
+// Reads both information files of channelDir (relative to dataDir, with or
+// without a trailing backslash). A missing file is created empty, as every
+// reader does; a short one reads as empty fields. Only the first byte of the
+// flag is read (0 to 255).
+ChannelInfoReading ReadChannelInfo(const std::string& dataDir, const std::string& channelDir);
+
+// Rewrites both files atomically from info. Both records and the flag are
+// always written; a field too long for a record keeps its stored value.
+StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                            const ChannelInfo& info);
+
+// Applies one member's change to INFO.ID: under the file's rewrite lock it
+// reads what is there now, changes only the fields of change and writes the
+// file back atomically, every other byte as it was. So two members changing
+// different fields at the same moment both keep their change. Writes
+// nothing and gives kSharingViolation while another copy holds the file,
+// EMSGSIZE for a field too long for its record.
+StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
+                            const ChannelInfoChange& change);
+
+// Opens a channel window; the program's main window implements it.
+class ChannelWindowOpener {
+  public:
+    virtual ~ChannelWindowOpener() = default;
+    virtual void OpenChannelWindow(const std::string& channelDir) = 0;
+};
+
+// Creates the channel when needed and opens a window on it. dirName may be
+// empty: then longName (trimmed, or asked for) gives it, and both variables
+// receive what was used. Returns false when nothing was opened.
+bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
+                 UserPort& port, ChannelWindowOpener& opener);
+
+}  // namespace quorvel

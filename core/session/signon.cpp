@@ -1,0 +1,207 @@
+#include "core/session/signon.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "core/session/rights.h"
+#include "core/settings/chat_root_lookup.h"
+#include "core/settings/ini.h"
+#include "core/text/letter_case.h"
+#include "core/text/nickname.h"
+#include "store/file_identity.h"
+#include "store/store.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::size_t kLoginFilePrefix = 8;
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+std::string WithSeparator(std::string path) {
+    if (!EndsWithSeparator(path)) path += '/';
+    return path;
+}
+
+std::string LowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool HasDataDirectory(const std::string& chatRoot) { return DirectoryExists(chatRoot + "DATA"); }
+
+// Finds the chat root with its DATA directory, asking the person until one is
+// given that holds it. False when the person cancels.
+bool FindChatRoot(std::string& chatRoot, UserPort& port) {
+    while (!HasDataDirectory(chatRoot)) {
+        // Offered as this system writes paths: the backslash that settings
+        // files use means nothing to a person here.
+        auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
+                                   "Quorvel - Data Directory", NativePath(chatRoot), std::nullopt);
+        if (!answer) return false;
+        chatRoot = WithSeparator(*answer);
+        if (!HasDataDirectory(chatRoot)) {
+            port.ShowMessage("The chat data files cannot be found in that directory",
+                             "Quorvel - Invalid Directory", MessageIcon::Critical,
+                             MessageButtons::Ok);
+        }
+    }
+    return true;
+}
+
+std::string LoginNameOf(const std::string& userName) {
+    return userName.substr(0, userName.find('.'));
+}
+
+}  // namespace
+
+std::string ProgramDirectoryForm(const std::string& programDir) {
+    std::string dir = WithSeparator(programDir);
+    std::string lowered = LowerAscii(dir);
+    // Lower case names the same directory only where the file system ignores
+    // case; elsewhere it would name one that does not exist.
+    if (lowered != dir && SameFile(lowered, dir)) return lowered;
+    return dir;
+}
+
+std::string ChatRootFromSettings(const std::string& programDir) {
+    std::string root = ReadIni("Access", "Directory", programDir, programDir + "Quorvel.Ini");
+    std::string native = NativePath(root);
+    // A relative Directory belongs to the installation beside it, not to
+    // whatever directory the program happened to be started from.
+    if (!IsAbsolutePath(native)) root = programDir + root;
+    if (!EndsWithSeparator(root)) root += '\\';
+    return root;
+}
+
+SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
+    state = SignOnState{};
+    state.platformLabel = inputs.platform.label;
+    state.programDir = ProgramDirectoryForm(inputs.programDir);
+
+    std::string chatRoot = LocateChatRoot(state.programDir, inputs.configDirs);
+    if (!FindChatRoot(chatRoot, port)) return SignOnOutcome::Cancelled;
+    state.chatRoot = WithSeparator(NativePath(chatRoot));
+    state.dataDir = WithSeparator(NativePath(state.chatRoot + "DATA"));
+
+    NetUser user = inputs.platform.netUserName ? inputs.platform.netUserName() : NetUser{};
+    state.userName = user.name;
+    state.networkType = user.networkType.empty() ? "Default" : user.networkType;
+    state.loginName = LoginNameOf(state.userName);
+    state.adminFile = NativePath(state.dataDir + "..\\QUORVEL.INI");
+    state.personalSettingsFile =
+        state.dataDir + UpperCase1252(state.loginName.substr(0, kLoginFilePrefix)) + ".INI";
+
+    RightsReading reading = ReadUserRights(state.loginName, state.adminFile);
+    if (reading.banned) {
+        port.ShowMessage(
+            "You are currently banned from chat, please contant your chat administrator.",
+            "Quorvel - You are banned", MessageIcon::Exclamation, MessageButtons::Ok);
+        return SignOnOutcome::Banned;
+    }
+    state.rights = reading.rights;
+    state.rightsText = reading.rightsText;
+
+    std::string proposal = inputs.commandLine;
+    // The claim is held in the sign-on state from the moment it succeeds, so
+    // whoever ends the program meanwhile can see that a name is held.
+    FileHandle& claim = state.personalMailbox;
+    for (;;) {
+        auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
+        if (!nickname) return SignOnOutcome::Cancelled;
+        std::string mailboxName = NickFileName(*nickname) + ".CMM";
+        // A file of our own, made afresh: only then is nobody else able to
+        // write it, and so to show presence in our name.
+        const StoreResult claimError =
+            ClaimFreshFile(DataPath{state.dataDir, mailboxName}, FreshAccess::OwnerOnly, claim);
+        if (DataDirectoryRefusesWrites(claimError)) {
+            // No other nickname would fare better, so asking for one again
+            // would only loop.
+            port.ShowMessage(
+                "The chat directory cannot be written to, so you cannot sign on. Please ask "
+                "your chat administrator for write access.",
+                "Quorvel - Data Directory", MessageIcon::Critical, MessageButtons::Ok);
+            return SignOnOutcome::Failed;
+        }
+        if (claimError != kOk) {
+            // The prompt offers the command line again, not the refused name.
+            port.ShowMessage("That nickname is not available, try another one",
+                             "Quorvel - Nickname too similar", MessageIcon::Critical,
+                             MessageButtons::Ok);
+            proposal.clear();
+            continue;
+        }
+        state.nickname = *nickname;
+        state.personalMailboxName = mailboxName;
+        break;
+    }
+
+    const bool joinLogged =
+        AppendJoinLog(state.dataDir, JoinLogLine(state, port.LocalTime()), port) == kOk;
+    if (!joinLogged) {
+        port.ShowMessage("Your sign-on could not be written to the join log.", "Quorvel - Join Log",
+                         MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+    state.userName += " (" + state.platformLabel + ")";
+
+    // The claim turns into the shared hold without ever letting go of the
+    // file, so no other copy can take the name in between. The presence
+    // lock is what makes the orders of this copy believed.
+    StoreResult held = state.personalMailbox.downgradeToShared();
+    if (held == kOk) held = state.personalMailbox.holdPresence();
+    if (held == kOk) held = RewriteMailboxHeader(state).error;
+    if (held != kOk) {
+        state.personalMailbox.close();
+        // The join line is in the log already; without its quit line the
+        // log would have this user signed on for good (a full disk takes a
+        // line of the log's last block and refuses the header's new one).
+        if (joinLogged &&
+            AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port) != kOk) {
+            // Nothing more can be done about the log here.
+        }
+        if (DeleteFile(DataPath{state.dataDir, state.personalMailboxName}) != kOk) {
+            // Released, the file is nobody's claim: the next sign-on under
+            // this name takes it over and writes its own header.
+        }
+        // A full disk is no reason to try again at once: the person is told
+        // what stands in the way.
+        const bool full = held == ENOSPC || held == EDQUOT;
+        port.ShowMessage(full ? "The disk of the chat directory is full, so your nickname could "
+                                "not be held. Please ask your chat administrator to make room, "
+                                "then start the chat again."
+                              : "Your nickname could not be held, please start the chat again.",
+                         "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+        return SignOnOutcome::Failed;
+    }
+    state.signedOn = true;
+    return SignOnOutcome::SignedOn;
+}
+
+bool DataDirectoryRefusesWrites(StoreResult claimError) {
+    // A name held by another copy is a sharing violation; these say the file
+    // system will not let this account write there at all.
+    return claimError == EACCES || claimError == EROFS || claimError == EPERM;
+}
+
+HeaderRewrite RewriteMailboxHeader(SignOnState& state) {
+    FileHandle& mailbox = state.personalMailbox;
+    if (!mailbox.isOpen()) return {EBADF};
+    if (state.userName.size() > kMaxRecordText || state.nickname.size() > kMaxRecordText) {
+        return {EMSGSIZE};
+    }
+    // Both records in one write, flushed where other machines read the file,
+    // so the lobby and the member lists of every copy see the new header.
+    std::string header;
+    for (const std::string* text : {&state.userName, &state.nickname}) {
+        header += static_cast<char>(static_cast<unsigned char>(text->size()));
+        header += *text;
+    }
+    return {mailbox.rewriteFromStart(header)};
+}
+
+}  // namespace quorvel
