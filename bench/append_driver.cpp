@@ -89,8 +89,10 @@ int Race(const std::string& dataA, const std::string& dataB, const std::string& 
                 }
             }
             const std::string count = std::to_string(delivered) + "\n";
-            static_cast<void>(write(done[1], count.data(), count.size()));
-            _exit(0);
+            // A count that cannot reach the parent would read as nothing delivered.
+            _exit(write(done[1], count.data(), count.size()) == static_cast<ssize_t>(count.size())
+                      ? 0
+                      : 1);
         }
         children.push_back(child);
     }

@@ -174,7 +174,8 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
             pollfd wait{fd, POLLIN, 0};
             if (poll(&wait, 1, 2) > 0) {
                 std::array<char, 4096> events{};
-                static_cast<void>(read(fd, events.data(), events.size()));
+                // Only drained: the size below says whether the answer came.
+                [[maybe_unused]] const ssize_t drained = read(fd, events.data(), events.size());
             }
             if (ServerSize(replyFile) > before.st_size) break;
             if (NowUs() - start > 5000000) return 2;

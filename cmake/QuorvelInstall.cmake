@@ -43,9 +43,27 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Debian wants both with every package: the copyright of what it holds,
+# and its changelog, compressed (a native package keeps it as changelog.gz).
+set(QUORVEL_PACKAGE_CONTACT "Quorvel maintainers <maintainers@quorvel.org>" CACHE STRING
+    "Who answers for the package: its Maintainer field and changelog signature")
+# The changelog's date in the form Debian reads, from the release day.
+execute_process(COMMAND date -u -R -d "${QUORVEL_RELEASE_DATE} 12:00"
+                OUTPUT_VARIABLE QUORVEL_RELEASE_STAMP OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
+configure_file(${install_sources}/changelog.in ${PROJECT_BINARY_DIR}/install/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/install/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${PROJECT_BINARY_DIR}/install/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/install/changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/install/changelog.gz)
+install(FILES ${install_sources}/copyright ${PROJECT_BINARY_DIR}/install/changelog.gz
+        DESTINATION ${doc_dir})
+
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Quorvel")
-set(CPACK_PACKAGE_CONTACT "Quorvel maintainers <quorvel@localhost>")
+set(CPACK_PACKAGE_CONTACT "${QUORVEL_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chat on a local network through a shared directory")
 # The package's long description; CPack puts the summary above it.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

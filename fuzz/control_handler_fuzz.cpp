@@ -89,9 +89,12 @@ struct Root {
             boxes.emplace_back(data + box, 0);
         }
         // Links planted by somebody on the share, towards a file of ours.
-        symlink("../../OUTSIDE/VICTIM.CMM", (data + "GENERAL.CNL/LINK.CMM").c_str());
-        symlink("../OUTSIDE/VICTIM.CMM", (data + "LINK.CMM").c_str());
-        symlink("../OUTSIDE", (data + "OUT.CNL").c_str());
+        // A fixture without them would fuzz nothing of what they are for.
+        for (const auto& [target, link] :
+             {std::pair{"../../OUTSIDE/VICTIM.CMM", "GENERAL.CNL/LINK.CMM"},
+              std::pair{"../OUTSIDE/VICTIM.CMM", "LINK.CMM"}, std::pair{"../OUTSIDE", "OUT.CNL"}}) {
+            if (symlink(target, (data + link).c_str()) != 0) std::abort();
+        }
 
         state.dataDir = data;
         state.adminFile = root + "QUORVEL.INI";
