@@ -118,10 +118,6 @@ std::vector<MenuTitleState> LoadMenuTree(MenuWindowKind kind, const UserRights& 
 // arrangements.
 std::vector<MenuItemState> WindowListItems(const std::vector<FrameChild>& children);
 
-// The channel list window lives from sign-on to sign-off: its own close box
-// and control menu are refused, the main window's unload goes through.
-[[nodiscard]] inline bool ChannelListAllowsClose(bool programUnloading) { return programUnloading; }
-
 // What the window itself still has to do after a click: close, or open one
 // of the windows the engine knows nothing of.
 enum class MenuClick {

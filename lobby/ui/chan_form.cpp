@@ -349,9 +349,10 @@ void ChanForm::LayoutListWindow() {
 }
 
 void ChanForm::closeEvent(QCloseEvent* event) {
-    // Its own close box and control menu cannot close it; only the main
-    // window's unload can.
-    if (!ChannelListAllowsClose(m_main.IsUnloading())) {
+    // Its own close box and control menu cannot close it: the window lives
+    // from sign-on to sign-off, and the person signs off by closing the main
+    // window, whose unload alone closes it.
+    if (!m_main.IsUnloading()) {
         event->ignore();
         return;
     }

@@ -648,10 +648,5 @@ TEST_F(SharedMenusTest, EditUserRightsAsksForTheEditorOnlyForASupervisor) {
     EXPECT_TRUE(frame.calls.empty());
 }
 
-TEST(ChannelListCloseTest, OnlyTheMainWindowsUnloadClosesIt) {
-    EXPECT_FALSE(ChannelListAllowsClose(false));
-    EXPECT_TRUE(ChannelListAllowsClose(true));
-}
-
 }  // namespace
 }  // namespace quorvel
