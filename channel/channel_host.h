@@ -1,20 +1,20 @@
 #pragma once
 
 // What a channel window asks of the program around it: the registry of the
-// open channel windows, which the main window keeps.
+// open channel windows, which the main window keeps. The nickname change is
+// the shared menus' too, so it is theirs (MenuHost).
 
 #include <string>
 
 #include "channel/member_dialogs.h"
+#include "frame/menu_host.h"
 
 namespace quorvel {
 
 class ChannelWindow;
 
-class ChannelHost {
+class ChannelHost : public MenuHost {
   public:
-    virtual ~ChannelHost() = default;
-
     // Every window reports its loading and its unloading, so that the host
     // knows the loaded windows in the order they were loaded.
     virtual void WindowLoaded(ChannelWindow& window) = 0;
@@ -27,11 +27,6 @@ class ChannelHost {
 
     // "/JOIN ": join or create the channel of that long name (empty: ask).
     virtual void JoinChannelByName(const std::string& longName) = 0;
-
-    // "/NICK " and "Change Nick...": the user's own nickname change (empty
-    // proposal: ask). The host runs ChangeNick and hands the old nickname to
-    // every open channel window through SetPendingRenameFrom.
-    virtual void ChangeNickname(const std::string& proposal) = 0;
 
     // The kick and withhold dialogs the User menu opens.
     virtual MemberDialogs& Dialogs() = 0;

@@ -11,12 +11,12 @@
 #include <QTimer>
 
 #include "channel/ui/recv_text_box.h"
-#include "channel/ui/shared_menu_view.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
+#include "frame/shared_menus.h"
 #include "frame/ui/chat_mdi_form.h"
-#include "lobby/shared_menus.h"
+#include "frame/ui/shared_menu_view.h"
 #include "store/change_watch.h"
 #include "store/store.h"
 

@@ -14,7 +14,7 @@
 #include "core/settings/font_attributes.h"
 #include "frame/program_unload.h"
 #include "frame/ui/mdi_child.h"
-#include "lobby/window_layout.h"
+#include "frame/window_layout.h"
 
 class QMenu;
 class QTextCursor;
@@ -31,6 +31,7 @@ class ChannelHost;
 class ChatMDIForm;
 class FindForm;
 class RecvTextBox;
+enum class MenuCommand;
 class SharedMenus;
 class SharedMenuView;
 
@@ -101,7 +102,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void ApplyLayout(const ChannelWindowLayout& layout, WindowShow show);
     bool HandleLayoutEvent(QObject* watched, QEvent* event);
     void BuildMenus();
-    void MenuClicked(const std::string& menu, int index);
+    void MenuClicked(MenuCommand command, int windowNumber);
     void StartTimers();
     void WatchChannelFiles();
     void StopTimers();

@@ -10,9 +10,9 @@
 
 #include "channel/ui/chat_form.h"
 #include "channel/ui/recv_text_box.h"
-#include "channel/ui/window_layout_view.h"
 #include "core/ui/twip_scale.h"
 #include "frame/ui/chat_mdi_form.h"
+#include "frame/ui/window_layout_view.h"
 
 namespace quorvel {
 

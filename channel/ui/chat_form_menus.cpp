@@ -5,18 +5,20 @@
 #include <QMenu>
 
 #include "channel/channel_host.h"
+#include "channel/channel_window_menus.h"
 #include "channel/ui/chat_form.h"
-#include "channel/ui/shared_menu_view.h"
+#include "frame/shared_menus.h"
 #include "frame/ui/chat_mdi_form.h"
-#include "lobby/shared_menus.h"
+#include "frame/ui/shared_menu_view.h"
 
 namespace quorvel {
 
 void ChatForm::BuildMenus() {
-    m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, m_window.get());
+    m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, MenusOf(*m_window));
     m_menus->AttachComforts(m_main.Comforts());
     m_menuView = std::make_unique<SharedMenuView>(
-        *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
+        *m_menus, *this,
+        [this](MenuCommand command, int windowNumber) { MenuClicked(command, windowNumber); });
     m_menus->AttachBots(m_main.Port());
 }
 
@@ -24,13 +26,13 @@ void ChatForm::FillMenus(const MenuSet& menus) {
     if (m_menuView) m_menuView->Fill(menus);
 }
 
-void ChatForm::MenuClicked(const std::string& menu, int index) {
+void ChatForm::MenuClicked(MenuCommand command, int windowNumber) {
     MenuClick outcome = MenuClick::Done;
     {
         // A click may open a modal or close the whole program; the window
         // stays until the engine has returned.
         EngineCall call(*this);
-        outcome = m_menus->Click(menu, index);
+        outcome = m_menus->Click(command, windowNumber);
         // The about box is modal: its event loop runs inside this call too.
         static_cast<void>(ShowWindowOfClick(outcome, *this, m_main.State()));
         m_menuView->Redraw();
@@ -43,10 +45,7 @@ void ChatForm::MenuClicked(const std::string& menu, int index) {
 void ChatForm::PopUp(QMenu* menu) {
     // Only while this window's items are the ones the bar shows; the menu
     // refreshes itself on opening as the bar's does.
-    if (menu == nullptr || !m_menuView ||
-        !m_main.Menus().file->actions().contains(m_menuView->Action("mnuFile", 0))) {
-        return;
-    }
+    if (menu == nullptr || !m_menuView || !m_menuView->InBar()) return;
     menu->popup(QCursor::pos());
 }
 

@@ -97,7 +97,6 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     ComfortSettings& Comforts() { return m_comforts; }
     static std::string HistoryDirectory();
     void Notify(const std::string& title, const std::string& text);
-    QSystemTrayIcon* Tray() const { return m_tray; }
     // The frame is in front of the person and child is its active window.
     bool IsInFront(const QMdiSubWindow* child) const;
     // A child window's unread mark went up or down: the main window's title

@@ -15,18 +15,18 @@
 #include <algorithm>
 #include <optional>
 
-#include "channel/ui/shared_menu_view.h"
-#include "channel/ui/window_layout_view.h"
 #include "core/channels/channel_store.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twip_scale.h"
+#include "frame/shared_menus.h"
 #include "frame/ui/chat_mdi_form.h"
+#include "frame/ui/shared_menu_view.h"
+#include "frame/ui/window_layout_view.h"
+#include "frame/window_layout.h"
 #include "lobby/lobby_input.h"
-#include "lobby/shared_menus.h"
 #include "lobby/ui/key_cell_delegate.h"
-#include "lobby/window_layout.h"
 #include "store/change_watch.h"
 #include "store/store.h"
 
@@ -163,7 +163,8 @@ void ChanForm::BuildMenus() {
     m_menus = std::make_unique<SharedMenus>(m_main.State(), m_host, m_main, nullptr);
     m_menus->AttachComforts(m_main.Comforts());
     m_menuView = std::make_unique<SharedMenuView>(
-        *m_menus, *this, [this](const std::string& menu, int index) { MenuClicked(menu, index); });
+        *m_menus, *this,
+        [this](MenuCommand command, int windowNumber) { MenuClicked(command, windowNumber); });
     m_menus->AttachBots(m_main.Port(), [this]() -> std::optional<std::string> {
         const LobbyEntry* entry = m_lobby.EntryOfItem(SelectedLobbyItem());
         if (entry == nullptr) return std::nullopt;
@@ -171,17 +172,15 @@ void ChanForm::BuildMenus() {
     });
 }
 
-void ChanForm::MenuClicked(const std::string& menu, int index) {
+void ChanForm::MenuClicked(MenuCommand command, int windowNumber) {
     // A prompt a click opens runs a nested event loop, in which the program
     // may be ended and this window deleted.
     QPointer<ChanForm> stillThere(this);
-    const MenuItemState* item = m_menus->Item(menu, index);
-    if (menu == "mnuUser" && index == 0 && item != nullptr && item->enabled) {
-        // Whois looks at the lobby list, which only this window has.
+    // This window has no channel that a click could close.
+    const MenuClick outcome = m_menus->Click(command, windowNumber);
+    if (outcome == MenuClick::WhoisLobbySelection) {
         WhoisSelected(m_lobby, SelectedLobbyItem(), m_main.State().rights, m_main.Port());
     } else {
-        // This window has no channel that a click could close.
-        const MenuClick outcome = m_menus->Click(menu, index);
         static_cast<void>(ShowWindowOfClick(outcome, *this, m_main.State()));
     }
     if (!stillThere.isNull()) m_menuView->Redraw();
@@ -350,9 +349,10 @@ void ChanForm::LayoutListWindow() {
 }
 
 void ChanForm::closeEvent(QCloseEvent* event) {
-    // Its own close box and control menu cannot close it; only the main
-    // window's unload can.
-    if (!ChannelListAllowsClose(m_main.IsUnloading())) {
+    // Its own close box and control menu cannot close it: the window lives
+    // from sign-on to sign-off, and the person signs off by closing the main
+    // window, whose unload alone closes it.
+    if (!m_main.IsUnloading()) {
         event->ignore();
         return;
     }

@@ -26,6 +26,7 @@ namespace quorvel {
 class ChangeWatch;
 class ChannelHost;
 class ChatMDIForm;
+enum class MenuCommand;
 class SharedMenus;
 class SharedMenuView;
 
@@ -78,7 +79,7 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void BuildWidgets();
     void BuildLobbyList();
     void BuildMenus();
-    void MenuClicked(const std::string& menu, int index);
+    void MenuClicked(MenuCommand command, int windowNumber);
     bool HandleLobbyListEvent(QEvent* event);
     void FitLobbyColumns();
     // False when the line stays for the person to mend.

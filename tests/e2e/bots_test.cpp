@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "channel/channel_window.h"
-#include "lobby/bots.h"
+#include "channel/channel_window_menus.h"
+#include "core/channels/bots.h"
+#include "frame/shared_menus.h"
 #include "lobby/lobby_input.h"
 #include "lobby/lobby_list.h"
-#include "lobby/shared_menus.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {
@@ -47,15 +48,15 @@ class BotsEndToEndTest : public ChannelTest {
         return names;
     }
     void AddFromChannel(Copy& copy, ChannelWindow& window, const std::string& name) {
-        SharedMenus menus(copy.state, copy.host, frame, &window);
+        SharedMenus menus(copy.state, copy.host, frame, MenusOf(window));
         menus.AttachBots(copy.port);
         copy.port.textAnswers.emplace_back(name);
-        static_cast<void>(menus.Click("mnuBot", 0));
+        static_cast<void>(menus.Click(MenuCommand::AddBot));
     }
     void DeleteFromLobby(Copy& copy, const std::string& mailboxName) {
         SharedMenus menus(copy.state, copy.host, frame, nullptr);
         menus.AttachBots(copy.port, [mailboxName] { return std::optional(mailboxName); });
-        static_cast<void>(menus.Click("mnuBot", 1));
+        static_cast<void>(menus.Click(MenuCommand::DeleteBot));
     }
 };
 
@@ -123,7 +124,7 @@ TEST_F(BotsEndToEndTest, AHeaderBeingWrittenIsSkippedByTheLobbyScan) {
     SharedMenus menus(ann.state, ann.host, frame, nullptr);
     menus.AttachBots(ann.port);
     ann.port.textAnswers.emplace_back("Robo");
-    static_cast<void>(menus.Click("mnuBot", 0));
+    static_cast<void>(menus.Click(MenuCommand::AddBot));
     ASSERT_EQ(LobbyOf(bob), (Names{"Ann", "Bob", "Robo"}));
 
     FileHandle writing;

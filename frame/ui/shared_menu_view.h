@@ -1,10 +1,10 @@
 #pragma once
 
 // Draws the shared menus of one child window from the engine's states and
-// hands every click back by array name and index. The actions belong to the
-// child window and are named after their array and index ("mnuUser_2"), so
-// they can be found by name; they are put into the main window's six menus
-// while the child is active.
+// hands every click back by the item's command. The actions belong to the
+// child window and are named after their control array and place
+// ("mnuUser_2"), so they can be found by name; they are put into the main
+// window's six menus while the child is active.
 
 #include <QMetaObject>
 #include <QObject>
@@ -12,11 +12,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "frame/shared_menus.h"
 #include "frame/ui/mdi_child.h"
-#include "lobby/shared_menus.h"
 
 class QAction;
 class QMenu;
@@ -30,7 +29,8 @@ bool ShowWindowOfClick(MenuClick click, QWidget& owner, const SignOnState& state
 
 class SharedMenuView {
   public:
-    using ClickHandler = std::function<void(const std::string& menu, int index)>;
+    // windowNumber: the window list entry's number, for ActivateWindow.
+    using ClickHandler = std::function<void(MenuCommand command, int windowNumber)>;
 
     // owner is the child window; it owns every action and submenu made here.
     SharedMenuView(SharedMenus& menus, QWidget& owner, ClickHandler onClick);
@@ -44,19 +44,21 @@ class SharedMenuView {
     // Draws the engine's states again.
     void Redraw();
 
-    QAction* Action(const std::string& menu, int index) const;
+    // True while the bar's menus hold this window's items.
+    bool InBar() const;
 
   private:
     QAction* MakeAction(const MenuItemState& item);
+    QAction* Action(const MenuItemState& item) const;
     static void Apply(QAction& action, const MenuItemState& item);
     void RedrawWindowList();
-    bool InBar() const;
     QMenu* BarMenu(int barIndex) const;
 
     SharedMenus& m_menus;
     QWidget& m_owner;
     ClickHandler m_onClick;
-    std::map<std::pair<std::string, int>, QAction*> m_actions;
+    // Every item's action but the window list's, by its name.
+    std::map<QString, QAction*> m_actions;
     // The list's entries hang below a holder of their own: they are remade
     // while the window is being shown, which walks the window's children.
     QObject* m_windowListOwner = nullptr;

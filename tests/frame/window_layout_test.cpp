@@ -1,4 +1,4 @@
-#include "lobby/window_layout.h"
+#include "frame/window_layout.h"
 
 #include <gtest/gtest.h>
 

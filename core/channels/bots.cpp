@@ -1,4 +1,4 @@
-#include "lobby/bots.h"
+#include "core/channels/bots.h"
 
 #include <cerrno>
 

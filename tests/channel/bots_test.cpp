@@ -1,6 +1,6 @@
 // Adding and deleting bots through the Bots submenu of both kinds of window:
 // the exact files a bot is made of, and what is refused or left alone.
-#include "lobby/bots.h"
+#include "core/channels/bots.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "channel/channel_window.h"
-#include "lobby/shared_menus.h"
+#include "channel/channel_window_menus.h"
+#include "frame/shared_menus.h"
 #include "tests/channel/channel_fixture.h"
 
 namespace quorvel {
@@ -51,17 +52,17 @@ class BotsTest : public ChannelTest {
     NoFrame frame;
 
     // Chooses an item of the Bots submenu as the channel list window does.
-    void ClickInChannelList(Copy& copy, int index,
+    void ClickInChannelList(Copy& copy, MenuCommand command,
                             const std::optional<std::string>& lobbySelection = std::nullopt) {
         SharedMenus menus(copy.state, copy.host, frame, nullptr);
         menus.AttachBots(copy.port, [lobbySelection] { return lobbySelection; });
-        static_cast<void>(menus.Click("mnuBot", index));
+        static_cast<void>(menus.Click(command));
     }
     // ... and as a channel window does.
-    void ClickInChannel(Copy& copy, ChannelWindow& window, int index) {
-        SharedMenus menus(copy.state, copy.host, frame, &window);
+    void ClickInChannel(Copy& copy, ChannelWindow& window, MenuCommand command) {
+        SharedMenus menus(copy.state, copy.host, frame, MenusOf(window));
         menus.AttachBots(copy.port);
-        static_cast<void>(menus.Click("mnuBot", index));
+        static_cast<void>(menus.Click(command));
     }
 };
 
@@ -90,9 +91,9 @@ TEST_P(AddBotTest, WritesExactlyTheBotsFiles) {
 
     ann.port.textAnswers.push_back(c.answer);
     if (c.fromChannel) {
-        ClickInChannel(ann, window, 0);
+        ClickInChannel(ann, window, MenuCommand::AddBot);
     } else {
-        ClickInChannelList(ann, 0);
+        ClickInChannelList(ann, MenuCommand::AddBot);
     }
 
     auto expected = before;
@@ -162,9 +163,9 @@ TEST_P(AddBotLengthTest, NameTooLongLeavesEveryFileAsItWas) {
     ann.port.textAnswers.emplace_back(typed);
 
     if (c.fromChannel) {
-        ClickInChannel(ann, window, 0);
+        ClickInChannel(ann, window, MenuCommand::AddBot);
     } else {
-        ClickInChannelList(ann, 0);
+        ClickInChannelList(ann, MenuCommand::AddBot);
     }
 
     if (c.added) {
@@ -190,7 +191,7 @@ TEST_F(BotsTest, AnOlderBotOrADeadCopysMailboxIsTakenOver) {
     test::WriteBytes(chat.data("ROBO.CMM"), Records({"old user", "Robo", "and what was sent"}));
     Copy& ann = SignOnAs("Ann", "ann", kManageBots);
     ann.port.textAnswers.emplace_back("Robo");
-    ClickInChannelList(ann, 0);
+    ClickInChannelList(ann, MenuCommand::AddBot);
     EXPECT_EQ(DataBytes("ROBO.CMM"), Records({"bot: ann (Win32)", "Robo"}));
     EXPECT_TRUE(ann.port.messages.empty());
 }
@@ -209,7 +210,7 @@ TEST_F(BotsTest, AChannelMailboxHeldByAnotherCopyIsTold) {
     ASSERT_TRUE(WriteRecord(held, "for the old one"));
 
     ann.port.textAnswers.emplace_back("Robo");
-    ClickInChannel(ann, window, 0);
+    ClickInChannel(ann, window, MenuCommand::AddBot);
 
     ASSERT_EQ(ann.port.messages.size(), 1U);
     EXPECT_EQ(ann.port.messages[0].text, "The bot could not join the channel, try again");
@@ -235,17 +236,17 @@ TEST_F(BotsTest, DeletingFromTheLobbyTakesOnlyWhatNobodyHolds) {
     Copy& bob = SignOnAs("Bob", "bob");
     bob.Open(general);
     ann.port.textAnswers.emplace_back("Robo");
-    ClickInChannel(ann, ann.Open(general), 0);
+    ClickInChannel(ann, ann.Open(general), MenuCommand::AddBot);
     const auto withBot = Snapshot(chat.dataDir());
 
     // A signed-on user's entry: nothing happens and nothing is shown.
-    ClickInChannelList(ann, 1, "BOB.CMM");
-    ClickInChannelList(ann, 1, "ANN.CMM");
-    ClickInChannelList(ann, 1, std::nullopt);
+    ClickInChannelList(ann, MenuCommand::DeleteBot, "BOB.CMM");
+    ClickInChannelList(ann, MenuCommand::DeleteBot, "ANN.CMM");
+    ClickInChannelList(ann, MenuCommand::DeleteBot, std::nullopt);
     EXPECT_EQ(Snapshot(chat.dataDir()), withBot);
 
     // The bot's header goes; its member mailbox stays in the channel.
-    ClickInChannelList(ann, 1, "ROBO.CMM");
+    ClickInChannelList(ann, MenuCommand::DeleteBot, "ROBO.CMM");
     auto expected = withBot;
     expected.erase("ROBO.CMM");
     EXPECT_EQ(Snapshot(chat.dataDir()), expected);
@@ -259,7 +260,7 @@ TEST_F(BotsTest, DeletingFromAChannelTakesOnlyTheBotsMemberMailbox) {
     bob.Open(general);
     ChannelWindow& window = ann.Open(general);
     ann.port.textAnswers.emplace_back("Robo");
-    ClickInChannel(ann, window, 0);
+    ClickInChannel(ann, window, MenuCommand::AddBot);
     window.NamesTick();
     ASSERT_EQ(window.members().items().size(), 3U);
     ASSERT_EQ(window.members().items()[1].text, "Bob");
@@ -269,12 +270,12 @@ TEST_F(BotsTest, DeletingFromAChannelTakesOnlyTheBotsMemberMailbox) {
     // "Everybody" is the user himself and Bob is joined: both are held.
     for (int item : {0, 1}) {
         window.members().SetSelectedIndex(item);
-        ClickInChannel(ann, window, 1);
+        ClickInChannel(ann, window, MenuCommand::DeleteBot);
         EXPECT_EQ(Snapshot(chat.dataDir()), withBot) << item;
     }
 
     window.members().SetSelectedIndex(2);
-    ClickInChannel(ann, window, 1);
+    ClickInChannel(ann, window, MenuCommand::DeleteBot);
     auto expected = withBot;
     expected.erase("GENERAL.CNL/ROBO.CMM");
     EXPECT_EQ(Snapshot(chat.dataDir()), expected);
@@ -285,7 +286,7 @@ TEST_F(BotsTest, WithoutTheRightNothingIsDeleted) {
     test::WriteBytes(chat.data("ROBO.CMM"), Records({"bot: x (Win32)", "Robo"}));
     Copy& ann = SignOnAs("Ann", "ann");
     const auto before = Snapshot(chat.dataDir());
-    ClickInChannelList(ann, 1, "ROBO.CMM");
+    ClickInChannelList(ann, MenuCommand::DeleteBot, "ROBO.CMM");
     EXPECT_EQ(Snapshot(chat.dataDir()), before);
     EXPECT_EQ(DeleteBot(ann.state, std::string("ROBO.CMM")), EPERM);
 }

@@ -1,4 +1,4 @@
-#include "channel/ui/window_layout_view.h"
+#include "frame/ui/window_layout_view.h"
 
 #include <QMdiSubWindow>
 

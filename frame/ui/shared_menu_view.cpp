@@ -1,4 +1,4 @@
-#include "channel/ui/shared_menu_view.h"
+#include "frame/ui/shared_menu_view.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -14,8 +14,8 @@ namespace quorvel {
 
 namespace {
 
-QString ActionName(const std::string& menu, int index) {
-    return QString::fromStdString(menu) + "_" + QString::number(index);
+QString ActionName(const MenuItemState& item) {
+    return QString::fromStdString(item.menu) + "_" + QString::number(item.index);
 }
 
 }  // namespace
@@ -35,6 +35,7 @@ bool ShowWindowOfClick(MenuClick click, QWidget& owner, const SignOnState& state
         case MenuClick::Done:
         case MenuClick::CloseWindow:
         case MenuClick::ShowFind:
+        case MenuClick::WhoisLobbySelection:
             return false;
     }
     return false;
@@ -51,7 +52,7 @@ SharedMenuView::SharedMenuView(SharedMenus& menus, QWidget& owner, ClickHandler 
             QAction* action = MakeAction(item);
             if (item.submenu.empty()) continue;
             auto* submenu = new QMenu(&m_owner);
-            submenu->setObjectName(ActionName(item.menu, item.index) + "_items");
+            submenu->setObjectName(ActionName(item) + "_items");
             for (const MenuItemState& sub : item.submenu) submenu->addAction(MakeAction(sub));
             action->setMenu(submenu);
             submenu->setAccessibleName(FromBytes(item.caption).remove(QLatin1Char('&')));
@@ -66,15 +67,13 @@ SharedMenuView::~SharedMenuView() {
 
 QAction* SharedMenuView::MakeAction(const MenuItemState& item) {
     auto* action = new QAction(&m_owner);
-    action->setObjectName(ActionName(item.menu, item.index));
+    action->setObjectName(ActionName(item));
     action->setSeparator(item.separator);
     if (!item.separator && item.submenu.empty()) {
-        const std::string menu = item.menu;
-        const int index = item.index;
         QObject::connect(action, &QAction::triggered, &m_owner,
-                         [this, menu, index] { m_onClick(menu, index); });
+                         [this, command = item.command] { m_onClick(command, 0); });
     }
-    m_actions[{item.menu, item.index}] = action;
+    m_actions[ActionName(item)] = action;
     return action;
 }
 
@@ -91,23 +90,17 @@ void SharedMenuView::Apply(QAction& action, const MenuItemState& item) {
     action.setStatusTip(tip);
 }
 
-QAction* SharedMenuView::Action(const std::string& menu, int index) const {
-    auto found = m_actions.find({menu, index});
-    if (found != m_actions.end()) return found->second;
-    for (QAction* entry : m_windowList) {
-        if (entry->objectName() == ActionName(menu, index)) return entry;
-    }
-    return nullptr;
+QAction* SharedMenuView::Action(const MenuItemState& item) const {
+    auto found = m_actions.find(ActionName(item));
+    return found != m_actions.end() ? found->second : nullptr;
 }
 
 void SharedMenuView::Redraw() {
     for (const MenuTitleState& title : m_menus.titles()) {
         for (const MenuItemState& item : title.items) {
-            if (QAction* action = Action(item.menu, item.index); action != nullptr) {
-                if (item.menu != kWindowListMenu) Apply(*action, item);
-            }
+            if (QAction* action = Action(item)) Apply(*action, item);
             for (const MenuItemState& sub : item.submenu) {
-                if (QAction* action = Action(sub.menu, sub.index)) Apply(*action, sub);
+                if (QAction* action = Action(sub)) Apply(*action, sub);
             }
         }
         if (QMenu* menu = BarMenu(title.barIndex); menu != nullptr && InBar()) {
@@ -127,13 +120,14 @@ void SharedMenuView::RedrawWindowList() {
     for (const MenuItemState& item : m_menus.titles().at(kWindowTitle).items) {
         if (item.menu != kWindowListMenu) continue;
         auto* entry = new QAction(m_windowListOwner);
-        entry->setObjectName(ActionName(item.menu, item.index));
+        entry->setObjectName(ActionName(item));
         entry->setSeparator(item.separator);
         Apply(*entry, item);
         if (!item.separator) {
-            const int index = item.index;
             QObject::connect(entry, &QAction::triggered, &m_owner,
-                             [this, index] { m_onClick(std::string(kWindowListMenu), index); });
+                             [this, command = item.command, number = item.index] {
+                                 m_onClick(command, number);
+                             });
         }
         m_windowList.push_back(entry);
         if (shown) window->addAction(entry);
@@ -162,7 +156,9 @@ QMenu* SharedMenuView::BarMenu(int barIndex) const {
 bool SharedMenuView::InBar() const {
     // The menus are shared by every child window; only the one whose items
     // they hold at the moment draws into them.
-    return m_bar.file != nullptr && m_bar.file->actions().contains(Action("mnuFile", 0));
+    const MenuItemState* first = m_menus.Item(MenuCommand::ListChannels);
+    return m_bar.file != nullptr && first != nullptr &&
+           m_bar.file->actions().contains(Action(*first));
 }
 
 void SharedMenuView::Fill(const MenuSet& bar) {
@@ -173,7 +169,7 @@ void SharedMenuView::Fill(const MenuSet& bar) {
         QMenu* menu = BarMenu(title.barIndex);
         for (const MenuItemState& item : title.items) {
             if (item.menu == kWindowListMenu) continue;
-            menu->addAction(Action(item.menu, item.index));
+            menu->addAction(Action(item));
         }
         m_shown.push_back(QObject::connect(menu, &QMenu::aboutToShow, &m_owner,
                                            [this, barIndex = title.barIndex] {

@@ -8,7 +8,7 @@
 #include <QSize>
 
 #include "core/ui/twip_scale.h"
-#include "lobby/window_layout.h"
+#include "frame/window_layout.h"
 
 class QMdiSubWindow;
 class QWidget;
