@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "store/bytes.h"
 #include "store/directory_reader.h"
 #include "store/location.h"
 #include "store/store.h"
@@ -123,22 +124,6 @@ int CreateTemporary(int directory, std::string_view base, std::string& name) {
     return -EEXIST;
 }
 
-// The file is fresh and only ever written here, from its start.
-StoreResult WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote =
-            Sys().pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (wrote == 0) return EIO;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return kOk;
-}
-
 void SyncDirectory(int directory) {
     int fd = Sys().openAt(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
@@ -223,7 +208,7 @@ StoreResult AtomicRewriteAt(const Location& where, std::string_view content) {
     // Held while it is written, so that whoever clears away the temporary
     // file of a copy that died in its rewrite never takes a live one.
     StoreResult error = detail::HoldExclusively(fd);
-    if (error == kOk) error = WriteAll(fd, content);
+    if (error == kOk) error = detail::WriteAllAt(fd, content, 0);
     // Other users' copies must keep the access the old file gave them.
     if (error == kOk && replacing && Sys().fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (error == kOk && !replacing) detail::TakeParentMode(fd, where.directory(), false);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/bytes.h"
 #include "store/directory_reader.h"
 #include "store/sys_calls.h"
 #include "store/tail.h"
@@ -22,21 +23,17 @@
 namespace quorvel {
 
 using detail::Guarded;
+using detail::kAppendByte;
+using detail::kChannelByteMask;
+using detail::kChannelBytes;
+using detail::kModeByte;
+using detail::kPresenceByte;
+using detail::kRewriteByte;
 using detail::Location;
+using detail::LockSeen;
+using detail::WriteAllAt;
 
 namespace {
-
-// Lock bytes sit far beyond anything a mailbox or settings file will ever
-// hold, so a lock never covers a byte that anyone reads or writes.
-constexpr off_t kModeByte = off_t{1} << 62;
-constexpr off_t kAppendByte = kModeByte + 1;
-constexpr off_t kRewriteByte = kModeByte + 2;
-// Write locks that only a writer of the file can take (see holdPresence).
-constexpr off_t kPresenceByte = kModeByte + 3;
-// One byte for each channel directory name, from a hash of it: the bytes
-// from here on are far from the ones above and from the end of the range.
-constexpr off_t kChannelBytes = kModeByte + (off_t{1} << 48);
-constexpr std::uint64_t kChannelByteMask = (std::uint64_t{1} << 48) - 1;
 
 // The byte for a channel: the directory's name without regard to ASCII case
 // or a trailing separator, so that every copy finds the same byte whatever
@@ -85,19 +82,6 @@ StoreResult SetLock(int fd, short type, off_t where, bool wait) {
 // Letting go of a lock of our own fails only for a bad descriptor, and the
 // lock goes with the descriptor anyway.
 void Unlock(int fd, off_t where) { static_cast<void>(SetLock(fd, F_UNLCK, where, false)); }
-
-// The lock some other open file holds on the byte that would stand in the way
-// of a lock of the probe type through fd: F_UNLCK when there is none, -1 when
-// the question could not be asked.
-int LockSeen(int fd, short probe, off_t where) {
-    struct flock lock {};
-    lock.l_type = probe;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = where;
-    lock.l_len = 1;
-    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return -1;
-    return lock.l_type;
-}
 
 bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -287,21 +271,6 @@ StoreResult FlushForOthers(int fd) {
     return kOk;
 }
 
-StoreResult WriteAllAt(int fd, std::string_view bytes, off_t where) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = Sys().pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                     where + static_cast<off_t>(done));
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (wrote == 0) return EIO;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return kOk;
-}
-
 // True when some descriptor of this very process has the file open and holds
 // the exclusive lock on it.
 bool HeldExclusivelyHere(const struct stat& target) {
@@ -355,47 +324,22 @@ std::int64_t FileHandle::size() const {
     return status.st_size;
 }
 
-namespace {
-
-// Moves count bytes at position with pread or pwrite, going on after a short
-// transfer or an interrupt; a failure after some bytes moved gives those.
-template <typename Transfer, typename Buffer>
-long TransferAt(int fd, Buffer buffer, long count, std::int64_t position, Transfer transfer) {
-    long done = 0;
-    while (done < count) {
-        ssize_t moved = transfer(fd, buffer + done, static_cast<std::size_t>(count - done),
-                                 static_cast<off_t>(position + done));
-        if (moved < 0) {
-            if (errno == EINTR) continue;
-            if (done == 0) return -1;
-            break;
-        }
-        if (moved == 0) break;
-        done += moved;
-    }
-    return done;
-}
-
-}  // namespace
-
 long FileHandle::readBytes(char* buffer, long count) {
     if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = TransferAt(m_fd, buffer, count, m_position,
-                           [](int fd, char* at, std::size_t size, off_t where) {
-                               return Sys().pread(fd, at, size, where);
-                           });
-    if (done > 0) m_position += done;
-    return done;
+    const detail::Moved moved =
+        detail::ReadAt(m_fd, buffer, static_cast<std::size_t>(count), m_position);
+    if (moved.count == 0 && !moved.error.ok()) return -1;
+    m_position += static_cast<std::int64_t>(moved.count);
+    return static_cast<long>(moved.count);
 }
 
 long FileHandle::writeBytes(const char* buffer, long count) {
     if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = TransferAt(m_fd, buffer, count, m_position,
-                           [](int fd, const char* at, std::size_t size, off_t where) {
-                               return Sys().pwrite(fd, at, size, where);
-                           });
-    if (done > 0) m_position += done;
-    return done;
+    const detail::Moved moved =
+        detail::WriteAt(m_fd, buffer, static_cast<std::size_t>(count), m_position);
+    if (moved.count == 0 && !moved.error.ok()) return -1;
+    m_position += static_cast<std::int64_t>(moved.count);
+    return static_cast<long>(moved.count);
 }
 
 StoreResult FileHandle::truncate() {

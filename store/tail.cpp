@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "store/bytes.h"
 #include "store/sys_calls.h"
 
 namespace quorvel::detail {
@@ -29,21 +30,6 @@ constexpr std::int64_t kChunk = std::int64_t{64} * 1024;
 constexpr std::size_t kRemembered = 64;
 
 using Key = std::pair<std::uint64_t, std::uint64_t>;
-
-// Reads count bytes at offset, all of them; an end of file before them is EIO.
-int ReadFullyAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got =
-            Sys().pread(fd, buffer + done, count - done,
-                        static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return EIO;
-        done += static_cast<std::size_t>(got);
-    }
-    return 0;
-}
 
 // A second descriptor, opened with flags, of the very file open as fd: the
 // descriptor's own entry names that file, whatever has become of the name
@@ -160,24 +146,16 @@ class Walk {
     bool load(std::int64_t at) {
         m_window.resize(static_cast<std::size_t>(std::min(kChunk, m_size - at)));
         m_windowStart = at;
-        std::size_t got = 0;
-        while (got < m_window.size()) {
-            ssize_t read = Sys().pread(m_fd, m_window.data() + got, m_window.size() - got,
-                                       static_cast<off_t>(at) + static_cast<off_t>(got));
-            if (read < 0 && errno == EINTR) continue;
-            if (read < 0) {
-                m_error = errno;
-                m_window.clear();
-                return false;
-            }
-            if (read == 0) {
-                // Shorter than fstat said a moment ago: what is not there
-                // is not there.
-                m_size = at + static_cast<std::int64_t>(got);
-                break;
-            }
-            got += static_cast<std::size_t>(read);
+        const Moved moved = ReadAt(m_fd, m_window.data(), m_window.size(), at);
+        if (!moved.error.ok()) {
+            m_error = moved.error.error();
+            m_window.clear();
+            return false;
         }
+        const std::size_t got = moved.count;
+        // Shorter than fstat said a moment ago: what is not there is not
+        // there.
+        if (got < m_window.size()) m_size = at + static_cast<std::int64_t>(got);
         m_window.resize(got);
         return true;
     }
@@ -214,8 +192,8 @@ int ReopenForAppend(int fd) {
     if (Sys().fstat(appender, &status) == 0 && status.st_size % kPage != 0) {
         const std::int64_t inPage = status.st_size % kPage;
         std::array<char, kPage> page{};
-        static_cast<void>(ReadFullyAt(appender, page.data(), static_cast<std::size_t>(inPage),
-                                      status.st_size - inPage));
+        static_cast<void>(ReadAllAt(appender, page.data(), static_cast<std::size_t>(inPage),
+                                    status.st_size - inPage));
     }
     return appender;
 }
@@ -299,7 +277,7 @@ std::int64_t FindLineTail(int fd, std::int64_t size, StoreResult& error) {
     for (std::int64_t end = size; end > 0;) {
         const std::int64_t start = std::max<std::int64_t>(0, end - kLineChunk);
         const auto count = static_cast<std::size_t>(end - start);
-        error = ReadFullyAt(fd, buffer.data(), count, start);
+        error = ReadAllAt(fd, buffer.data(), count, start);
         if (!error.ok()) return size;
         for (std::size_t at = count; at > 0; --at) {
             if (buffer.at(at - 1) == '\n') return start + static_cast<std::int64_t>(at);
