@@ -125,7 +125,7 @@ void HistoryLog::Append(const std::tm& when, std::string_view line) {
 
 std::string HistoryLog::EarlierHistory() const {
     std::string text;
-    if (!ReadWholeFile(m_path, text)) return {};
+    if (!ReadWholeFile(m_path, text).ok()) return {};
     if (static_cast<std::int64_t>(text.size()) > m_sizeAtOpen) {
         text.resize(static_cast<std::size_t>(m_sizeAtOpen));
     }

@@ -311,21 +311,27 @@ StoreResult RemoveDirectory(const DataPath& place) {
     return Guarded(StoreResult(ENOMEM), [&] { return RemoveDirectoryAt(Location::Below(place)); });
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+StoreResult ReadWholeFile(const std::string& path, std::string& out) {
     try {
         out.clear();
         FileHandle file;
-        if (OpenFile(path, OpenMode::ReadText, file) != kOk) return false;
+        if (const StoreResult opened = OpenFile(path, OpenMode::ReadText, file); !opened.ok()) {
+            return opened;
+        }
         std::array<char, 8192> buffer{};
         for (;;) {
-            long got = file.readBytes(buffer.data(), static_cast<long>(buffer.size()));
-            if (got < 0) return false;
-            if (got == 0) return true;
-            out.append(buffer.data(), static_cast<std::size_t>(got));
+            const FileHandle::Transferred got =
+                file.readBytes(buffer.data(), static_cast<long>(buffer.size()));
+            if (!got.error.ok()) {
+                out.clear();
+                return got.error;
+            }
+            if (got.count == 0) return kOk;
+            out.append(buffer.data(), static_cast<std::size_t>(got.count));
         }
     } catch (...) {
         out.clear();
-        return false;
+        return ENOMEM;
     }
 }
 

@@ -324,22 +324,28 @@ std::int64_t FileHandle::size() const {
     return status.st_size;
 }
 
-long FileHandle::readBytes(char* buffer, long count) {
-    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    const detail::Moved moved =
-        detail::ReadAt(m_fd, buffer, static_cast<std::size_t>(count), m_position);
-    if (moved.count == 0 && !moved.error.ok()) return -1;
-    m_position += static_cast<std::int64_t>(moved.count);
-    return static_cast<long>(moved.count);
+namespace {
+
+// Moves bytes through the handle's descriptor at its position with move
+// (detail::ReadAt or WriteAt).
+template <typename Buffer, typename Move>
+FileHandle::Transferred MoveBytes(int fd, std::int64_t& position, Buffer buffer, long count,
+                                  Move move) {
+    if (fd < 0) return {0, EBADF};
+    if (count < 0 || position < 0) return {0, EINVAL};
+    const detail::Moved moved = move(fd, buffer, static_cast<std::size_t>(count), position);
+    position += static_cast<std::int64_t>(moved.count);
+    return {static_cast<long>(moved.count), moved.error};
 }
 
-long FileHandle::writeBytes(const char* buffer, long count) {
-    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    const detail::Moved moved =
-        detail::WriteAt(m_fd, buffer, static_cast<std::size_t>(count), m_position);
-    if (moved.count == 0 && !moved.error.ok()) return -1;
-    m_position += static_cast<std::int64_t>(moved.count);
-    return static_cast<long>(moved.count);
+}  // namespace
+
+FileHandle::Transferred FileHandle::readBytes(char* buffer, long count) {
+    return MoveBytes(m_fd, m_position, buffer, count, detail::ReadAt);
+}
+
+FileHandle::Transferred FileHandle::writeBytes(const char* buffer, long count) {
+    return MoveBytes(m_fd, m_position, buffer, count, detail::WriteAt);
 }
 
 StoreResult FileHandle::truncate() {
@@ -349,9 +355,11 @@ StoreResult FileHandle::truncate() {
     return kOk;
 }
 
-void FileHandle::revalidate() {
-    if (m_fd < 0) return;
-    if (SetLock(m_fd, F_RDLCK, kAppendByte, true) == kOk) Unlock(m_fd, kAppendByte);
+StoreResult FileHandle::revalidate() {
+    if (m_fd < 0) return EBADF;
+    const StoreResult locked = SetLock(m_fd, F_RDLCK, kAppendByte, true);
+    if (locked.ok()) Unlock(m_fd, kAppendByte);
+    return locked;
 }
 
 StoreResult FileHandle::appendAtEnd(std::string_view bytes) {

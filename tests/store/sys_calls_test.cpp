@@ -139,6 +139,30 @@ const std::vector<FaultCase> kFaults = {
          return MakeDirectory(DataPath{root.dataDir(), "TALK.CNL"});
      },
      nullptr, ""},
+    // What a read or a write of an open file meets reaches the caller as
+    // it is, not as some stand-in error.
+    {"WholeFileReadFails", SysCall::Pread, 1, ESTALE, Mailbox,
+     [](const TempChatRoot& root) {
+         std::string content;
+         return ReadWholeFile(root.data("BOB.CMM"), content);
+     },
+     "BOB.CMM", Record("old")},
+    {"RecordWriteFails", SysCall::Pwrite, 1, ENOSPC, Mailbox,
+     [](const TempChatRoot& root) {
+         FileHandle file;
+         const StoreResult opened =
+             OpenFile(DataPath{root.dataDir(), "BOB.CMM"}, OpenMode::ReadWriteExclusive, file);
+         return opened.ok() ? WriteRecord(file, "new") : opened;
+     },
+     "BOB.CMM", Record("old")},
+    {"RevalidationLockFails", SysCall::Lock, 2, ENOLCK, Mailbox,
+     [](const TempChatRoot& root) {
+         FileHandle file;
+         const StoreResult opened =
+             OpenFile(DataPath{root.dataDir(), "BOB.CMM"}, OpenMode::SharedReadWrite, file);
+         return opened.ok() ? file.revalidate() : opened;
+     },
+     "BOB.CMM", Record("old")},
     {"RemoveDirectoryFails", SysCall::UnlinkAt, 1, EBUSY,
      [](const TempChatRoot& root) { std::filesystem::create_directory(root.data("TALK.CNL")); },
      [](const TempChatRoot& root) {
