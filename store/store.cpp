@@ -249,7 +249,9 @@ bool OnNetworkFileSystem(int fd) {
 }
 
 // The same, for the file open as fd on device, remembered per device: the
-// claims ask it every time, and a device does not change its kind.
+// claims ask it every time, and a device does not change its kind. The
+// kind is the kernel's fact about the device, the same for every copy of
+// the program in the process, so all of them share what was learnt.
 bool OnNetworkDevice(int fd, dev_t device) {
     static std::mutex guard;
     static std::map<dev_t, bool> known;

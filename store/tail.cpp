@@ -56,6 +56,17 @@ struct Known {
 
 // Delivering threads of one process share it, hence the mutex; it is held
 // only to copy an entry in or out, never across a read of the file.
+//
+// Every copy of the program in one process shares it too. That is harmless
+// because what it holds is a fact of the file, keyed by its device and
+// inode, not of the copy that noted it: where a whole record lay. Copies in
+// other processes append to the same file without telling anyone, so an
+// entry is never trusted as it stands (its record's bytes must still be at
+// its place), it only says where a walk may start, and the cut of a torn
+// tail is decided on a walk from the first byte alone. Another copy's
+// entry therefore moves no record of ours, and one pushed out by another
+// copy's deliveries costs a walk from the start. Handing each copy a memory
+// of its own would run through every delivery and append of the program.
 class Memory {
   public:
     std::optional<Known> find(const Key& key) {
