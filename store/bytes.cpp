@@ -44,6 +44,14 @@ int LockSeen(int fd, short probe, off_t where) {
     return lock.l_type;
 }
 
+int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+        fd = Sys().openAt(directory, name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 Moved ReadAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {
     return TransferAt(fd, buffer, count, offset,
                       [](int file, char* at, std::size_t size, off_t where) {

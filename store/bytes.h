@@ -1,7 +1,8 @@
 #pragma once
 
 // For the store's own source files only: where the share-mode locks sit in
-// a file, and the one loop that moves bytes between a buffer and a file.
+// a file, and the loops that carry a call on past an interrupt: the one
+// open, and the one transfer of bytes between a buffer and a file.
 
 #include <sys/types.h>
 
@@ -31,6 +32,10 @@ inline constexpr std::uint64_t kChannelByteMask = (std::uint64_t{1} << 48) - 1;
 // way of a lock of the probe type through fd: F_UNLCK when there is none,
 // -1 when the question could not be asked.
 int LockSeen(int fd, short probe, off_t where);
+
+// openat through the system-call table, made again while a signal
+// interrupts it; -1 with errno set when it fails.
+[[nodiscard]] int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode);
 
 // What one transfer moved: count bytes, and the error of the call that
 // stopped it (kOk when it stopped at the end of the file, or had moved all).

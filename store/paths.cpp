@@ -354,12 +354,8 @@ HeldDirectory::~HeldDirectory() {
 }
 
 int OpenDirectoryAt(int parent, const char* name, bool followLink) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(parent, name,
+    return OpenAtRetrying(parent, name,
                           O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 std::string EntryName(int directory, const std::string& name) {

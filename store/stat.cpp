@@ -47,12 +47,8 @@ std::optional<EntryStamp> StampAt(int directory, const char* name, int flags) {
 }
 
 int OpenNotFollowing(int directory, const char* name, int access) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(directory, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return detail::OpenAtRetrying(directory, name,
+                                  access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
 }
 
 // True when some other open file holds the write lock a claim takes.

@@ -101,10 +101,8 @@ void CloseQuietly(int fd) {
 
 // Minus the error number on failure, so that errno need not outlive the call.
 int OpenRetrying(const Location& where, int flags) {
-    int opened = -1;
-    do {
-        opened = Sys().openAt(where.directory(), where.givenName().c_str(), flags, 0666);
-    } while (opened < 0 && errno == EINTR);
+    const int opened =
+        detail::OpenAtRetrying(where.directory(), where.givenName().c_str(), flags, 0666);
     if (opened < 0) {
         const int error = errno;
         if (error == ESTALE) detail::ForgetResolvedDirectories();
@@ -684,12 +682,9 @@ StoreResult ClaimFreshFileAt(const Location& where, FreshAccess access, FileHand
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
         // Nobody else may even open the file until it is held and has its
         // access: an open made in between would keep write access for good.
-        int fd = -1;
-        do {
-            fd = Sys().openAt(
-                where.directory(), where.name().c_str(),
-                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = detail::OpenAtRetrying(
+            where.directory(), where.name().c_str(),
+            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
         if (fd < 0) {
             const int failure = errno;
             if (failure == ESTALE) detail::ForgetResolvedDirectories();

@@ -37,10 +37,8 @@ using Key = std::pair<std::uint64_t, std::uint64_t>;
 // cached. Minus the error number when it cannot be had.
 int OpenSelf(int fd, int flags) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int opened = -1;
-    do {
-        opened = Sys().openAt(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    } while (opened < 0 && errno == EINTR);
+    const int opened =
+        OpenAtRetrying(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     return opened < 0 ? -errno : opened;
 }
 
