@@ -20,6 +20,7 @@
 
 namespace quorvel {
 
+using detail::FoldCase;
 using detail::Guarded;
 using detail::Location;
 
@@ -30,10 +31,6 @@ constexpr std::string_view kRewritePrefix = ".~";
 
 using detail::DirectoryReader;
 using detail::OpenForListing;
-
-// Names on disk are 8.3 ASCII names; case is folded for ASCII letters only,
-// so two Windows-1252 names never merge by accident.
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

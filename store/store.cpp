@@ -46,8 +46,7 @@ off_t ChannelByte(std::string_view channelDir) {
     }
     std::uint64_t hash = 14695981039346656037ULL;
     for (char c : channelDir) {
-        const char folded = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        hash ^= static_cast<unsigned char>(folded);
+        hash ^= static_cast<unsigned char>(detail::FoldCase(c));
         hash *= 1099511628211ULL;
     }
     return kChannelBytes + static_cast<off_t>(hash & kChannelByteMask);
