@@ -135,12 +135,12 @@ class Walk {
             at = next;
         }
         m_end = at;
-        return m_error == 0;
+        return m_error.ok();
     }
 
     std::int64_t end() const { return m_end; }
     std::int64_t size() const { return m_size; }
-    int error() const { return m_error; }
+    StoreResult error() const { return m_error; }
 
   private:
     std::size_t windowIndex(std::int64_t at) const {
@@ -157,7 +157,7 @@ class Walk {
         m_windowStart = at;
         const Moved moved = ReadAt(m_fd, m_window.data(), m_window.size(), at);
         if (!moved.error.ok()) {
-            m_error = moved.error.error();
+            m_error = moved.error;
             m_window.clear();
             return false;
         }
@@ -174,7 +174,7 @@ class Walk {
     std::string m_window;
     std::int64_t m_windowStart = 0;
     std::int64_t m_end = 0;
-    int m_error = 0;
+    StoreResult m_error;
 };
 
 }  // namespace
@@ -234,7 +234,7 @@ RecordTail LookAtTail(int fd, SizeFrom sizeFrom, bool remembered) {
         // decided on a walk from the first byte: every record file is records
         // from its start, and a wrong remembered end must not cost anyone a
         // record. A tear is rare, and after it the end is known again.
-        if (!trusted || (walk.error() == 0 && walk.end() < walk.size())) walk.from(0);
+        if (!trusted || (walk.error().ok() && walk.end() < walk.size())) walk.from(0);
         tail.error = walk.error();
         tail.size = walk.size();
         tail.wholeEnd = walk.end();
