@@ -69,7 +69,12 @@ void BM_DeliverAfterOthers(benchmark::State& state) {
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         other.seek(other.size());
-        other.writeBytes(others.data(), static_cast<long>(others.size()));
+        const quorvel::FileHandle::Transferred wrote =
+            other.writeBytes(others.data(), static_cast<long>(others.size()));
+        if (!wrote.error.ok() || wrote.count != static_cast<long>(others.size())) {
+            state.SkipWithError("the other records cannot be written");
+            return;
+        }
         state.ResumeTiming();
         benchmark::DoNotOptimize(quorvel::DeliverRecord(chat.dataDir(), "BOB.CMM", line));
     }
@@ -107,8 +112,13 @@ void BM_ReadRecords(benchmark::State& state) {
         state.SkipWithError("the mailbox cannot be made");
         return;
     }
-    for (int i = 0; i < 1000; ++i)
-        quorvel::WriteRecord(mailbox, "<Ann> hello there " + std::to_string(i));
+    for (int i = 0; i < 1000; ++i) {
+        if (quorvel::WriteRecord(mailbox, "<Ann> hello there " + std::to_string(i)) !=
+            quorvel::kOk) {
+            state.SkipWithError("the records cannot be written");
+            return;
+        }
+    }
     for ([[maybe_unused]] auto _ : state) {
         mailbox.seek(0);
         int count = 0;

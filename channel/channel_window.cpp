@@ -176,7 +176,9 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
     if (m_receiving || !m_joined) return ReceiveOutcome::None;
     ReceiveGuard guard(m_receiving);
     MessageRun run(m_messages);
-    m_state.MailboxFile.revalidate();
+    // A revalidation that fails only leaves a network client's view as it
+    // was: what it hides is read on a later tick, as without the lock.
+    static_cast<void>(m_state.MailboxFile.revalidate());
 
     ReceiveOutcome outcome = ReceiveOutcome::None;
     const std::chrono::steady_clock::time_point started = m_port.SteadyNow();

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "core/settings/local_directories.h"
+#include "store/file_identity.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -66,9 +66,7 @@ std::string HistoryDirectoryFor(const std::string& base, const std::string& data
                                 std::string_view nickname) {
     // One root reached by two paths (a link, a trailing separator) is one
     // root: the place it resolves to is what names it.
-    std::error_code error;
-    std::filesystem::path data = std::filesystem::weakly_canonical(dataDir, error);
-    if (error) data = std::filesystem::path(dataDir).lexically_normal();
+    std::filesystem::path data = ResolvedPath(dataDir);
     if (!data.has_filename()) data = data.parent_path();
     const std::string root = data.parent_path().filename().string();
     std::array<char, 16> hash{};
@@ -125,7 +123,7 @@ void HistoryLog::Append(const std::tm& when, std::string_view line) {
 
 std::string HistoryLog::EarlierHistory() const {
     std::string text;
-    if (!ReadWholeFile(m_path, text)) return {};
+    if (!ReadWholeFile(m_path, text).ok()) return {};
     if (static_cast<std::int64_t>(text.size()) > m_sizeAtOpen) {
         text.resize(static_cast<std::size_t>(m_sizeAtOpen));
     }

@@ -156,7 +156,7 @@ RightsEditor::RightsEditor(std::string adminFile, UserPort& port)
 void RightsEditor::ListNames() {
     std::string content;
     // A missing or unreadable file simply has no names to offer.
-    if (!ReadWholeFile(m_adminFile, content)) content.clear();
+    if (!ReadWholeFile(m_adminFile, content).ok()) content.clear();
     m_names = ListRightsNames(content);
 }
 

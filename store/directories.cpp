@@ -8,10 +8,21 @@
 // name on the way (one fstatat each, never following a link) and resolves
 // afresh from the first that changed. So a directory swapped for a link, or
 // removed and made again, is never used in place of what its name holds now.
+//
+// Every copy of the program in one process (the end-to-end tests run
+// several) shares what is kept, keyed by the path asked for. That is
+// harmless because a kept directory is only ever used when a fresh walk
+// would reach the very same one: the name on the way still stands for the
+// kept device and inode, and where the kept one was found under another
+// case, the exact name is still not there (a fresh walk would take it).
+// So what one copy resolved before never changes where another copy's
+// operation takes place; it only spares the walk. Handing each copy a kept
+// set of its own would run through every call that takes a DataPath.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -38,12 +49,26 @@ struct Kept {
     // How the directory is reached from its parent (the data directory: its
     // native path, followed as an administrator may have linked it).
     std::string name;
+    // Below the data directory: the name as it was asked for, which a
+    // case-blind look-up may have found under another case.
+    std::string wanted;
     std::string path;  // native, ends with a separator
     std::uint64_t used = 0;
 };
 
 bool Same(const struct stat& status, const Kept& kept) {
     return S_ISDIR(status.st_mode) && status.st_dev == kept.device && status.st_ino == kept.inode;
+}
+
+// A directory kept under another case than it was asked for stands only
+// while nothing takes the exact name: a fresh walk prefers that, as
+// EntryName does. Asked only of such directories, so a name found as asked
+// costs nothing more.
+bool NoExactName(int parent, const Kept& kept) {
+    if (kept.wanted.empty() || kept.wanted == kept.name) return true;
+    struct stat status {};
+    return Sys().fstatAt(parent, kept.wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == ENOENT;
 }
 
 class Directories {
@@ -92,7 +117,7 @@ class Directories {
         if (found != m_kept.end()) {
             struct stat status {};
             if (Sys().fstatAt(parent, found->second.name.c_str(), &status, lookFlags) == 0 &&
-                Same(status, found->second)) {
+                Same(status, found->second) && NoExactName(parent, found->second)) {
                 found->second.used = ++m_clock;
                 return &found->second;
             }
@@ -149,6 +174,7 @@ class Directories {
             return link || failure == ELOOP ? ELOOP : failure;
         }
         made.name = name;
+        made.wanted = wanted;
         made.path = parentPath + name + "/";
         const StoreResult identified = identify(fd, made);
         // A mount point below the data directory (a bind mount, say) would

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "store/bytes.h"
 #include "store/sys_calls.h"
 
 namespace quorvel::detail {
@@ -63,11 +64,7 @@ bool DirectoryReader::next(Entry& entry) {
 }
 
 int OpenForListing(int directory, const char* name, int extraFlags) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags, 0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return OpenAtRetrying(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags, 0);
 }
 
 }  // namespace quorvel::detail

@@ -108,6 +108,12 @@ int OpenDirectoryAt(int parent, const char* name, bool followLink);
 // See Location::name.
 std::string EntryName(int directory, const std::string& name);
 
+// Names on disk are 8.3 ASCII names; case is folded for ASCII letters only,
+// so two Windows-1252 names never merge by accident.
+inline char FoldCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // The store never throws across its boundary: a failed allocation ends as
 // the neutral value of the call's result, with every handle closed.
 template <typename Result, typename Work>

@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "store/bytes.h"
 #include "store/directory_reader.h"
 #include "store/location.h"
 #include "store/store.h"
@@ -19,6 +20,7 @@
 
 namespace quorvel {
 
+using detail::FoldCase;
 using detail::Guarded;
 using detail::Location;
 
@@ -29,10 +31,6 @@ constexpr std::string_view kRewritePrefix = ".~";
 
 using detail::DirectoryReader;
 using detail::OpenForListing;
-
-// Names on disk are 8.3 ASCII names; case is folded for ASCII letters only,
-// so two Windows-1252 names never merge by accident.
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -123,22 +121,6 @@ int CreateTemporary(int directory, std::string_view base, std::string& name) {
     return -EEXIST;
 }
 
-// The file is fresh and only ever written here, from its start.
-StoreResult WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote =
-            Sys().pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (wrote == 0) return EIO;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return kOk;
-}
-
 void SyncDirectory(int directory) {
     int fd = Sys().openAt(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return;
@@ -223,7 +205,7 @@ StoreResult AtomicRewriteAt(const Location& where, std::string_view content) {
     // Held while it is written, so that whoever clears away the temporary
     // file of a copy that died in its rewrite never takes a live one.
     StoreResult error = detail::HoldExclusively(fd);
-    if (error == kOk) error = WriteAll(fd, content);
+    if (error == kOk) error = detail::WriteAllAt(fd, content, 0);
     // Other users' copies must keep the access the old file gave them.
     if (error == kOk && replacing && Sys().fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (error == kOk && !replacing) detail::TakeParentMode(fd, where.directory(), false);
@@ -326,21 +308,27 @@ StoreResult RemoveDirectory(const DataPath& place) {
     return Guarded(StoreResult(ENOMEM), [&] { return RemoveDirectoryAt(Location::Below(place)); });
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+StoreResult ReadWholeFile(const std::string& path, std::string& out) {
     try {
         out.clear();
         FileHandle file;
-        if (OpenFile(path, OpenMode::ReadText, file) != kOk) return false;
+        if (const StoreResult opened = OpenFile(path, OpenMode::ReadText, file); !opened.ok()) {
+            return opened;
+        }
         std::array<char, 8192> buffer{};
         for (;;) {
-            long got = file.readBytes(buffer.data(), static_cast<long>(buffer.size()));
-            if (got < 0) return false;
-            if (got == 0) return true;
-            out.append(buffer.data(), static_cast<std::size_t>(got));
+            const FileHandle::Transferred got =
+                file.readBytes(buffer.data(), static_cast<long>(buffer.size()));
+            if (!got.error.ok()) {
+                out.clear();
+                return got.error;
+            }
+            if (got.count == 0) return kOk;
+            out.append(buffer.data(), static_cast<std::size_t>(got.count));
         }
     } catch (...) {
         out.clear();
-        return false;
+        return ENOMEM;
     }
 }
 
@@ -363,12 +351,8 @@ HeldDirectory::~HeldDirectory() {
 }
 
 int OpenDirectoryAt(int parent, const char* name, bool followLink) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(parent, name,
+    return OpenAtRetrying(parent, name,
                           O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 std::string EntryName(int directory, const std::string& name) {

@@ -19,16 +19,18 @@ std::string FormRecord(std::string_view text) {
 
 }  // namespace
 
-bool WriteRecord(FileHandle& file, std::string_view text) {
+StoreResult WriteRecord(FileHandle& file, std::string_view text) {
     try {
-        if (text.size() > kMaxRecordText) return false;
+        if (text.size() > kMaxRecordText) return EMSGSIZE;
         const std::string record = FormRecord(text);
         // One write, so that a reader never finds the length byte alone for
         // longer than the write itself takes.
         const long size = static_cast<long>(record.size());
-        return file.writeBytes(record.data(), size) == size;
+        const FileHandle::Transferred wrote = file.writeBytes(record.data(), size);
+        if (!wrote.error.ok()) return wrote.error;
+        return wrote.count == size ? kOk : StoreResult(EIO);
     } catch (...) {
-        return false;
+        return ENOMEM;
     }
 }
 
@@ -37,12 +39,17 @@ std::optional<std::string> ReadNextRecord(FileHandle& file) {
         if (!file.isOpen()) return std::nullopt;
         const std::int64_t start = file.position();
         unsigned char length = 0;
-        if (file.readBytes(reinterpret_cast<char*>(&length), 1) != 1) {
+        // A read that fails leaves the record for a later read, as one not
+        // all there yet does: the caller reads again on its next look.
+        const FileHandle::Transferred front = file.readBytes(reinterpret_cast<char*>(&length), 1);
+        if (!front.error.ok() || front.count != 1) {
             file.seek(start);
             return std::nullopt;
         }
         std::string text(length, '\0');
-        if (length > 0 && file.readBytes(text.data(), length) != length) {
+        const FileHandle::Transferred rest =
+            length > 0 ? file.readBytes(text.data(), length) : FileHandle::Transferred{};
+        if (!rest.error.ok() || rest.count != length) {
             // The sender is still writing: come back for the whole record.
             file.seek(start);
             return std::nullopt;

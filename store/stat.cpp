@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "store/bytes.h"
 #include "store/location.h"
 #include "store/sys_calls.h"
 
@@ -16,10 +17,6 @@ using detail::Guarded;
 using detail::Location;
 
 namespace {
-
-// A lock byte far past any data, where a shared open holds its read lock
-// and an exclusive one its write lock (see store.cpp).
-constexpr off_t kModeByte = off_t{1} << 62;
 
 // A client of a network file system answers a stat from its attribute cache,
 // which would hide another machine's write for as long as the cache lasts;
@@ -49,32 +46,15 @@ std::optional<EntryStamp> StampAt(int directory, const char* name, int flags) {
     return stamp;
 }
 
-int OpenDirectoryBelow(int parent, const char* name) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 int OpenNotFollowing(int directory, const char* name, int access) {
-    int fd = -1;
-    do {
-        fd = Sys().openAt(directory, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return detail::OpenAtRetrying(directory, name,
+                                  access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
 }
 
 // True when some other open file holds the write lock a claim takes.
 bool WriteLockSeen(int fd) {
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kModeByte;
-    lock.l_len = 1;
-    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return true;
-    return lock.l_type == F_WRLCK;
+    const int seen = detail::LockSeen(fd, F_RDLCK, detail::kModeByte);
+    return seen == -1 || seen == F_WRLCK;
 }
 
 // The two header records as ReadRecord reads them one after the other: a
@@ -82,11 +62,7 @@ bool WriteLockSeen(int fd) {
 // reading, so a header half written reads as empty fields.
 void ReadHeader(int fd, MailboxLook& look) {
     std::array<char, 2 * (kMaxRecordText + 1)> bytes{};
-    ssize_t count = 0;
-    do {
-        count = Sys().pread(fd, bytes.data(), bytes.size(), 0);
-    } while (count < 0 && errno == EINTR);
-    const std::size_t have = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::size_t have = detail::ReadAt(fd, bytes.data(), bytes.size(), 0).count;
     std::size_t at = 0;
     for (std::string* field : {&look.userName, &look.nickname}) {
         if (at >= have) break;
@@ -115,7 +91,8 @@ EntryStamper::EntryStamper(const DataPath& directory) {
         if (m_location->name() == ".") {
             m_directory = m_location->directory();
         } else {
-            m_directory = OpenDirectoryBelow(m_location->directory(), m_location->name().c_str());
+            m_directory =
+                detail::OpenDirectoryAt(m_location->directory(), m_location->name().c_str(), false);
             m_owned = m_directory >= 0;
         }
         return 0;

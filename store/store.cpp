@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/bytes.h"
 #include "store/directory_reader.h"
 #include "store/sys_calls.h"
 #include "store/tail.h"
@@ -22,21 +23,17 @@
 namespace quorvel {
 
 using detail::Guarded;
+using detail::kAppendByte;
+using detail::kChannelByteMask;
+using detail::kChannelBytes;
+using detail::kModeByte;
+using detail::kPresenceByte;
+using detail::kRewriteByte;
 using detail::Location;
+using detail::LockSeen;
+using detail::WriteAllAt;
 
 namespace {
-
-// Lock bytes sit far beyond anything a mailbox or settings file will ever
-// hold, so a lock never covers a byte that anyone reads or writes.
-constexpr off_t kModeByte = off_t{1} << 62;
-constexpr off_t kAppendByte = kModeByte + 1;
-constexpr off_t kRewriteByte = kModeByte + 2;
-// Write locks that only a writer of the file can take (see holdPresence).
-constexpr off_t kPresenceByte = kModeByte + 3;
-// One byte for each channel directory name, from a hash of it: the bytes
-// from here on are far from the ones above and from the end of the range.
-constexpr off_t kChannelBytes = kModeByte + (off_t{1} << 48);
-constexpr std::uint64_t kChannelByteMask = (std::uint64_t{1} << 48) - 1;
 
 // The byte for a channel: the directory's name without regard to ASCII case
 // or a trailing separator, so that every copy finds the same byte whatever
@@ -49,8 +46,7 @@ off_t ChannelByte(std::string_view channelDir) {
     }
     std::uint64_t hash = 14695981039346656037ULL;
     for (char c : channelDir) {
-        const char folded = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        hash ^= static_cast<unsigned char>(folded);
+        hash ^= static_cast<unsigned char>(detail::FoldCase(c));
         hash *= 1099511628211ULL;
     }
     return kChannelBytes + static_cast<off_t>(hash & kChannelByteMask);
@@ -86,19 +82,6 @@ StoreResult SetLock(int fd, short type, off_t where, bool wait) {
 // lock goes with the descriptor anyway.
 void Unlock(int fd, off_t where) { static_cast<void>(SetLock(fd, F_UNLCK, where, false)); }
 
-// The lock some other open file holds on the byte that would stand in the way
-// of a lock of the probe type through fd: F_UNLCK when there is none, -1 when
-// the question could not be asked.
-int LockSeen(int fd, short probe, off_t where) {
-    struct flock lock {};
-    lock.l_type = probe;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = where;
-    lock.l_len = 1;
-    if (Sys().lock(fd, F_OFD_GETLK, &lock) != 0) return -1;
-    return lock.l_type;
-}
-
 bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -117,10 +100,8 @@ void CloseQuietly(int fd) {
 
 // Minus the error number on failure, so that errno need not outlive the call.
 int OpenRetrying(const Location& where, int flags) {
-    int opened = -1;
-    do {
-        opened = Sys().openAt(where.directory(), where.givenName().c_str(), flags, 0666);
-    } while (opened < 0 && errno == EINTR);
+    const int opened =
+        detail::OpenAtRetrying(where.directory(), where.givenName().c_str(), flags, 0666);
     if (opened < 0) {
         const int error = errno;
         if (error == ESTALE) detail::ForgetResolvedDirectories();
@@ -265,7 +246,9 @@ bool OnNetworkFileSystem(int fd) {
 }
 
 // The same, for the file open as fd on device, remembered per device: the
-// claims ask it every time, and a device does not change its kind.
+// claims ask it every time, and a device does not change its kind. The
+// kind is the kernel's fact about the device, the same for every copy of
+// the program in the process, so all of them share what was learnt.
 bool OnNetworkDevice(int fd, dev_t device) {
     static std::mutex guard;
     static std::map<dev_t, bool> known;
@@ -283,21 +266,6 @@ StoreResult FlushForOthers(int fd) {
     if (!OnNetworkFileSystem(fd)) return kOk;
     while (Sys().fdatasync(fd) != 0) {
         if (errno != EINTR) return errno;
-    }
-    return kOk;
-}
-
-StoreResult WriteAllAt(int fd, std::string_view bytes, off_t where) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = Sys().pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                     where + static_cast<off_t>(done));
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (wrote == 0) return EIO;
-        done += static_cast<std::size_t>(wrote);
     }
     return kOk;
 }
@@ -357,45 +325,26 @@ std::int64_t FileHandle::size() const {
 
 namespace {
 
-// Moves count bytes at position with pread or pwrite, going on after a short
-// transfer or an interrupt; a failure after some bytes moved gives those.
-template <typename Transfer, typename Buffer>
-long TransferAt(int fd, Buffer buffer, long count, std::int64_t position, Transfer transfer) {
-    long done = 0;
-    while (done < count) {
-        ssize_t moved = transfer(fd, buffer + done, static_cast<std::size_t>(count - done),
-                                 static_cast<off_t>(position + done));
-        if (moved < 0) {
-            if (errno == EINTR) continue;
-            if (done == 0) return -1;
-            break;
-        }
-        if (moved == 0) break;
-        done += moved;
-    }
-    return done;
+// Moves bytes through the handle's descriptor at its position with move
+// (detail::ReadAt or WriteAt).
+template <typename Buffer, typename Move>
+FileHandle::Transferred MoveBytes(int fd, std::int64_t& position, Buffer buffer, long count,
+                                  Move move) {
+    if (fd < 0) return {0, EBADF};
+    if (count < 0 || position < 0) return {0, EINVAL};
+    const detail::Moved moved = move(fd, buffer, static_cast<std::size_t>(count), position);
+    position += static_cast<std::int64_t>(moved.count);
+    return {static_cast<long>(moved.count), moved.error};
 }
 
 }  // namespace
 
-long FileHandle::readBytes(char* buffer, long count) {
-    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = TransferAt(m_fd, buffer, count, m_position,
-                           [](int fd, char* at, std::size_t size, off_t where) {
-                               return Sys().pread(fd, at, size, where);
-                           });
-    if (done > 0) m_position += done;
-    return done;
+FileHandle::Transferred FileHandle::readBytes(char* buffer, long count) {
+    return MoveBytes(m_fd, m_position, buffer, count, detail::ReadAt);
 }
 
-long FileHandle::writeBytes(const char* buffer, long count) {
-    if (m_fd < 0 || count < 0 || m_position < 0) return -1;
-    long done = TransferAt(m_fd, buffer, count, m_position,
-                           [](int fd, const char* at, std::size_t size, off_t where) {
-                               return Sys().pwrite(fd, at, size, where);
-                           });
-    if (done > 0) m_position += done;
-    return done;
+FileHandle::Transferred FileHandle::writeBytes(const char* buffer, long count) {
+    return MoveBytes(m_fd, m_position, buffer, count, detail::WriteAt);
 }
 
 StoreResult FileHandle::truncate() {
@@ -405,9 +354,11 @@ StoreResult FileHandle::truncate() {
     return kOk;
 }
 
-void FileHandle::revalidate() {
-    if (m_fd < 0) return;
-    if (SetLock(m_fd, F_RDLCK, kAppendByte, true) == kOk) Unlock(m_fd, kAppendByte);
+StoreResult FileHandle::revalidate() {
+    if (m_fd < 0) return EBADF;
+    const StoreResult locked = SetLock(m_fd, F_RDLCK, kAppendByte, true);
+    if (locked.ok()) Unlock(m_fd, kAppendByte);
+    return locked;
 }
 
 StoreResult FileHandle::appendAtEnd(std::string_view bytes) {
@@ -730,12 +681,9 @@ StoreResult ClaimFreshFileAt(const Location& where, FreshAccess access, FileHand
     for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
         // Nobody else may even open the file until it is held and has its
         // access: an open made in between would keep write access for good.
-        int fd = -1;
-        do {
-            fd = Sys().openAt(
-                where.directory(), where.name().c_str(),
-                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = detail::OpenAtRetrying(
+            where.directory(), where.name().c_str(),
+            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
         if (fd < 0) {
             const int failure = errno;
             if (failure == ESTALE) detail::ForgetResolvedDirectories();

@@ -53,15 +53,23 @@ class FileHandle {
     // Current size of the file, or -1.
     std::int64_t size() const;
 
-    // Raw byte access at the current position; they advance it. Return the count or -1.
-    long readBytes(char* buffer, long count);
-    long writeBytes(const char* buffer, long count);
+    // What a raw transfer moved: count bytes, and why it stopped short
+    // (kOk for the end of the file, or when all moved).
+    struct [[nodiscard]] Transferred {
+        long count = 0;
+        StoreResult error;
+    };
+    // Raw byte access at the current position; they advance it by the bytes
+    // moved. A closed handle gives EBADF, a negative count or position
+    // EINVAL, a failed call its errno with the count moved before it.
+    Transferred readBytes(char* buffer, long count);
+    Transferred writeBytes(const char* buffer, long count);
     // Empty the file (only ever called while this handle holds the exclusive lock).
     StoreResult truncate();
     // Take and drop a shared lock on the append byte: on a network file system
     // that makes the client revalidate its cache, so another machine's
-    // delivery is seen at once.
-    void revalidate();
+    // delivery is seen at once. Gives the locking error (EBADF when closed).
+    StoreResult revalidate();
 
     // Serialised append: lock the append byte, find the end, write it all at
     // once, flush, unlock. Returns the result.
@@ -193,8 +201,9 @@ StoreResult ClaimFreshFile(const DataPath& place, FreshAccess access, FileHandle
 
 // Records: a length byte, then that many bytes. A text over 255 bytes is never
 // written (the format cannot carry it); WriteRecord then writes nothing and
-// returns false.
-bool WriteRecord(FileHandle& file, std::string_view text);
+// gives EMSGSIZE. A write that ends short gives its error, EIO when the
+// file took no more.
+StoreResult WriteRecord(FileHandle& file, std::string_view text);
 
 // Reads the next record at the current position. Gives the empty text at the
 // end of the data, for a zero-length record, and for a record whose text is not
@@ -275,8 +284,9 @@ StoreResult AtomicRewrite(const DataPath& place, std::string_view content);
 // the ones that a dead copy left behind.
 bool IsRewriteTemporary(std::string_view name);
 
-// Reads a whole file as bytes (no share lock). Returns false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& out);
+// Reads a whole file as bytes (no share lock). Gives why it cannot be read
+// (the open's error, or the read's); out is then empty.
+StoreResult ReadWholeFile(const std::string& path, std::string& out);
 
 // Runs fn while holding an exclusive lock that serialises read-modify-write
 // cycles on one rewritten file (the lock sits on the file itself, and is taken

@@ -62,7 +62,10 @@ KernelCalls& Kernel() {
     return *kernel;
 }
 
-// Atomic because a few tests deliver from several threads of one process.
+// One table for the whole process, by design: what is counted or failed is
+// every call the process makes to the file server, whichever copy of the
+// program in it makes the call. Atomic because a few tests deliver from
+// several threads of one process.
 std::atomic<SysCalls*>& Current() {
     static std::atomic<SysCalls*> current{&Kernel()};
     return current;

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "store/bytes.h"
 #include "store/sys_calls.h"
 
 namespace quorvel::detail {
@@ -30,31 +31,14 @@ constexpr std::size_t kRemembered = 64;
 
 using Key = std::pair<std::uint64_t, std::uint64_t>;
 
-// Reads count bytes at offset, all of them; an end of file before them is EIO.
-int ReadFullyAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got =
-            Sys().pread(fd, buffer + done, count - done,
-                        static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return EIO;
-        done += static_cast<std::size_t>(got);
-    }
-    return 0;
-}
-
 // A second descriptor, opened with flags, of the very file open as fd: the
 // descriptor's own entry names that file, whatever has become of the name
 // it was opened by since, and a fresh open shares nothing the first one
 // cached. Minus the error number when it cannot be had.
 int OpenSelf(int fd, int flags) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    int opened = -1;
-    do {
-        opened = Sys().openAt(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    } while (opened < 0 && errno == EINTR);
+    const int opened =
+        OpenAtRetrying(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     return opened < 0 ? -errno : opened;
 }
 
@@ -70,6 +54,17 @@ struct Known {
 
 // Delivering threads of one process share it, hence the mutex; it is held
 // only to copy an entry in or out, never across a read of the file.
+//
+// Every copy of the program in one process shares it too. That is harmless
+// because what it holds is a fact of the file, keyed by its device and
+// inode, not of the copy that noted it: where a whole record lay. Copies in
+// other processes append to the same file without telling anyone, so an
+// entry is never trusted as it stands (its record's bytes must still be at
+// its place), it only says where a walk may start, and the cut of a torn
+// tail is decided on a walk from the first byte alone. Another copy's
+// entry therefore moves no record of ours, and one pushed out by another
+// copy's deliveries costs a walk from the start. Handing each copy a memory
+// of its own would run through every delivery and append of the program.
 class Memory {
   public:
     std::optional<Known> find(const Key& key) {
@@ -140,12 +135,12 @@ class Walk {
             at = next;
         }
         m_end = at;
-        return m_error == 0;
+        return m_error.ok();
     }
 
     std::int64_t end() const { return m_end; }
     std::int64_t size() const { return m_size; }
-    int error() const { return m_error; }
+    StoreResult error() const { return m_error; }
 
   private:
     std::size_t windowIndex(std::int64_t at) const {
@@ -160,24 +155,16 @@ class Walk {
     bool load(std::int64_t at) {
         m_window.resize(static_cast<std::size_t>(std::min(kChunk, m_size - at)));
         m_windowStart = at;
-        std::size_t got = 0;
-        while (got < m_window.size()) {
-            ssize_t read = Sys().pread(m_fd, m_window.data() + got, m_window.size() - got,
-                                       static_cast<off_t>(at) + static_cast<off_t>(got));
-            if (read < 0 && errno == EINTR) continue;
-            if (read < 0) {
-                m_error = errno;
-                m_window.clear();
-                return false;
-            }
-            if (read == 0) {
-                // Shorter than fstat said a moment ago: what is not there
-                // is not there.
-                m_size = at + static_cast<std::int64_t>(got);
-                break;
-            }
-            got += static_cast<std::size_t>(read);
+        const Moved moved = ReadAt(m_fd, m_window.data(), m_window.size(), at);
+        if (!moved.error.ok()) {
+            m_error = moved.error;
+            m_window.clear();
+            return false;
         }
+        const std::size_t got = moved.count;
+        // Shorter than fstat said a moment ago: what is not there is not
+        // there.
+        if (got < m_window.size()) m_size = at + static_cast<std::int64_t>(got);
         m_window.resize(got);
         return true;
     }
@@ -187,7 +174,7 @@ class Walk {
     std::string m_window;
     std::int64_t m_windowStart = 0;
     std::int64_t m_end = 0;
-    int m_error = 0;
+    StoreResult m_error;
 };
 
 }  // namespace
@@ -214,8 +201,8 @@ int ReopenForAppend(int fd) {
     if (Sys().fstat(appender, &status) == 0 && status.st_size % kPage != 0) {
         const std::int64_t inPage = status.st_size % kPage;
         std::array<char, kPage> page{};
-        static_cast<void>(ReadFullyAt(appender, page.data(), static_cast<std::size_t>(inPage),
-                                      status.st_size - inPage));
+        static_cast<void>(ReadAllAt(appender, page.data(), static_cast<std::size_t>(inPage),
+                                    status.st_size - inPage));
     }
     return appender;
 }
@@ -247,7 +234,7 @@ RecordTail LookAtTail(int fd, SizeFrom sizeFrom, bool remembered) {
         // decided on a walk from the first byte: every record file is records
         // from its start, and a wrong remembered end must not cost anyone a
         // record. A tear is rare, and after it the end is known again.
-        if (!trusted || (walk.error() == 0 && walk.end() < walk.size())) walk.from(0);
+        if (!trusted || (walk.error().ok() && walk.end() < walk.size())) walk.from(0);
         tail.error = walk.error();
         tail.size = walk.size();
         tail.wholeEnd = walk.end();
@@ -299,7 +286,7 @@ std::int64_t FindLineTail(int fd, std::int64_t size, StoreResult& error) {
     for (std::int64_t end = size; end > 0;) {
         const std::int64_t start = std::max<std::int64_t>(0, end - kLineChunk);
         const auto count = static_cast<std::size_t>(end - start);
-        error = ReadFullyAt(fd, buffer.data(), count, start);
+        error = ReadAllAt(fd, buffer.data(), count, start);
         if (!error.ok()) return size;
         for (std::size_t at = count; at > 0; --at) {
             if (buffer.at(at - 1) == '\n') return start + static_cast<std::int64_t>(at);

@@ -48,8 +48,8 @@ std::string BotUserName(const SignOnState& signOn) { return "bot: " + signOn.use
 bool WriteHeader(const SignOnState& signOn, const DataPath& place, const std::string& botName) {
     FileHandle file;
     if (OpenFile(place, OpenMode::ReadWriteExclusive, file) != kOk) return false;
-    const bool userWritten = WriteRecord(file, BotUserName(signOn));
-    return userWritten && WriteRecord(file, botName);
+    const bool userWritten = WriteRecord(file, BotUserName(signOn)).ok();
+    return userWritten && WriteRecord(file, botName).ok();
 }
 
 AddBotOutcome WriteBot(const SignOnState& signOn, const std::string& channelDir,

@@ -51,8 +51,12 @@ InfoFileContent ReadInfoFile(FileHandle& file) {
     content.recordsRead = password.has_value();
     if (content.recordsRead) {
         std::array<char, 2> flag{};
-        const long count = file.readBytes(flag.data(), flag.size());
-        if (count > 0) content.flagBytes.assign(flag.data(), static_cast<std::size_t>(count));
+        // A read that fails keeps what it moved before: a flag byte not
+        // read is a flag not there, as in a file that ends before it.
+        const FileHandle::Transferred read = file.readBytes(flag.data(), flag.size());
+        if (read.count > 0) {
+            content.flagBytes.assign(flag.data(), static_cast<std::size_t>(read.count));
+        }
     }
     return content;
 }

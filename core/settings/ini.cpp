@@ -141,7 +141,7 @@ std::string LineBreakOf(std::string_view content) {
 
 IniLookup Lookup(std::string_view section, std::string_view key, const std::string& file) {
     std::string content;
-    if (!ReadWholeFile(file, content)) return {};
+    if (!ReadWholeFile(file, content).ok()) return {};
     IniLookup lookup = FindIniValue(content, section, key);
     if (lookup.value.size() > kIniValueLimit) lookup.value.resize(kIniValueLimit);
     return lookup;
@@ -246,7 +246,7 @@ StoreResult WriteIni(std::string_view section, std::string_view key, std::string
     auto rewrite = [&]() -> StoreResult {
         std::string content;
         // Without the old content a rewrite would throw away every other key.
-        if (!ReadWholeFile(file, content)) return EIO;
+        if (const StoreResult read = ReadWholeFile(file, content); !read.ok()) return read;
         const std::string updated = SetIniValue(content, section, key, value);
         if (updated == content) return kOk;
         return AtomicRewrite(file, updated);

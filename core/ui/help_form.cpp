@@ -15,6 +15,7 @@
 #include "core/settings/help_file.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twip_scale.h"
+#include "store/file_identity.h"
 
 namespace quorvel {
 
@@ -65,7 +66,7 @@ HelpForm::HelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void HelpForm::ShowContents(const QString& path) {
     m_path = path;
-    if (!QFileInfo(path).isFile()) {
+    if (!IsPlainFile(QFile::encodeName(path).toStdString())) {
         // The program says nothing else about it; the viewer is where the
         // person looked for help, so that is where the reason shows.
         m_shown = QUrl();

@@ -207,7 +207,7 @@ TEST_F(BotsTest, AChannelMailboxHeldByAnotherCopyIsTold) {
     ASSERT_EQ(OpenFile(DataPath{chat.dataDir(), "GENERAL.CNL\\ROBO.CMM"}, OpenMode::SharedReadWrite,
                        held),
               kOk);
-    ASSERT_TRUE(WriteRecord(held, "for the old one"));
+    ASSERT_EQ(WriteRecord(held, "for the old one"), kOk);
 
     ann.port.textAnswers.emplace_back("Robo");
     ClickInChannel(ann, window, MenuCommand::AddBot);

@@ -135,7 +135,7 @@ class KilledCopyWorld : public ChatWorld {
         // as good as missing, every key reads its default.
         std::string settings;
         m_settingsWritten = m_settingsWritten || report.beep.has_value();
-        if (ReadWholeFile(chat.data("BOB.INI"), settings)) {
+        if (ReadWholeFile(chat.data("BOB.INI"), settings).ok()) {
             EXPECT_TRUE(settings == "[Settings]\r\nPingSnd=True\r\n" ||
                         settings == "[Settings]\r\nPingSnd=False\r\n" ||
                         (settings.empty() && !m_settingsWritten))

@@ -55,7 +55,9 @@ class DeliveryReader {
     // One tick of the owner; false at the first record that is not whole,
     // from nobody, or out of its writer's order.
     bool Tick(FileHandle& mailbox) {
-        mailbox.revalidate();
+        // As the program's own reader: a failed revalidation only leaves
+        // what another machine delivered for a later tick.
+        static_cast<void>(mailbox.revalidate());
         while (std::optional<std::string> record = ReadNextRecord(mailbox)) {
             if (record->empty()) {
                 ++m_zeroLength;

@@ -91,6 +91,27 @@ TEST_P(DirectoryChanged, NextOperationWorksInWhatTheNameHoldsNow) {
 INSTANTIATE_TEST_SUITE_P(Changes, DirectoryChanged, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A directory found under another case than it was asked for gives way to
+// one under the exact name as soon as that is made, as a fresh walk would:
+// whatever an earlier operation kept (another copy's, in the same process)
+// does not decide where this one goes.
+TEST(KeptDirectory, GivesWayToTheExactNameOnceItIsMade) {
+    TempChatRoot root;
+    fs::create_directory(root.data("talk.cnl"));
+    WriteBytes(root.data("talk.cnl/BOB.CMM"), "");
+    ASSERT_TRUE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "first").delivered());
+
+    fs::create_directory(root.data("TALK.CNL"));
+    WriteBytes(root.data("TALK.CNL/BOB.CMM"), "");
+
+    EXPECT_TRUE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "second").delivered());
+    EXPECT_EQ(ReadBytes(root.data("TALK.CNL/BOB.CMM")), Record("second"));
+    EXPECT_EQ(ReadBytes(root.data("talk.cnl/BOB.CMM")), Record("first"));
+    // The one under the other case is still reached by its own name.
+    EXPECT_TRUE(DeliverRecord(root.dataDir(), "talk.cnl\\BOB.CMM", "third").delivered());
+    EXPECT_EQ(ReadBytes(root.data("talk.cnl/BOB.CMM")), Record("first") + Record("third"));
+}
+
 // A file server that has lost track of a directory answers ESTALE for it;
 // the operation that meets it fails, and the next one finds the directory
 // afresh instead of asking the lost one again.

@@ -280,15 +280,16 @@ TEST(ChatRootThroughALink, WorksAsTheRootItself) {
     EXPECT_EQ(ReadBytes(real.data("TALK.CNL/BOB.CMM")), test::Record("hi") + test::Record("hi"));
 }
 
-TEST(ReadWholeFile, GivesEveryByteOrFalse) {
+TEST(ReadWholeFile, GivesEveryByteOrWhyNot) {
     TempChatRoot root;
     const std::string bytes("a\0b\x1a\x1b\xff", 6);
     WriteBytes(root.data("X.ID"), bytes);
     std::string read;
-    EXPECT_TRUE(ReadWholeFile(root.root() + "DATA\\x.id", read));
+    EXPECT_EQ(ReadWholeFile(root.root() + "DATA\\x.id", read), kOk);
     EXPECT_EQ(read, bytes);
-    EXPECT_FALSE(ReadWholeFile(root.data("MISSING.ID"), read));
-    EXPECT_FALSE(ReadWholeFile(root.dataDir(), read));
+    EXPECT_EQ(ReadWholeFile(root.data("MISSING.ID"), read), ENOENT);
+    EXPECT_EQ(read, "");
+    EXPECT_EQ(ReadWholeFile(root.dataDir(), read), EISDIR);
 }
 
 TEST(AtomicRewrite, ReplacesContentKeepsModeAndNameLeavesNoTemporary) {
@@ -330,7 +331,9 @@ TEST(AtomicRewrite, ReadersSeeOldOrNewNeverEmptyNorMixed) {
     int reads = 0;
     while (!done || reads == 0) {
         std::string seen;
-        ReadWholeFile(path, seen);
+        if (const StoreResult read = ReadWholeFile(path, seen); !read.ok() && bad.empty()) {
+            bad = read.name();
+        }
         if (seen != longer && seen != shorter && bad.empty()) bad = seen.empty() ? "<empty>" : seen;
         for (const std::string& name : ListNames(root.dataDir(), ".CMM", true)) {
             if (name != "BOB.CMM") badListing = name;
@@ -349,20 +352,23 @@ TEST(RewriteLock, SerialisesReadModifyWriteAcrossProcesses) {
     WriteBytes(path, "0");
     constexpr int kWriters = 4;
     constexpr int kRounds = 50;
-    EXPECT_EQ(test::RaceInChildren(kWriters,
-                                   [&](int) {
-                                       int failures = 0;
-                                       for (int i = 0; i < kRounds; ++i) {
-                                           failures +=
-                                               WithRewriteLock(path, [&]() -> StoreResult {
-                                                   std::string text;
-                                                   if (!ReadWholeFile(path, text)) return EIO;
-                                                   return AtomicRewrite(
-                                                       path, std::to_string(std::stoi(text) + 1));
-                                               }) != kOk;
-                                       }
-                                       return failures == 0;
-                                   }),
+    EXPECT_EQ(test::RaceInChildren(
+                  kWriters,
+                  [&](int) {
+                      int failures = 0;
+                      for (int i = 0; i < kRounds; ++i) {
+                          failures +=
+                              WithRewriteLock(path, [&]() -> StoreResult {
+                                  std::string text;
+                                  if (const StoreResult read = ReadWholeFile(path, text);
+                                      !read.ok()) {
+                                      return read;
+                                  }
+                                  return AtomicRewrite(path, std::to_string(std::stoi(text) + 1));
+                              }) != kOk;
+                      }
+                      return failures == 0;
+                  }),
               0);
     EXPECT_EQ(ReadBytes(path), std::to_string(kWriters * kRounds));
 }

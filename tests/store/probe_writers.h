@@ -35,7 +35,9 @@ class ProbeReader {
     // Reads what has arrived; false at the first record that is not whole
     // or out of order.
     bool readArrived() {
-        m_file.revalidate();
+        // As the program's own reader: a failed revalidation only leaves
+        // what another machine delivered for a later read.
+        static_cast<void>(m_file.revalidate());
         for (;;) {
             const std::int64_t start = m_file.position();
             const std::string text = ReadRecord(m_file);
@@ -76,11 +78,13 @@ class ProbeReader {
         const std::int64_t size = m_file.size();
         if (size <= start) return;
         m_waitedFor.assign(static_cast<std::size_t>(size - start), '\0');
-        const long got =
+        // A read that fails keeps the front it got before; nothing read,
+        // nothing to compare later.
+        const FileHandle::Transferred got =
             m_file.readBytes(m_waitedFor.data(), static_cast<long>(m_waitedFor.size()));
         m_file.seek(start);
-        if (got <= 0) return;
-        m_waitedFor.resize(static_cast<std::size_t>(got));
+        if (got.count <= 0) return;
+        m_waitedFor.resize(static_cast<std::size_t>(got.count));
         m_waitedAt = start;
     }
 

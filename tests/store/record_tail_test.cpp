@@ -112,7 +112,7 @@ TEST_P(TornTail, DeliveryGoesBehindTheLastWholeRecord) {
     EXPECT_TRUE(ReadBytes(path) == whole + Record(latest));
     // The owner, waiting where the torn record began, goes on with the
     // delivered one.
-    owner.revalidate();
+    EXPECT_EQ(owner.revalidate(), kOk);
     EXPECT_EQ(ReadEvery(owner), std::vector<std::string>{latest});
     EXPECT_EQ(owner.position(), owner.size());
 

@@ -46,9 +46,9 @@ class RoundTrip : public RecordFile, public ::testing::WithParamInterface<std::s
 
 TEST_P(RoundTrip, WritesOneRecordAndReadsItBackWhole) {
     const std::string& text = GetParam();
-    ASSERT_TRUE(WriteRecord(m_file, text));
+    ASSERT_EQ(WriteRecord(m_file, text), kOk);
     EXPECT_EQ(m_file.position(), static_cast<std::int64_t>(text.size() + 1));
-    ASSERT_TRUE(WriteRecord(m_file, "next"));
+    ASSERT_EQ(WriteRecord(m_file, "next"), kOk);
     EXPECT_EQ(ReadBytes(m_path), Record(text) + Record("next"));
 
     FileHandle reader = Reader();
@@ -66,17 +66,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, RoundTrip,
                                            std::string("caf\xe9 \x80\xff", 7)));
 
 TEST_F(RecordFile, OverLongTextWritesNothing) {
-    ASSERT_TRUE(WriteRecord(m_file, "a"));
-    EXPECT_FALSE(WriteRecord(m_file, std::string(256, 'L')));
-    EXPECT_FALSE(WriteRecord(m_file, std::string(1000, 'L')));
+    ASSERT_EQ(WriteRecord(m_file, "a"), kOk);
+    EXPECT_EQ(WriteRecord(m_file, std::string(256, 'L')), EMSGSIZE);
+    EXPECT_EQ(WriteRecord(m_file, std::string(1000, 'L')), EMSGSIZE);
     EXPECT_EQ(m_file.position(), 2);
     EXPECT_EQ(ReadBytes(m_path), Record("a"));
 }
 
 TEST_F(RecordFile, ZeroLengthRecordEndsThePassAndTheNextPassGoesOn) {
-    ASSERT_TRUE(WriteRecord(m_file, "one"));
-    ASSERT_TRUE(WriteRecord(m_file, ""));
-    ASSERT_TRUE(WriteRecord(m_file, "two"));
+    ASSERT_EQ(WriteRecord(m_file, "one"), kOk);
+    ASSERT_EQ(WriteRecord(m_file, ""), kOk);
+    ASSERT_EQ(WriteRecord(m_file, "two"), kOk);
 
     FileHandle reader = Reader();
     EXPECT_EQ(ReadRecord(reader), "one");
@@ -92,7 +92,7 @@ TEST_F(RecordFile, ReadingAtTheEndWaitsThereForTheNextDelivery) {
     EXPECT_EQ(reader.position(), 0);
 
     ASSERT_TRUE(DeliverRecord(m_root.dataDir(), "TALK.CMM", "first").delivered());
-    reader.revalidate();
+    EXPECT_EQ(reader.revalidate(), kOk);
     EXPECT_EQ(ReadRecord(reader), "first");
     EXPECT_EQ(ReadRecord(reader), "");
     EXPECT_EQ(ReadRecord(reader), "");
@@ -103,7 +103,7 @@ TEST_F(RecordFile, ReadingAtTheEndWaitsThereForTheNextDelivery) {
 }
 
 TEST_F(RecordFile, HalfWrittenRecordIsReadOnceItIsComplete) {
-    ASSERT_TRUE(WriteRecord(m_file, "done"));
+    ASSERT_EQ(WriteRecord(m_file, "done"), kOk);
     const std::string whole = Record("hello world");
     for (std::size_t cut : {std::size_t{1}, std::size_t{4}, whole.size() - 1}) {
         SCOPED_TRACE(cut);
@@ -157,7 +157,7 @@ TEST(ReadRecord, ClosedHandleGivesEmptyText) {
     FileHandle closed;
     EXPECT_EQ(ReadRecord(closed), "");
     EXPECT_EQ(ReadNextRecord(closed), std::nullopt);
-    EXPECT_FALSE(WriteRecord(closed, "x"));
+    EXPECT_EQ(WriteRecord(closed, "x"), EBADF);
 }
 
 struct MissingCase {
@@ -203,7 +203,7 @@ TEST(DeliverRecord, AppendsToTheOwnersHeldMailboxWhateverItsCase) {
     EXPECT_TRUE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "<John> hi").delivered());
     EXPECT_TRUE(DeliverRecord(root.dataDir(), "TALK.CNL\\BOB.CMM", "\x1bPING").delivered());
     EXPECT_EQ(ReadBytes(root.data("talk.cnl/bob.cmm")), Record("<John> hi") + Record("\x1bPING"));
-    owner.revalidate();
+    EXPECT_EQ(owner.revalidate(), kOk);
     EXPECT_EQ(ReadRecord(owner), "<John> hi");
     EXPECT_EQ(ReadRecord(owner), "\x1bPING");
     EXPECT_EQ(ListNames(root.data("talk.cnl"), "", true), std::vector<std::string>{"bob.cmm"});

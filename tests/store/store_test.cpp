@@ -222,7 +222,7 @@ TEST(LinkAtTheName, PlainReaderOfSettingsFollowsIt) {
     const std::string link = root.root() + "Quorvel.Ini";
     ASSERT_EQ(symlink(elsewhere.data("SHARED.INI").c_str(), link.c_str()), 0);
     std::string content;
-    ASSERT_TRUE(ReadWholeFile(link, content));
+    ASSERT_EQ(ReadWholeFile(link, content), kOk);
     EXPECT_EQ(content, "[Access]\r\n");
 }
 

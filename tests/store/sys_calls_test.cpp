@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/store.h"
@@ -111,6 +112,16 @@ StoreResult Rewrite(const TempChatRoot& root) {
     return AtomicRewrite(DataPath{root.dataDir(), "BOB.CMM"}, "replaced");
 }
 
+// An operation that opens the mailbox in mode, then gives what act gives.
+std::function<StoreResult(const TempChatRoot&)> OnMailbox(
+    OpenMode mode, std::function<StoreResult(FileHandle&)> act) {
+    return [mode, act = std::move(act)](const TempChatRoot& root) {
+        FileHandle file;
+        const StoreResult opened = OpenFile(DataPath{root.dataDir(), "BOB.CMM"}, mode, file);
+        return opened.ok() ? act(file) : opened;
+    };
+}
+
 const std::vector<FaultCase> kFaults = {
     {"DeliveryWriteFails", SysCall::Pwrite, 1, ENOSPC, Mailbox, Deliver, "BOB.CMM", Record("old")},
     {"DeliveryLockFails", SysCall::Lock, 1, ENOLCK, Mailbox, Deliver, "BOB.CMM", Record("old")},
@@ -139,6 +150,21 @@ const std::vector<FaultCase> kFaults = {
          return MakeDirectory(DataPath{root.dataDir(), "TALK.CNL"});
      },
      nullptr, ""},
+    // What a read or a write of an open file meets reaches the caller as
+    // it is, not as some stand-in error.
+    {"WholeFileReadFails", SysCall::Pread, 1, ESTALE, Mailbox,
+     [](const TempChatRoot& root) {
+         std::string content;
+         return ReadWholeFile(root.data("BOB.CMM"), content);
+     },
+     "BOB.CMM", Record("old")},
+    {"RecordWriteFails", SysCall::Pwrite, 1, ENOSPC, Mailbox,
+     OnMailbox(OpenMode::ReadWriteExclusive,
+               [](FileHandle& file) { return WriteRecord(file, "new"); }),
+     "BOB.CMM", Record("old")},
+    {"RevalidationLockFails", SysCall::Lock, 2, ENOLCK, Mailbox,
+     OnMailbox(OpenMode::SharedReadWrite, [](FileHandle& file) { return file.revalidate(); }),
+     "BOB.CMM", Record("old")},
     {"RemoveDirectoryFails", SysCall::UnlinkAt, 1, EBUSY,
      [](const TempChatRoot& root) { std::filesystem::create_directory(root.data("TALK.CNL")); },
      [](const TempChatRoot& root) {
