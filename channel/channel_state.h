@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/kick_severity.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -32,7 +33,7 @@ struct ChannelState {
     std::string Topic;
     std::string ScrambledPassword;
     std::int16_t PrivateFlag = 0;
-    std::int16_t KickSeverity = 0;
+    KickSeverity HighestKick = KickSeverity::None;  // the severest kick received so far
     bool Withheld = false;
     std::string LastSent;
 };

@@ -236,7 +236,7 @@ bool ChannelWindow::QueryClose(bool systemEnding) {
     // The system takes the program away whatever a window answers; refusing
     // would only leave this copy's files behind.
     if (systemEnding) return true;
-    if (m_state.KickSeverity < 2 && m_state.Withheld) {
+    if (!ClosesWindow(m_state.HighestKick) && m_state.Withheld) {
         m_port.ShowMessage("You cannot quit the channel, you are withheld.", "Quorvel - Withheld",
                            MessageIcon::Critical, MessageButtons::Ok);
         return false;
@@ -249,7 +249,9 @@ bool ChannelWindow::RequestClose() {
     // When the main window unloads, every window has been asked already.
     if (!m_host.ProgramClosing()) {
         const bool mayClose = QueryClose(false);
-        if (!mayClose && !m_host.ProgramClosing() && m_state.KickSeverity < 2) return false;
+        if (!mayClose && !m_host.ProgramClosing() && !ClosesWindow(m_state.HighestKick)) {
+            return false;
+        }
     }
     Leave();
     return true;

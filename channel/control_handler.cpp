@@ -2,6 +2,7 @@
 // this one, and the answers to the orders this one gave.
 
 #include <algorithm>
+#include <optional>
 
 #include "channel/control_handler.h"
 #include "channel/sender_check.h"
@@ -82,15 +83,14 @@ void ControlHandler::HandlePing(const std::string& payload) {
 
 bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outcome) {
     std::size_t sub = payload.find(kSub);
-    if (payload.empty() || !IsDigitIn(payload.front(), '1', '5') || sub == std::string::npos) {
-        return true;
-    }
-    const int severity = payload.front() - '0';
+    const std::optional<KickSeverity> severity =
+        payload.empty() ? std::nullopt : SeverityFromDigit(payload.front());
+    if (!severity || sub == std::string::npos) return true;
     const std::string replyPath = payload.substr(1, sub - 1);
     // The texts of another copy reach message boxes only in their visible
     // form, like every received line.
     const std::string kickText = payload.substr(sub + 1);
-    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Kick, severity)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Kick, *severity)) {
         return true;
     }
 
@@ -101,15 +101,14 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
         return true;
     }
 
-    m_channel.KickSeverity =
-        std::max<std::int16_t>(m_channel.KickSeverity, static_cast<std::int16_t>(severity));
+    m_channel.HighestKick = std::max(m_channel.HighestKick, *severity);
     m_port.ShowKickNotice(VisibleText(kickText));
     if (m_windowLeft) return false;
     Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + "'s kick was successful"));
     // The highest severity received so far counts, not this message's.
-    if (m_channel.KickSeverity >= 3) {
+    if (ClosesProgram(m_channel.HighestKick)) {
         outcome = ReceiveOutcome::CloseProgram;
-    } else if (m_channel.KickSeverity == 2) {
+    } else if (ClosesWindow(m_channel.HighestKick)) {
         outcome = ReceiveOutcome::CloseWindow;
     }
     return false;
@@ -121,7 +120,7 @@ void ControlHandler::HandleHold(const std::string& payload) {
     // meant something ("can't be withheld" for 0).
     if (payload.empty() || !IsDigitIn(payload.front(), '1', '3')) return;
     const std::string replyPath = payload.substr(1);
-    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold, 0)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold)) {
         return;
     }
 
@@ -174,7 +173,7 @@ void ControlHandler::HandleNick(const std::string& payload) {
     std::size_t sub = payload.find(kSub);
     if (sub == std::string::npos) return;
     const std::string replyPath = payload.substr(0, sub);
-    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Rename, 0)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Rename)) {
         return;
     }
 

@@ -133,13 +133,15 @@ void ChannelWindow::UserMenuKick() {
     std::optional<KickChoice> choice =
         m_host.Dialogs().AskKick("Kick - " + target->Nick, kickLevel);
     if (!choice || choice->reason.empty()) return;
-    const int allowed = std::min(kickLevel, kSeverestKick);
-    if (choice->severity < kMildestKick || choice->severity > allowed) return;
+    // What the dialog could never offer is not sent.
+    const int number = SeverityNumber(choice->severity);
+    if (!SeverityFromNumber(number) || number > kickLevel) return;
     if (!StillInChannel(*target)) return;
 
-    const char digit = static_cast<char>('0' + choice->severity);
-    const std::string kickText = m_signOn.nickname + "(" + digit + "): " + choice->reason;
-    SendRequest(*target, KickRecord(digit, m_state.MailboxPath, kickText), AnswerKind::Kick);
+    const std::string kickText =
+        m_signOn.nickname + "(" + SeverityDigit(choice->severity) + "): " + choice->reason;
+    SendRequest(*target, KickRecord(choice->severity, m_state.MailboxPath, kickText),
+                AnswerKind::Kick);
 }
 
 void ChannelWindow::UserMenuWithhold() {

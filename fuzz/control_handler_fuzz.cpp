@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The orders: obeyed only when the genuine member gave them.
     const std::string& payload = message->payload;
     const std::string sub(1, quorvel::kSub);
-    const bool obeyed = channel.KickSeverity != 0 || channel.Withheld ||
+    const bool obeyed = channel.HighestKick != quorvel::KickSeverity::None || channel.Withheld ||
                         root.state.nickname != "Me" || outcome != quorvel::ReceiveOutcome::None;
     if (obeyed) {
         // Only a well-formed order is ever obeyed.
@@ -195,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            quorvel::AskedObedience::Rename}) {
             const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
                                                   channel.MailboxPath};
-            if (quorvel::SenderMayAsk(place, path, asked, 3)) FUZZ_CHECK(path == kGenuine);
+            if (quorvel::SenderMayAsk(place, path, asked, quorvel::KickSeverity::OffChat))
+                FUZZ_CHECK(path == kGenuine);
         }
     }
 

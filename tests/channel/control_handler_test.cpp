@@ -91,7 +91,7 @@ TEST_P(ReceiveLoopTest, HandlesTheCatalogue) {
     EXPECT_EQ(ann.port.beeps, want.beeps);
     EXPECT_EQ(DataBytes(kBobPath), Records(want.answers));
     EXPECT_EQ(outcome, want.outcome);
-    EXPECT_EQ(window.state().KickSeverity, want.kickSeverity);
+    EXPECT_EQ(SeverityNumber(window.state().HighestKick), want.kickSeverity);
     EXPECT_EQ(window.state().Withheld, want.withheld);
     EXPECT_EQ(ann.state.nickname, want.nickname);
     // The personal mailbox header always tells the current nickname.

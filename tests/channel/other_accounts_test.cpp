@@ -107,7 +107,7 @@ class OtherAccountsTest : public ChannelTest {
         std::string record;
         switch (order) {
             case Order::Kick:
-                record = KickRecord('3', replyPath, "Sup(3): out");
+                record = KickRecord(KickSeverity::OffChat, replyPath, "Sup(3): out");
                 break;
             case Order::Withhold:
                 record = HoldRecord('2', replyPath);
@@ -249,7 +249,7 @@ TEST_F(OtherAccountsTest, GenuineSupervisorsOrdersFromTheDialogsAreObeyed) {
     static_cast<void>(window->ReceiveTick());
     EXPECT_EQ(ann->state.nickname, "Renamed");
 
-    sup.dialogs.kickAnswers.emplace_back(KickChoice{1, "behave"});
+    sup.dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::Warning, "behave"});
     supWindow.UserMenuKick();
     static_cast<void>(window->ReceiveTick());
     EXPECT_EQ(ann->port.kickNotices, std::vector<std::string>{"Sup(1): behave"});

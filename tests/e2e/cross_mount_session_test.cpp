@@ -179,7 +179,7 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
 
     // Ann kicks Bob off the channel; his window goes.
     annWindow.members().SetSelectedIndex(1);
-    ann->dialogs.kickAnswers.emplace_back(KickChoice{2, "lunch is over"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::OffChannel, "lunch is over"});
     annWindow.UserMenuKick();
     ReceiveOutcome kicked = ReceiveOutcome::None;
     ASSERT_TRUE(TickUntil([&] { kicked = bobWindow->ReceiveTick(); },
