@@ -203,10 +203,6 @@ class ChannelWindow : public UnloadableWindow {
     bool SaveChannelChange(const ChannelInfoChange& change, const std::string& title,
                            const std::string& whatStays);
 
-    // Leaving (channel_window.cpp).
-    int CountMailboxes() const;
-    void RemoveChannelIfEmpty();
-
     SignOnState& m_signOn;
     UserPort& m_port;
     ChannelHost& m_host;

@@ -60,6 +60,15 @@ StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& chann
 StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
                             const ChannelInfoChange& change);
 
+// The leaving of the last member: when no member mailbox is left in
+// channelDir (relative to dataDir, ending with a backslash), its information
+// files, the temporary files of rewrites that died, and then the directory
+// go. A member joining meanwhile, or a file that is not the channel's own,
+// keeps the channel; one that stays keeps lastRead, the name and topic the
+// leaving window last read, so it never loses them to the attempt.
+void RemoveChannelIfEmpty(const std::string& dataDir, const std::string& channelDir,
+                          const ChannelInfo& lastRead, UserPort& port);
+
 // Opens a channel window; the program's main window implements it.
 class ChannelWindowOpener {
   public:
