@@ -220,8 +220,8 @@ void RemoveChannelIfEmpty(const std::string& dataDir, const std::string& channel
     if (DirectoryExists(channel)) static_cast<void>(SaveChannelInfo(dataDir, channelDir, lastRead));
 }
 
-bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
-                 UserPort& port, ChannelWindowOpener& opener) {
+ChannelJoin JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
+                        UserPort& port, ChannelWindowOpener& opener) {
     if (dirName.empty()) {
         longName = TrimSpaces(longName);
         if (longName.empty()) {
@@ -230,25 +230,30 @@ bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& 
                              "", std::nullopt);
             longName = TrimSpaces(answer.value_or(""));
         }
-        if (longName.empty()) return false;
+        if (longName.empty()) return ChannelJoin::NoName;
         if (longName.size() > kRecordLimit) {
             // The name record could not hold it and the channel would have no name.
             port.ShowMessage("That channel name is too long, try a shorter one",
                              "Quorvel - Join Channel", MessageIcon::Critical, MessageButtons::Ok);
-            return false;
+            return ChannelJoin::NameTooLong;
         }
         dirName = NickFileName(longName) + ".CNL";
     }
     // Only the copy that made the directory names the channel; when the
     // name cannot be written the channel still opens, and its window's
     // refresh shows the empty name every copy would see.
-    if (MakeDirectory(DataPath{dataDir, dirName}) == kOk &&
-        AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName)) != kOk) {
-        port.ShowMessage("The name of the new channel could not be written.",
-                         "Quorvel - Join Channel", MessageIcon::Exclamation, MessageButtons::Ok);
+    ChannelJoin join = ChannelJoin::Opened;
+    if (MakeDirectory(DataPath{dataDir, dirName}) == kOk) {
+        join = ChannelJoin::Created;
+        if (AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName)) != kOk) {
+            join = ChannelJoin::CreatedUnnamed;
+            port.ShowMessage("The name of the new channel could not be written.",
+                             "Quorvel - Join Channel", MessageIcon::Exclamation,
+                             MessageButtons::Ok);
+        }
     }
     opener.OpenChannelWindow(dirName);
-    return true;
+    return join;
 }
 
 }  // namespace quorvel

@@ -76,10 +76,27 @@ class ChannelWindowOpener {
     virtual void OpenChannelWindow(const std::string& channelDir) = 0;
 };
 
+// What a join did.
+enum class ChannelJoin {
+    Opened,          // a window was opened on a channel this join did not make
+    Created,         // the channel was made, named, and a window opened on it
+    CreatedUnnamed,  // made, but its name could not be written (the person was
+                     // told); the window opened all the same
+    NoName,          // no name given, none typed: nothing opened
+    NameTooLong,     // the name cannot be stored; refused, the person told
+};
+
+// Whether the join opened a window.
+constexpr bool WindowOpened(ChannelJoin join) {
+    return join == ChannelJoin::Opened || join == ChannelJoin::Created ||
+           join == ChannelJoin::CreatedUnnamed;
+}
+
 // Creates the channel when needed and opens a window on it. dirName may be
 // empty: then longName (trimmed, or asked for) gives it, and both variables
-// receive what was used. Returns false when nothing was opened.
-bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
-                 UserPort& port, ChannelWindowOpener& opener);
+// receive what was used.
+[[nodiscard]] ChannelJoin JoinChannel(const std::string& dataDir, std::string& dirName,
+                                      std::string& longName, UserPort& port,
+                                      ChannelWindowOpener& opener);
 
 }  // namespace quorvel

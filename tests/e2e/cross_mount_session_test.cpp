@@ -88,7 +88,7 @@ class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
         } opener;
         std::string dir;
         std::string name = longName;
-        JoinChannel(ann->state.dataDir, dir, name, ann->port, opener);
+        EXPECT_TRUE(WindowOpened(JoinChannel(ann->state.dataDir, dir, name, ann->port, opener)));
         window = &ann->Open(dir);
         return dir;
     }

@@ -103,7 +103,8 @@ class SharedMenusUiTest : public ::testing::Test {
     static ChatForm* Join(Program& program, const std::string& longName) {
         std::string dirName;
         std::string name = longName;
-        JoinChannel(program.state.dataDir, dirName, name, program.port, *program.main);
+        EXPECT_TRUE(WindowOpened(
+            JoinChannel(program.state.dataDir, dirName, name, program.port, *program.main)));
         std::vector<ChatForm*> forms = program.windows->Forms();
         return forms.empty() ? nullptr : forms.back();
     }
