@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "channel/kick_severity.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -33,8 +32,6 @@ struct ChannelState {
     std::string Topic;
     std::string ScrambledPassword;
     std::int16_t PrivateFlag = 0;
-    KickSeverity HighestKick = KickSeverity::None;  // the severest kick received so far
-    bool Withheld = false;
     std::string LastSent;
 };
 

@@ -204,6 +204,10 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     return goOn;
 }
 
+bool ChannelWindow::AcceptAnswer(AnswerKind kind, std::string_view payload) {
+    return m_pending.Accept(kind, payload);
+}
+
 UserMenuState ChannelWindow::userMenu() const {
     const UserRights& rights = m_signOn.rights;
     const bool memberSelected = m_members.OtherMemberSelected();
@@ -221,7 +225,7 @@ bool ChannelWindow::QueryClose(bool systemEnding) {
     // The system takes the program away whatever a window answers; refusing
     // would only leave this copy's files behind.
     if (systemEnding) return true;
-    if (!ClosesWindow(m_state.HighestKick) && m_state.Withheld) {
+    if (!ClosesWindow(m_control.highestKick()) && m_control.withheld()) {
         m_port.ShowMessage("You cannot quit the channel, you are withheld.", "Quorvel - Withheld",
                            MessageIcon::Critical, MessageButtons::Ok);
         return false;
@@ -234,7 +238,7 @@ bool ChannelWindow::RequestClose() {
     // When the main window unloads, every window has been asked already.
     if (!m_host.ProgramClosing()) {
         const bool mayClose = QueryClose(false);
-        if (!mayClose && !m_host.ProgramClosing() && !ClosesWindow(m_state.HighestKick)) {
+        if (!mayClose && !m_host.ProgramClosing() && !ClosesWindow(m_control.highestKick())) {
             return false;
         }
     }

@@ -64,7 +64,7 @@ struct UserMenuState {
     bool bots = false;
 };
 
-class ChannelWindow : public UnloadableWindow {
+class ChannelWindow : public UnloadableWindow, private ControlledWindow {
   public:
     ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& host,
                   std::string nextChannelDir);
@@ -106,7 +106,7 @@ class ChannelWindow : public UnloadableWindow {
 
     MessageArea& messageArea() { return m_messages; }
     const MessageArea& messageArea() const { return m_messages; }
-    void ShowLine(std::string_view line) { m_messages.ShowLine(line); }
+    void ShowLine(std::string_view line) override { m_messages.ShowLine(line); }
     void ClearMessages() { m_messages.Clear(); }
 
     // The comforts around the window (channel_comforts.cpp).
@@ -183,12 +183,20 @@ class ChannelWindow : public UnloadableWindow {
     void Unload() override { Leave(); }
     // The leave steps; running them again does nothing.
     void Leave();
-    bool left() const { return m_left; }
+    bool left() const override { return m_left; }
 
     const ChannelState& state() const { return m_state; }
+    // What the orders of other members made of this window.
+    KickSeverity highestKick() const { return m_control.highestKick(); }
+    bool withheld() const { return m_control.withheld(); }
     const SignOnState& signOn() const { return m_signOn; }
 
   private:
+    // What the control handler asks of the window (channel_window.cpp).
+    const std::string& channelDir() const override { return m_state.ChannelDir; }
+    const std::string& mailboxPath() const override { return m_state.MailboxPath; }
+    [[nodiscard]] bool AcceptAnswer(AnswerKind kind, std::string_view payload) override;
+
     // Receive loop (channel_window.cpp). A false return ends the tick.
     bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
 
@@ -210,7 +218,7 @@ class ChannelWindow : public UnloadableWindow {
     MemberTable m_members{m_signOn, m_state};
     MessageArea m_messages;
     PendingAnswers m_pending;
-    ControlHandler m_control{m_signOn, m_port, m_state, m_messages, m_pending, m_left};
+    ControlHandler m_control{m_signOn, m_port, *this};
     SlashCommands m_commands{m_signOn, m_port, m_host, m_state, m_members, m_messages};
     std::string m_caption = "Channel Form";
     // The channel's information files as last read, so a refresh that finds

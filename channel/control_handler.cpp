@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "channel/channel_state.h"
 #include "channel/control_handler.h"
 #include "channel/sender_check.h"
 #include "core/session/signon.h"
@@ -18,15 +19,8 @@ bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
 }  // namespace
 
-ControlHandler::ControlHandler(SignOnState& signOn, UserPort& port, ChannelState& channel,
-                               MessageArea& messages, PendingAnswers& pending,
-                               const bool& windowLeft)
-    : m_signOn(signOn),
-      m_port(port),
-      m_channel(channel),
-      m_messages(messages),
-      m_pending(pending),
-      m_windowLeft(windowLeft) {}
+ControlHandler::ControlHandler(SignOnState& signOn, UserPort& port, ControlledWindow& window)
+    : m_signOn(signOn), m_port(port), m_window(window) {}
 
 bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outcome) {
     const std::string& code = message.code;
@@ -56,8 +50,8 @@ bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outco
 }
 
 SenderCheckPlace ControlHandler::SenderPlace() const {
-    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_channel.ChannelDir,
-                            m_channel.MailboxPath};
+    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_window.channelDir(),
+                            m_window.mailboxPath()};
 }
 
 void ControlHandler::Answer(const std::string& replyPath, const std::string& record) {
@@ -71,10 +65,10 @@ void ControlHandler::HandlePing(const std::string& payload) {
     if (!IsValidReplyPath(replyPath)) return;
 
     if (m_signOn.rights.pingResponse <= 0) {
-        m_messages.ShowLine("Ping, Pong!");
+        m_window.ShowLine("Ping, Pong!");
         m_port.Beep();
     } else {
-        m_messages.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
+        m_window.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
     }
     m_pinged = true;
     if (m_beepOnPing) m_port.Beep();
@@ -101,14 +95,14 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
         return true;
     }
 
-    m_channel.HighestKick = std::max(m_channel.HighestKick, *severity);
+    m_highestKick = std::max(m_highestKick, *severity);
     m_port.ShowKickNotice(VisibleText(kickText));
-    if (m_windowLeft) return false;
+    if (m_window.left()) return false;
     Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + "'s kick was successful"));
     // The highest severity received so far counts, not this message's.
-    if (ClosesProgram(m_channel.HighestKick)) {
+    if (ClosesProgram(m_highestKick)) {
         outcome = ReceiveOutcome::CloseProgram;
-    } else if (ClosesWindow(m_channel.HighestKick)) {
+    } else if (ClosesWindow(m_highestKick)) {
         outcome = ReceiveOutcome::CloseWindow;
     }
     return false;
@@ -128,14 +122,14 @@ void ControlHandler::HandleHold(const std::string& payload) {
     if (m_signOn.rights.cantBeWithheld <= 0) {
         switch (payload.front()) {
             case '1':
-                status = m_channel.Withheld ? '2' : '3';
+                status = m_withheld ? '2' : '3';
                 break;
             case '2':
-                m_channel.Withheld = true;
+                m_withheld = true;
                 status = '2';
                 break;
             default:  // '3', the only mode left
-                m_channel.Withheld = false;
+                m_withheld = false;
                 status = '3';
                 break;
         }
@@ -165,7 +159,7 @@ void ControlHandler::HandleHeld(const std::string& payload) {
 
 void ControlHandler::HandleAnswer(AnswerKind kind, const std::string& shown,
                                   const std::string& payload, const std::string& title) {
-    if (!m_pending.Accept(kind, payload)) return;
+    if (!m_window.AcceptAnswer(kind, payload)) return;
     m_port.ShowMessage(shown, title, MessageIcon::Information, MessageButtons::Ok);
 }
 

@@ -380,7 +380,7 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
     ASSERT_FALSE(form.isNull());
     DeliverRecord(chat.dataDir(), kAnnPath, HoldRecord('2', kBobPath));
     form->ReceiveTick();
-    ASSERT_TRUE(form->Engine().state().Withheld);
+    ASSERT_TRUE(form->Engine().withheld());
 
     const std::vector<std::pair<const char*, std::function<void()>>> closings = {
         {"close box", [&] { form->close(); }},
@@ -425,7 +425,7 @@ TEST_F(ChatFormTest, KickArrivingDuringTheWithheldRefusalStillClosesTheWindow) {
     ASSERT_FALSE(form.isNull());
     DeliverRecord(chat.dataDir(), kAnnPath, HoldRecord('2', kBobPath));
     form->ReceiveTick();
-    ASSERT_TRUE(form->Engine().state().Withheld);
+    ASSERT_TRUE(form->Engine().withheld());
     ann.port.onMessage = [&] {
         DeliverRecord(chat.dataDir(), kAnnPath,
                       KickRecord(KickSeverity::OffChannel, kBobPath, "Bob(2): out"));

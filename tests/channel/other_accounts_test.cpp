@@ -122,7 +122,7 @@ class OtherAccountsTest : public ChannelTest {
             case Order::Kick:
                 return !ann->port.kickNotices.empty();
             case Order::Withhold:
-                return window->state().Withheld;
+                return window->withheld();
             case Order::Rename:
                 return ann->state.nickname == "Renamed_by_nobody";
         }
@@ -242,7 +242,7 @@ TEST_F(OtherAccountsTest, GenuineSupervisorsOrdersFromTheDialogsAreObeyed) {
     sup.dialogs.withholdAnswers.emplace_back(WithholdMode::Withhold);
     supWindow.UserMenuWithhold();
     static_cast<void>(window->ReceiveTick());
-    EXPECT_TRUE(window->state().Withheld);
+    EXPECT_TRUE(window->withheld());
 
     sup.port.textAnswers = {std::string("Renamed")};
     supWindow.UserMenuRename();

@@ -198,7 +198,7 @@ TEST_P(ForgedSenderTest, OnlyAVouchedSenderIsObeyed) {
             obeyed = ann.port.kickNotices == std::vector<std::string>{"Boss(1): behave"};
             break;
         case AskedObedience::Withhold:
-            obeyed = window.state().Withheld;
+            obeyed = window.withheld();
             break;
         case AskedObedience::Rename:
             obeyed = ann.state.nickname == "Renamed";
@@ -267,7 +267,7 @@ TEST_P(OrderInTheReceiversName, IsRefused) {
 
     EXPECT_EQ(window.ReceiveTick(), ReceiveOutcome::None);
     EXPECT_TRUE(boss.port.kickNotices.empty());
-    EXPECT_FALSE(window.state().Withheld);
+    EXPECT_FALSE(window.withheld());
     EXPECT_EQ(boss.state.nickname, "Boss");
     EXPECT_FALSE(SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\", own}, own, GetParam(),
                               KickSeverity::OffChat));

@@ -196,7 +196,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
                        E + "HOLD3GENERAL.CNL\\CARL.CMM"}));
     annWindow.ReceiveTick();
 
-    EXPECT_TRUE(annWindow.state().Withheld);
+    EXPECT_TRUE(annWindow.withheld());
     EXPECT_EQ(Box("BOB.CMM"), Records({E + "HELD2Ann", E + "HELD2Ann"}));
     EXPECT_EQ(Box("CARL.CMM"), "");
     bobWindow.ReceiveTick();

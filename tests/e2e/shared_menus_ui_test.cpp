@@ -134,7 +134,7 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     DeliverRecord(chat.dataDir(), withheld->Engine().state().MailboxPath,
                   HoldRecord('2', bobWindow->Engine().state().MailboxPath));
     withheld->ReceiveTick();
-    ASSERT_TRUE(withheld->Engine().state().Withheld);
+    ASSERT_TRUE(withheld->Engine().withheld());
 
     // Exit chosen in the channel list window's File menu.
     ann.main->Area()->setActiveSubWindow(ann.list);
