@@ -32,7 +32,6 @@ struct ChannelState {
     std::string Topic;
     std::string ScrambledPassword;
     std::int16_t PrivateFlag = 0;
-    std::string LastSent;
 };
 
 }  // namespace quorvel

@@ -187,8 +187,8 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
     if (record.front() != kEsc) {
         ShowLine(record);
-        NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
-                    VisibleText(record));
+        m_attention.NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
+                                VisibleText(record));
         return true;
     }
     std::optional<ControlMessage> message = SplitControlMessage(record);
@@ -198,27 +198,10 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     m_messages.EndRun();
     const bool goOn = m_control.Handle(*message, outcome);
     if (m_control.TakePinged()) {
-        NoteArrival(Attention::Ping, m_lastShownLine);
+        m_attention.NoteArrival(Attention::Ping, m_lastShownLine);
     }
     m_messages.BeginRun();
     return goOn;
-}
-
-bool ChannelWindow::AcceptAnswer(AnswerKind kind, std::string_view payload) {
-    return m_pending.Accept(kind, payload);
-}
-
-UserMenuState ChannelWindow::userMenu() const {
-    const UserRights& rights = m_signOn.rights;
-    const bool memberSelected = m_members.OtherMemberSelected();
-    UserMenuState menu;
-    menu.ping = true;
-    menu.whois = rights.checkUsername > 0;
-    menu.kick = rights.kickLevel > 0 && memberSelected;
-    menu.withhold = rights.canWithhold > 0 && memberSelected;
-    menu.rename = rights.canRename > 0 && memberSelected;
-    menu.bots = rights.manageBots > 0;
-    return menu;
 }
 
 bool ChannelWindow::QueryClose(bool systemEnding) {
