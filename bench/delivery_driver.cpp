@@ -81,7 +81,8 @@ std::vector<double> MeasureDelivery(const test::TempChatRoot& chat, const char* 
     }
     std::string dirName;
     std::string longName = "Bench";
-    if (!JoinChannel(copy.state.dataDir, dirName, longName, copy.port, copy) || !copy.window) {
+    if (!WindowOpened(JoinChannel(copy.state.dataDir, dirName, longName, copy.port, copy)) ||
+        !copy.window) {
         return {};
     }
     ChannelWindow& window = *copy.window;

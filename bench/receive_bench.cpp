@@ -78,7 +78,10 @@ class Burst {
             void OpenChannelWindow(const std::string& /*channelDir*/) override {}
         } opener;
         quorvel::test::FakePort port;
-        quorvel::JoinChannel(m_chat.dataDir(), dir, name, port, opener);
+        if (!quorvel::WindowOpened(
+                quorvel::JoinChannel(m_chat.dataDir(), dir, name, port, opener))) {
+            return;
+        }
         m_window = &m_ann.Open(dir);
         std::string path = m_window->state().MailboxPath;
         std::replace(path.begin(), path.end(), '\\', '/');

@@ -135,8 +135,12 @@ SizeFigures Simulate(int size, double seconds) {
         for (int j = 0; j < joined; ++j) {
             std::string dirName;
             std::string longName = "Room " + std::to_string((i + j * 7) % figures.channels);
-            static_cast<void>(
-                JoinChannel(copy->state.dataDir, dirName, longName, copy->port, *copy));
+            if (!WindowOpened(
+                    JoinChannel(copy->state.dataDir, dirName, longName, copy->port, *copy))) {
+                static_cast<void>(
+                    std::fprintf(stderr, "%s could not join %s\n", nick.c_str(), longName.c_str()));
+                return figures;
+            }
         }
         copies.push_back(std::move(copy));
     }

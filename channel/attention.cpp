@@ -103,4 +103,22 @@ std::string AttentionTitle(Attention attention, const std::string& channelName) 
     return channelName;
 }
 
+void ChannelAttention::NoteArrival(Attention attention, const std::string& line) {
+    if (attention != Attention::None) m_arrivals.emplace_back(attention, line);
+}
+
+std::optional<AttentionNotice> ChannelAttention::Take(bool windowActive, bool notificationsOn,
+                                                      const std::string& channelName) {
+    std::optional<AttentionNotice> notice;
+    for (const auto& [attention, line] : m_arrivals) {
+        const AttentionDecision decision =
+            m_unread.Arrived(attention, windowActive, notificationsOn);
+        // A burst gives one notice, for its newest line: a desktop full of
+        // notices helps nobody.
+        if (decision.notify) notice = AttentionNotice{AttentionTitle(attention, channelName), line};
+    }
+    m_arrivals.clear();
+    return notice;
+}
+
 }  // namespace quorvel

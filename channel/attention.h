@@ -5,8 +5,11 @@
 // neither; one behind others, or a program that is not in front, gets a
 // desktop notice and a mark on its caption and in the Window menu.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -54,5 +57,33 @@ std::string MarkedCaption(const std::string& caption, bool unread);
 
 // The text of the desktop notice for a line of the channel.
 std::string AttentionTitle(Attention attention, const std::string& channelName);
+
+// A desktop notice for a line that asked for the person's attention.
+struct AttentionNotice {
+    std::string title;
+    std::string text;
+
+    bool operator==(const AttentionNotice&) const = default;
+};
+
+// The attention state of one channel window: the lines that asked for the
+// person's attention since the widget last looked, and the unread mark.
+class ChannelAttention {
+  public:
+    // A line was shown; one that asks for nothing is not kept.
+    void NoteArrival(Attention attention, const std::string& line);
+    // What arrived since the last call, weighed against whether the window
+    // is in front of the person. Sets the unread mark; a notice when one is
+    // to be shown. channelName goes into the notice's title.
+    [[nodiscard]] std::optional<AttentionNotice> Take(bool windowActive, bool notificationsOn,
+                                                      const std::string& channelName);
+    // The person looked at the window. True when the mark came down.
+    [[nodiscard]] bool Viewed() { return m_unread.Viewed(); }
+    bool unread() const { return m_unread.unread(); }
+
+  private:
+    std::vector<std::pair<Attention, std::string>> m_arrivals;
+    UnreadMark m_unread;
+};
 
 }  // namespace quorvel

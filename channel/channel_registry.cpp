@@ -36,7 +36,18 @@ bool ChannelRegistry::FocusOtherWindowWithCaption(const std::string& caption, co
 void ChannelRegistry::JoinChannelByName(const std::string& longName) {
     std::string dirName;
     std::string name = longName;
-    static_cast<void>(JoinChannel(m_signOn.dataDir, dirName, name, m_port, m_opener));
+    switch (JoinChannel(m_signOn.dataDir, dirName, name, m_port, m_opener)) {
+        case ChannelJoin::Opened:
+        case ChannelJoin::Created:
+        case ChannelJoin::CreatedUnnamed:
+            // The new window takes it from here, its own refusals included.
+        case ChannelJoin::NoName:
+            // "/JOIN " alone with the prompt cancelled: the person chose nothing.
+        case ChannelJoin::NameTooLong:
+            // The person was told why and the line has gone; typing it again
+            // shorter is his to do.
+            break;
+    }
 }
 
 void ChannelRegistry::ChangeNickname(const std::string& proposal) {

@@ -32,9 +32,6 @@ struct ChannelState {
     std::string Topic;
     std::string ScrambledPassword;
     std::int16_t PrivateFlag = 0;
-    std::int16_t KickSeverity = 0;
-    bool Withheld = false;
-    std::string LastSent;
 };
 
 }  // namespace quorvel

@@ -1,8 +1,6 @@
 // The life of a channel window: joining, the information refresh, the
-// receive loop, the menu state, and leaving with the last member's removal
-// of the channel.
+// receive loop, the menu state, and leaving.
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
 
@@ -18,19 +16,6 @@
 namespace quorvel {
 
 namespace {
-
-// Rounds of delete and remove while other copies keep re-creating the
-// information files (a refresh or a channel list scan opens them creating).
-constexpr int kRemoveAttempts = 20;
-
-bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
-    return name.size() >= suffix.size() &&
-           EqualsNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
-}
-
-bool IsInformationFile(const std::string& name) {
-    return EqualsNoCase(name, kInfoFile) || EqualsNoCase(name, kLongNameFile);
-}
 
 // Keeps the flag up for the whole tick, including every modal the tick opens,
 // whichever way the tick ends.
@@ -204,8 +189,8 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
     if (record.front() != kEsc) {
         ShowLine(record);
-        NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
-                    VisibleText(record));
+        m_attention.NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
+                                VisibleText(record));
         return true;
     }
     std::optional<ControlMessage> message = SplitControlMessage(record);
@@ -215,30 +200,17 @@ bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outc
     m_messages.EndRun();
     const bool goOn = m_control.Handle(*message, outcome);
     if (m_control.TakePinged()) {
-        NoteArrival(Attention::Ping, m_lastShownLine);
+        m_attention.NoteArrival(Attention::Ping, m_lastShownLine);
     }
     m_messages.BeginRun();
     return goOn;
-}
-
-UserMenuState ChannelWindow::userMenu() const {
-    const UserRights& rights = m_signOn.rights;
-    const bool memberSelected = m_members.OtherMemberSelected();
-    UserMenuState menu;
-    menu.ping = true;
-    menu.whois = rights.checkUsername > 0;
-    menu.kick = rights.kickLevel > 0 && memberSelected;
-    menu.withhold = rights.canWithhold > 0 && memberSelected;
-    menu.rename = rights.canRename > 0 && memberSelected;
-    menu.bots = rights.manageBots > 0;
-    return menu;
 }
 
 bool ChannelWindow::QueryClose(bool systemEnding) {
     // The system takes the program away whatever a window answers; refusing
     // would only leave this copy's files behind.
     if (systemEnding) return true;
-    if (m_state.KickSeverity < 2 && m_state.Withheld) {
+    if (!ClosesWindow(m_control.highestKick()) && m_control.withheld()) {
         m_port.ShowMessage("You cannot quit the channel, you are withheld.", "Quorvel - Withheld",
                            MessageIcon::Critical, MessageButtons::Ok);
         return false;
@@ -251,7 +223,9 @@ bool ChannelWindow::RequestClose() {
     // When the main window unloads, every window has been asked already.
     if (!m_host.ProgramClosing()) {
         const bool mayClose = QueryClose(false);
-        if (!mayClose && !m_host.ProgramClosing() && m_state.KickSeverity < 2) return false;
+        if (!mayClose && !m_host.ProgramClosing() && !ClosesWindow(m_control.highestKick())) {
+            return false;
+        }
     }
     Leave();
     return true;
@@ -272,69 +246,12 @@ void ChannelWindow::Leave() {
         // name is this window's only, and the channel then stays as well.
         static_cast<void>(RetryWhileInUse(m_port, [&] { return DeleteFile(mailbox); }));
     }
-    RemoveChannelIfEmpty();
-}
-
-int ChannelWindow::CountMailboxes() const {
-    return static_cast<int>(
-        ListNames(DataPath{m_signOn.dataDir, m_state.ChannelDir}, ".CMM", false).size());
-}
-
-void ChannelWindow::RemoveChannelIfEmpty() {
-    if (m_state.ChannelDir.empty() || CountMailboxes() > 0) return;
-    // Every step goes through the store's resolution below the data
-    // directory: a channel directory swapped for a link while this window
-    // was open leads nowhere, so nothing outside the chat is deleted.
-    const std::string& dataDir = m_signOn.dataDir;
-    const std::string& directory = m_state.ChannelDir;
-    const DataPath channel{dataDir, directory};
-
-    for (int round = 0; round < kRemoveAttempts; ++round) {
-        // An information file that will not go keeps the directory, which
-        // the removal below then reports.
-        for (const char* file : {kInfoFile, kLongNameFile}) {
-            static_cast<void>(RetryWhileInUse(m_port, [&] {
-                return DeleteFile(DataPath{dataDir, directory + file});
-            }));
-        }
-        // A copy killed in a rewrite left its temporary file behind, held
-        // by nobody; a live rewrite holds its own, which stays.
-        for (const std::string& name : ListNames(channel, "", false)) {
-            if (IsRewriteTemporary(name)) {
-                static_cast<void>(DeleteFile(DataPath{dataDir, directory + name}));
-            }
-        }
-        const StoreResult error = RemoveDirectory(channel);
-        if (error == kOk || error == ENOENT) return;
-        // Only files arriving meanwhile are worth another round; a directory
-        // that is not ours to remove (a link, no access) stays as it is.
-        if (error != ENOTEMPTY && error != EEXIST) break;
-
-        bool memberArrived = false;
-        bool onlyInformation = true;
-        for (const std::string& name : ListNames(channel, "", true)) {
-            if (EndsWithNoCase(name, ".CMM")) {
-                memberArrived = true;
-            } else if (!IsInformationFile(name) && !IsRewriteTemporary(name)) {
-                onlyInformation = false;
-            }
-        }
-        // Someone joined while the files were going, or something that is
-        // not ours to delete stays: the channel stays, and it must keep the
-        // name and topic this window last read.
-        if (memberArrived || !onlyInformation) break;
-        m_port.Pause(kInUsePause);
-    }
-    // Also when the removal gave up (a rewrite's temporary file left behind
-    // by a copy that died), the channel that stays keeps its name. The
-    // window is going, so a failure has nobody to be told to; the channel
-    // then reads as one whose files another copy is writing.
-    if (DirectoryExists(channel)) {
-        static_cast<void>(
-            SaveChannelInfo(m_signOn.dataDir, m_state.ChannelDir,
-                            ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
-                                        m_state.PrivateFlag}));
-    }
+    // The last member out takes the channel with him; the channel that
+    // stays keeps the name and topic this window last read.
+    RemoveChannelIfEmpty(m_signOn.dataDir, m_state.ChannelDir,
+                         ChannelInfo{m_state.LongName, m_state.Topic, m_state.ScrambledPassword,
+                                     m_state.PrivateFlag},
+                         m_port);
 }
 
 }  // namespace quorvel

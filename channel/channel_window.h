@@ -1,9 +1,16 @@
 #pragma once
 
-// The engine of one channel window: joining, the information refresh, the
-// member list, the receive loop, sending and leaving. The widget owns the
-// three timers and calls the ticks; it forwards keys and menu choices and
-// draws what this class holds. Nothing here knows about widgets.
+// The engine of one channel window: its own life in the channel, from
+// joining through the information refresh, the member list and the receive
+// loop to leaving. The other jobs of the window each have a class of their
+// own, which the window owns and wires to its channel: the lines sent
+// (LineSender), the User menu's actions (MemberActions), the orders other
+// members give (ControlHandler), the input line's recall and completion
+// (InputComforts), the unread mark (ChannelAttention), and the history with
+// Find (ChannelHistory). Its methods for those jobs only hand on, so the
+// widgets and menus keep one place to call. The widget owns the three timers
+// and calls the ticks; it forwards keys and menu choices and draws what this
+// class holds. Nothing here knows about widgets.
 
 #include <chrono>
 #include <optional>
@@ -11,11 +18,14 @@
 #include <vector>
 
 #include "channel/attention.h"
+#include "channel/channel_history.h"
 #include "channel/channel_host.h"
 #include "channel/channel_state.h"
 #include "channel/control_handler.h"
 #include "channel/history_log.h"
 #include "channel/input_comforts.h"
+#include "channel/line_sender.h"
+#include "channel/member_actions.h"
 #include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
@@ -47,24 +57,7 @@ enum class JoinOutcome {
     MailboxFailed,
 };
 
-// A desktop notice for a line that asked for the person's attention.
-struct AttentionNotice {
-    std::string title;
-    std::string text;
-
-    bool operator==(const AttentionNotice&) const = default;
-};
-
-struct UserMenuState {
-    bool ping = true;
-    bool whois = false;
-    bool kick = false;
-    bool withhold = false;
-    bool rename = false;
-    bool bots = false;
-};
-
-class ChannelWindow : public UnloadableWindow {
+class ChannelWindow : public UnloadableWindow, private ControlledWindow, private ActingWindow {
   public:
     ChannelWindow(SignOnState& signOn, UserPort& port, ChannelHost& host,
                   std::string nextChannelDir);
@@ -84,7 +77,7 @@ class ChannelWindow : public UnloadableWindow {
     const std::string& caption() const { return m_caption; }
     // The caption as the window shows it: with the unread mark while a line
     // that asked for attention has not been looked at.
-    std::string shownCaption() const { return MarkedCaption(m_caption, m_unread.unread()); }
+    std::string shownCaption() const { return MarkedCaption(m_caption, m_attention.unread()); }
     bool privateTicked() const { return m_state.PrivateFlag != 0; }
 
     // TmrNames. True when the list box items were rebuilt.
@@ -106,7 +99,7 @@ class ChannelWindow : public UnloadableWindow {
 
     MessageArea& messageArea() { return m_messages; }
     const MessageArea& messageArea() const { return m_messages; }
-    void ShowLine(std::string_view line) { m_messages.ShowLine(line); }
+    void ShowLine(std::string_view line) override { m_messages.ShowLine(line); }
     void ClearMessages() { m_messages.Clear(); }
 
     // The comforts around the window (channel_comforts.cpp).
@@ -114,47 +107,55 @@ class ChannelWindow : public UnloadableWindow {
     // the last call, weighed against whether the window is in front of the
     // person. Sets the unread mark; a notice when one is to be shown.
     [[nodiscard]] std::optional<AttentionNotice> TakeAttention(bool windowActive,
-                                                               bool notificationsOn);
+                                                               bool notificationsOn) {
+        return m_attention.Take(windowActive, notificationsOn, m_state.LongName);
+    }
     // The person looked at the window. True when the caption changes.
-    [[nodiscard]] bool Viewed() { return m_unread.Viewed(); }
-    bool unread() const { return m_unread.unread(); }
+    [[nodiscard]] bool Viewed() { return m_attention.Viewed(); }
+    bool unread() const { return m_attention.unread(); }
     // Starts the person's own log of this window in directory, on or off
     // as the setting says; every line shown from now on goes there.
     // base: the person's own folder for histories; this window's log goes
     // below it, under this chat root and the nickname it is opened with.
     void StartHistory(const std::string& base, bool enabled, bool privateKept);
-    void SetHistoryEnabled(bool enabled, bool privateKept);
+    void SetHistoryEnabled(bool enabled, bool privateKept) {
+        m_history.SetEnabled(enabled, privateKept);
+    }
     // Every line shown from now on carries the time it was shown.
     void SetTimestamps(bool shown);
-    const HistoryLog* history() const { return m_history ? &*m_history : nullptr; }
+    const HistoryLog* history() const { return m_history.log(); }
     // "Find": a new search over the earlier history and the message area.
-    TextSearch& Search(std::string_view query);
-    TextSearch& search() { return m_search; }
-    // Ctrl+Up and Ctrl+Down in the input line; none leaves it as it is.
-    std::optional<std::string> RecallOlder(const std::string& current) {
-        return m_recall.Older(current);
+    TextSearch& Search(std::string_view query) {
+        return m_history.Search(query, m_messages.text());
     }
-    std::optional<std::string> RecallNewer() { return m_recall.Newer(); }
-    // Tab in the input line: a member's nickname for the word before the caret.
-    std::optional<InputEdit> CompleteNickname(const std::string& text, std::size_t caret);
-    void EndCompletion() { m_completion.Reset(); }
+    TextSearch& search() { return m_history.search(); }
+    // The input line's recall and completion (input_comforts.h).
+    InputComforts& inputComforts() { return m_inputComforts; }
+    std::optional<std::string> RecallOlder(const std::string& current) {
+        return m_inputComforts.RecallOlder(current);
+    }
+    std::optional<std::string> RecallNewer() { return m_inputComforts.RecallNewer(); }
+    std::optional<InputEdit> CompleteNickname(const std::string& text, std::size_t caret) {
+        return m_inputComforts.CompleteNickname(text, caret);
+    }
+    void EndCompletion() { m_inputComforts.EndCompletion(); }
 
-    // Enter in the input line with its text (line breaks as CR LF, CR or LF).
-    // Returns what the input line holds afterwards.
-    std::string PressEnter(const std::string& text);
-    // The text the input line shows after Right arrow.
-    std::string KeyRight(const std::string& currentText) const;
-    void ShiftTab();
+    // What the input line sends (line_sender.h).
+    const LineSender& sender() const { return m_sender; }
+    std::string PressEnter(const std::string& text) { return m_sender.PressEnter(text); }
+    std::string KeyRight(const std::string& currentText) const {
+        return m_sender.KeyRight(currentText);
+    }
 
-    void UserMenuPing();
-    void UserMenuWhois();
-    // The member actions that order the selected member about. Each one
-    // beeps on "Everybody", asks through its dialog, and sends its record
-    // only to a member still in the channel when the dialog has closed.
-    void UserMenuKick();
-    void UserMenuWithhold();
-    void UserMenuRename();
-    const PendingAnswers& pendingAnswers() const { return m_pending; }
+    // The User menu's actions on the selected member (member_actions.h).
+    MemberActions& memberActions() { return m_actions; }
+    void ShiftTab() { m_actions.ShiftTab(); }
+    void UserMenuPing() { m_actions.Ping(); }
+    void UserMenuWhois() { m_actions.Whois(); }
+    void UserMenuKick() { m_actions.Kick(); }
+    void UserMenuWithhold() { m_actions.Withhold(); }
+    void UserMenuRename() { m_actions.Rename(); }
+    const PendingAnswers& pendingAnswers() const { return m_actions.pendingAnswers(); }
 
     // The Channel menu's changes to the channel for every member: its topic,
     // and its privacy and password through the private channel dialog.
@@ -164,7 +165,7 @@ class ChannelWindow : public UnloadableWindow {
     // asked first (its key is also Copy's).
     void ChannelMenuClear();
     // The User menu as it is when it opens.
-    UserMenuState userMenu() const;
+    UserMenuState userMenu() const { return m_actions.menu(); }
     bool beepOnPing() const { return m_control.beepOnPing(); }
     void SetBeepOnPing(bool beep) { m_control.SetBeepOnPing(beep); }
     bool supervisorItemsVisible() const { return m_signOn.rights.supervisor; }
@@ -183,29 +184,31 @@ class ChannelWindow : public UnloadableWindow {
     void Unload() override { Leave(); }
     // The leave steps; running them again does nothing.
     void Leave();
-    bool left() const { return m_left; }
+    bool left() const override { return m_left; }
 
     const ChannelState& state() const { return m_state; }
+    // What the orders of other members made of this window.
+    KickSeverity highestKick() const { return m_control.highestKick(); }
+    bool withheld() const { return m_control.withheld(); }
     const SignOnState& signOn() const { return m_signOn; }
 
   private:
+    // What the control handler asks of the window (channel_window.cpp).
+    const std::string& channelDir() const override { return m_state.ChannelDir; }
+    const std::string& mailboxPath() const override { return m_state.MailboxPath; }
+    [[nodiscard]] bool AcceptAnswer(AnswerKind kind, std::string_view payload) override {
+        return m_actions.AcceptAnswer(kind, payload);
+    }
+    // What the member actions ask of the window.
+    bool inChannel() const override { return m_joined && !m_left; }
+
     // Receive loop (channel_window.cpp). A false return ends the tick.
     bool HandleRecord(const std::string& record, ReceiveOutcome& outcome);
-
-    // Sending and the member actions (sending.cpp).
-    void SendLines(const std::vector<std::string>& lines);
-    std::optional<MemberEntry> ActionTarget();
-    bool StillInChannel(const MemberEntry& target) const;
-    void SendRequest(const MemberEntry& target, const std::string& record, AnswerKind kind);
 
     // Channel menu (channel_menu.cpp). False, the person told why, when the
     // change could not be written.
     bool SaveChannelChange(const ChannelInfoChange& change, const std::string& title,
                            const std::string& whatStays);
-
-    // Leaving (channel_window.cpp).
-    int CountMailboxes() const;
-    void RemoveChannelIfEmpty();
 
     SignOnState& m_signOn;
     UserPort& m_port;
@@ -213,9 +216,11 @@ class ChannelWindow : public UnloadableWindow {
     ChannelState m_state;
     MemberTable m_members{m_signOn, m_state};
     MessageArea m_messages;
-    PendingAnswers m_pending;
-    ControlHandler m_control{m_signOn, m_port, m_state, m_messages, m_pending, m_left};
+    ControlHandler m_control{m_signOn, m_port, *this};
     SlashCommands m_commands{m_signOn, m_port, m_host, m_state, m_members, m_messages};
+    InputComforts m_inputComforts{m_members};
+    LineSender m_sender{m_signOn, m_port, m_members, m_messages, m_commands, m_inputComforts};
+    MemberActions m_actions{m_signOn, m_port, m_host, m_members, *this};
     std::string m_caption = "Channel Form";
     // The channel's information files as last read, so a refresh that finds
     // them unchanged reads neither.
@@ -230,16 +235,11 @@ class ChannelWindow : public UnloadableWindow {
     bool m_recordsWaiting = false;
 
     // The comforts (channel_comforts.cpp).
-    void NoteArrival(Attention attention, const std::string& line);
     void LineShown(std::string_view line);
     std::string m_lastShownLine;
-    std::vector<std::pair<Attention, std::string>> m_arrivals;
-    UnreadMark m_unread;
+    ChannelAttention m_attention;
     bool m_infoRead = false;  // the channel's information was read once
-    std::optional<HistoryLog> m_history;
-    TextSearch m_search;
-    LineRecall m_recall;
-    NickCompletion m_completion;
+    ChannelHistory m_history;
 };
 
 }  // namespace quorvel

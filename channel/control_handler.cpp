@@ -2,7 +2,9 @@
 // this one, and the answers to the orders this one gave.
 
 #include <algorithm>
+#include <optional>
 
+#include "channel/channel_state.h"
 #include "channel/control_handler.h"
 #include "channel/sender_check.h"
 #include "core/session/signon.h"
@@ -17,15 +19,8 @@ bool IsDigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
 }  // namespace
 
-ControlHandler::ControlHandler(SignOnState& signOn, UserPort& port, ChannelState& channel,
-                               MessageArea& messages, PendingAnswers& pending,
-                               const bool& windowLeft)
-    : m_signOn(signOn),
-      m_port(port),
-      m_channel(channel),
-      m_messages(messages),
-      m_pending(pending),
-      m_windowLeft(windowLeft) {}
+ControlHandler::ControlHandler(SignOnState& signOn, UserPort& port, ControlledWindow& window)
+    : m_signOn(signOn), m_port(port), m_window(window) {}
 
 bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outcome) {
     const std::string& code = message.code;
@@ -55,8 +50,8 @@ bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outco
 }
 
 SenderCheckPlace ControlHandler::SenderPlace() const {
-    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_channel.ChannelDir,
-                            m_channel.MailboxPath};
+    return SenderCheckPlace{m_signOn.dataDir, m_signOn.adminFile, m_window.channelDir(),
+                            m_window.mailboxPath()};
 }
 
 void ControlHandler::Answer(const std::string& replyPath, const std::string& record) {
@@ -70,10 +65,10 @@ void ControlHandler::HandlePing(const std::string& payload) {
     if (!IsValidReplyPath(replyPath)) return;
 
     if (m_signOn.rights.pingResponse <= 0) {
-        m_messages.ShowLine("Ping, Pong!");
+        m_window.ShowLine("Ping, Pong!");
         m_port.Beep();
     } else {
-        m_messages.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
+        m_window.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
     }
     m_pinged = true;
     if (m_beepOnPing) m_port.Beep();
@@ -82,15 +77,14 @@ void ControlHandler::HandlePing(const std::string& payload) {
 
 bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outcome) {
     std::size_t sub = payload.find(kSub);
-    if (payload.empty() || !IsDigitIn(payload.front(), '1', '5') || sub == std::string::npos) {
-        return true;
-    }
-    const int severity = payload.front() - '0';
+    const std::optional<KickSeverity> severity =
+        payload.empty() ? std::nullopt : SeverityFromDigit(payload.front());
+    if (!severity || sub == std::string::npos) return true;
     const std::string replyPath = payload.substr(1, sub - 1);
     // The texts of another copy reach message boxes only in their visible
     // form, like every received line.
     const std::string kickText = payload.substr(sub + 1);
-    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Kick, severity)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Kick, *severity)) {
         return true;
     }
 
@@ -101,15 +95,14 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
         return true;
     }
 
-    m_channel.KickSeverity =
-        std::max<std::int16_t>(m_channel.KickSeverity, static_cast<std::int16_t>(severity));
+    m_highestKick = std::max(m_highestKick, *severity);
     m_port.ShowKickNotice(VisibleText(kickText));
-    if (m_windowLeft) return false;
+    if (m_window.left()) return false;
     Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + "'s kick was successful"));
     // The highest severity received so far counts, not this message's.
-    if (m_channel.KickSeverity >= 3) {
+    if (ClosesProgram(m_highestKick)) {
         outcome = ReceiveOutcome::CloseProgram;
-    } else if (m_channel.KickSeverity == 2) {
+    } else if (ClosesWindow(m_highestKick)) {
         outcome = ReceiveOutcome::CloseWindow;
     }
     return false;
@@ -121,7 +114,7 @@ void ControlHandler::HandleHold(const std::string& payload) {
     // meant something ("can't be withheld" for 0).
     if (payload.empty() || !IsDigitIn(payload.front(), '1', '3')) return;
     const std::string replyPath = payload.substr(1);
-    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold, 0)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Withhold)) {
         return;
     }
 
@@ -129,14 +122,14 @@ void ControlHandler::HandleHold(const std::string& payload) {
     if (m_signOn.rights.cantBeWithheld <= 0) {
         switch (payload.front()) {
             case '1':
-                status = m_channel.Withheld ? '2' : '3';
+                status = m_withheld ? '2' : '3';
                 break;
             case '2':
-                m_channel.Withheld = true;
+                m_withheld = true;
                 status = '2';
                 break;
             default:  // '3', the only mode left
-                m_channel.Withheld = false;
+                m_withheld = false;
                 status = '3';
                 break;
         }
@@ -166,7 +159,7 @@ void ControlHandler::HandleHeld(const std::string& payload) {
 
 void ControlHandler::HandleAnswer(AnswerKind kind, const std::string& shown,
                                   const std::string& payload, const std::string& title) {
-    if (!m_pending.Accept(kind, payload)) return;
+    if (!m_window.AcceptAnswer(kind, payload)) return;
     m_port.ShowMessage(shown, title, MessageIcon::Information, MessageButtons::Ok);
 }
 
@@ -174,7 +167,7 @@ void ControlHandler::HandleNick(const std::string& payload) {
     std::size_t sub = payload.find(kSub);
     if (sub == std::string::npos) return;
     const std::string replyPath = payload.substr(0, sub);
-    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Rename, 0)) {
+    if (!SenderMayAsk(SenderPlace(), replyPath, AskedObedience::Rename)) {
         return;
     }
 
@@ -196,16 +189,8 @@ void ControlHandler::HandleNick(const std::string& payload) {
     bool renamed = newNickname.size() <= kLongestNickname &&
                    RenameLineFits(oldNickname, newNickname) &&
                    !NicknameInUse(m_signOn, newNickname);
-    if (renamed) {
-        m_signOn.nickname = newNickname;
-        if (!RewriteMailboxHeader(m_signOn).written()) {
-            m_signOn.nickname = oldNickname;
-            // Only an attempt: a header that just refused a write most
-            // likely still holds the old name, and the answer says no either way.
-            static_cast<void>(RewriteMailboxHeader(m_signOn));
-            renamed = false;
-        }
-    }
+    // A header that cannot be written keeps the old name, and the answer says no.
+    if (renamed) renamed = AdoptNickname(m_signOn, newNickname);
     Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + std::string(kRenameAnswerWords) +
                                                          newNickname
                                                    : oldNickname + " can't be renamed"));

@@ -34,8 +34,9 @@ std::string PingRecord(std::string_view replyPath, std::string_view nickname) {
     return std::string(1, kEsc) + "PING" + std::string(replyPath) + kSub + std::string(nickname);
 }
 
-std::string KickRecord(char severity, std::string_view replyPath, std::string_view kickText) {
-    return std::string(1, kEsc) + "KICK" + severity + std::string(replyPath) + kSub +
+std::string KickRecord(KickSeverity severity, std::string_view replyPath,
+                       std::string_view kickText) {
+    return std::string(1, kEsc) + "KICK" + SeverityDigit(severity) + std::string(replyPath) + kSub +
            std::string(kickText);
 }
 

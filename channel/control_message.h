@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "channel/kick_severity.h"
+
 namespace quorvel {
 
 // A record whose first character is ESC, split into its four-letter code and
@@ -21,7 +23,8 @@ std::optional<ControlMessage> SplitControlMessage(std::string_view record);
 
 // Control records as the senders form them.
 std::string PingRecord(std::string_view replyPath, std::string_view nickname);
-std::string KickRecord(char severity, std::string_view replyPath, std::string_view kickText);
+std::string KickRecord(KickSeverity severity, std::string_view replyPath,
+                       std::string_view kickText);
 std::string HoldRecord(char mode, std::string_view replyPath);
 std::string NickRecord(std::string_view replyPath, std::string_view newNickname);
 std::string AnswerRecord(std::string_view code, std::string_view text);  // KREP, HELD, NREP

@@ -68,4 +68,24 @@ std::optional<InputEdit> NickCompletion::Complete(const std::string& text, std::
     return edit;
 }
 
+namespace {
+
+// Hidden and orphaned members have no nickname to complete to.
+bool IsNamed(const MemberEntry& member) { return !member.Nick.empty() && member.Nick != "\x1b"; }
+
+}  // namespace
+
+std::optional<InputEdit> InputComforts::CompleteNickname(const std::string& text,
+                                                         std::size_t caret) {
+    std::vector<std::string> nicknames;
+    // The other members first, in list order; the user himself last, as he
+    // is the one least likely to be spoken to.
+    const std::vector<MemberEntry>& entries = m_members.entries();
+    for (std::size_t entry = 1; entry < entries.size(); ++entry) {
+        if (IsNamed(entries[entry])) nicknames.push_back(entries[entry].Nick);
+    }
+    if (!entries.empty() && IsNamed(entries.front())) nicknames.push_back(entries.front().Nick);
+    return m_completion.Complete(text, caret, nicknames);
+}
+
 }  // namespace quorvel

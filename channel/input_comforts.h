@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "channel/member_table.h"
+
 namespace quorvel {
 
 // How many sent lines the input line remembers.
@@ -60,6 +62,33 @@ class NickCompletion {
     std::size_t m_next = 0;  // which match the next Tab shows
     std::string m_inserted;  // what the last Tab put in place of the word
     std::string m_after;     // the text behind the caret
+};
+
+// The input line's comforts of one channel window: the recall of the lines
+// sent from it and the completion to its members' nicknames.
+class InputComforts {
+  public:
+    explicit InputComforts(const MemberTable& members) : m_members(members) {}
+
+    // Enter sent a line (or an empty one): it is kept for recall, and a
+    // round of completions ends.
+    void Sent(const std::string& line) {
+        m_recall.Sent(line);
+        m_completion.Reset();
+    }
+    // Ctrl+Up and Ctrl+Down in the input line; none leaves it as it is.
+    std::optional<std::string> RecallOlder(const std::string& current) {
+        return m_recall.Older(current);
+    }
+    std::optional<std::string> RecallNewer() { return m_recall.Newer(); }
+    // Tab in the input line: a member's nickname for the word before the caret.
+    std::optional<InputEdit> CompleteNickname(const std::string& text, std::size_t caret);
+    void EndCompletion() { m_completion.Reset(); }
+
+  private:
+    const MemberTable& m_members;
+    LineRecall m_recall;
+    NickCompletion m_completion;
 };
 
 }  // namespace quorvel

@@ -7,17 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "channel/kick_severity.h"
 #include "core/user_port.h"
 
 namespace quorvel {
 
-// Kick severities as the KICK record carries them.
-inline constexpr int kMildestKick = 1;
-inline constexpr int kSeverestKick = 5;
-
 struct KickChoice {
-    int severity = kMildestKick;  // 1 warning .. 5 off chat and reboot
-    std::string reason;           // as typed, never empty
+    KickSeverity severity = kMildestKick;
+    std::string reason;  // as typed, never empty
 
     bool operator==(const KickChoice&) const = default;
 };

@@ -68,7 +68,7 @@ bool OwnersChecked(const std::string& adminFile) {
 }
 
 bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath, AskedObedience asked,
-                  int severity) {
+                  KickSeverity severity) {
     try {
         if (!IsValidReplyPath(replyPath) || !InThisChannel(place, replyPath)) return false;
         // The window's own mailbox vouches for its own user, whose rights
@@ -81,7 +81,8 @@ bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath, Ask
         const UserRights& rights = reading.rights;
         switch (asked) {
             case AskedObedience::Kick:
-                return severity > 0 && rights.kickLevel >= severity;
+                return severity != KickSeverity::None &&
+                       rights.kickLevel >= SeverityNumber(severity);
             case AskedObedience::Withhold:
                 return rights.canWithhold > 0;
             case AskedObedience::Rename:

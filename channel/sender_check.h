@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "channel/kick_severity.h"
+
 namespace quorvel {
 
 enum class AskedObedience { Kick, Withhold, Rename };
@@ -33,7 +35,7 @@ struct SenderCheckPlace {
 // must grant what is asked (a kick at least up to the severity). Anything
 // less, and a banned sender, is refused.
 [[nodiscard]] bool SenderMayAsk(const SenderCheckPlace& place, std::string_view replyPath,
-                                AskedObedience asked, int severity);
+                                AskedObedience asked, KickSeverity severity = KickSeverity::None);
 
 // [Security] CheckOwners of the administration file: on unless it is 0. Some
 // shares show one owner for every file, and there ownership tells nobody

@@ -17,7 +17,7 @@ void KickDialog::KeyDown() { m_selected = m_selected >= LastEnabled() ? 0 : m_se
 std::optional<KickChoice> KickDialog::Ok(const std::string& reason) const {
     // Without a level there is nothing the dialog may send, whatever shows.
     if (reason.empty() || !optionEnabled(m_selected)) return std::nullopt;
-    return KickChoice{m_selected + 1, reason};
+    return KickChoice{static_cast<KickSeverity>(m_selected + 1), reason};
 }
 
 }  // namespace quorvel

@@ -14,7 +14,7 @@ namespace quorvel {
 class KickDialog {
   public:
     // Option i sends severity i + 1.
-    static constexpr int kOptions = kSeverestKick;
+    static constexpr int kOptions = SeverityNumber(kSeverestKick);
 
     explicit KickDialog(int kickLevel) : m_kickLevel(kickLevel) {}
 

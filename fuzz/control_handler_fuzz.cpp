@@ -19,6 +19,7 @@
 
 #include "channel/channel_state.h"
 #include "channel/control_handler.h"
+#include "channel/message_area.h"
 #include "channel/sender_check.h"
 #include "core/session/platform.h"
 #include "core/session/signon.h"
@@ -142,6 +143,23 @@ std::int64_t SizeOf(const std::string& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
+// The window of the handler: a member mailbox in GENERAL.CNL.
+struct Window : quorvel::ControlledWindow {
+    std::string channel = "GENERAL.CNL\\";
+    std::string mailbox = "GENERAL.CNL\\ME.CMM";
+    quorvel::MessageArea messages;
+    quorvel::PendingAnswers pending;
+    bool windowLeft = false;
+
+    const std::string& channelDir() const override { return channel; }
+    const std::string& mailboxPath() const override { return mailbox; }
+    bool left() const override { return windowLeft; }
+    void ShowLine(std::string_view line) override { messages.ShowLine(line); }
+    bool AcceptAnswer(quorvel::AnswerKind kind, std::string_view payload) override {
+        return pending.Accept(kind, payload);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -152,18 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string record = fields.Rest();
 
     Port port;
-    quorvel::ChannelState channel;
-    channel.ChannelDir = "GENERAL.CNL\\";
-    channel.MailboxPath = "GENERAL.CNL\\ME.CMM";
-    quorvel::MessageArea messages;
-    quorvel::PendingAnswers pending;
+    Window window;
+    quorvel::PendingAnswers& pending = window.pending;
     const quorvel::AnswerKind kinds[] = {quorvel::AnswerKind::Kick, quorvel::AnswerKind::Withhold,
                                          quorvel::AnswerKind::Rename};
     for (unsigned i = 0; i < 3; ++i) {
         if ((expected & (1U << i)) != 0) pending.Expect(kinds[i]);
     }
-    const bool windowLeft = (expected & 8U) != 0;
-    quorvel::ControlHandler handler(root.state, port, channel, messages, pending, windowLeft);
+    window.windowLeft = (expected & 8U) != 0;
+    quorvel::ControlHandler handler(root.state, port, window);
 
     const auto message = quorvel::SplitControlMessage(record);
     if (!message) return 0;
@@ -176,8 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The orders: obeyed only when the genuine member gave them.
     const std::string& payload = message->payload;
     const std::string sub(1, quorvel::kSub);
-    const bool obeyed = channel.KickSeverity != 0 || channel.Withheld ||
-                        root.state.nickname != "Me" || outcome != quorvel::ReceiveOutcome::None;
+    const bool obeyed = handler.highestKick() != quorvel::KickSeverity::None ||
+                        handler.withheld() || root.state.nickname != "Me" ||
+                        outcome != quorvel::ReceiveOutcome::None;
     if (obeyed) {
         // Only a well-formed order is ever obeyed.
         FUZZ_CHECK(!payload.empty());
@@ -197,8 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto asked : {quorvel::AskedObedience::Kick, quorvel::AskedObedience::Withhold,
                            quorvel::AskedObedience::Rename}) {
             const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
-                                                  channel.MailboxPath};
-            if (quorvel::SenderMayAsk(place, path, asked, 3)) FUZZ_CHECK(path == kGenuine);
+                                                  window.mailbox};
+            if (quorvel::SenderMayAsk(place, path, asked, quorvel::KickSeverity::OffChat))
+                FUZZ_CHECK(path == kGenuine);
         }
     }
 

@@ -85,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string sub(1, quorvel::kSub);
         const auto ping = quorvel::SplitControlMessage(quorvel::PingRecord(path, text));
         FUZZ_CHECK(ping && ping->code == "PING" && ping->payload == path + sub + text);
-        const auto kick = quorvel::SplitControlMessage(quorvel::KickRecord(digit, path, text));
-        FUZZ_CHECK(kick && kick->code == "KICK" && kick->payload == digit + path + sub + text);
+        const quorvel::KickSeverity severity =
+            quorvel::SeverityFromDigit(digit).value_or(quorvel::kMildestKick);
+        const auto kick = quorvel::SplitControlMessage(quorvel::KickRecord(severity, path, text));
+        FUZZ_CHECK(kick && kick->code == "KICK" &&
+                   kick->payload == quorvel::SeverityDigit(severity) + path + sub + text);
         FUZZ_CHECK(kick->payload.substr(1, kick->payload.find(quorvel::kSub) - 1) == path);
         const auto hold = quorvel::SplitControlMessage(quorvel::HoldRecord(digit, path));
         FUZZ_CHECK(hold && hold->code == "HOLD" && hold->payload.substr(1) == path);

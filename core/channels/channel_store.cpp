@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "store/retry.h"
+#include "store/stat.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -13,10 +16,23 @@ namespace {
 
 constexpr std::size_t kRecordLimit = 255;
 
-std::string ChannelFile(const std::string& channelDir, const char* file) {
+// Rounds of delete and remove while other copies keep re-creating the
+// information files (a refresh or a channel list scan opens them creating).
+constexpr int kRemoveAttempts = 20;
+
+bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           EqualsNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+}
+
+bool IsInformationFile(const std::string& name) {
+    return EqualsNoCase(name, kInfoFile) || EqualsNoCase(name, kLongNameFile);
+}
+
+std::string ChannelFile(const std::string& channelDir, std::string_view file) {
     std::string dir = channelDir;
     while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-    return dir + "\\" + file;
+    return dir + "\\" + std::string(file);
 }
 
 // Every channel file is reached below the data directory without following
@@ -155,8 +171,61 @@ StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& chann
     });
 }
 
-bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
-                 UserPort& port, ChannelWindowOpener& opener) {
+void RemoveChannelIfEmpty(const std::string& dataDir, const std::string& channelDir,
+                          const ChannelInfo& lastRead, UserPort& port) {
+    if (channelDir.empty() || !ListNames(DataPath{dataDir, channelDir}, ".CMM", false).empty()) {
+        return;
+    }
+    // Every step goes through the store's resolution below the data
+    // directory: a channel directory swapped for a link while a window
+    // was open leads nowhere, so nothing outside the chat is deleted.
+    const DataPath channel{dataDir, channelDir};
+
+    for (int round = 0; round < kRemoveAttempts; ++round) {
+        // An information file that will not go keeps the directory, which
+        // the removal below then reports.
+        for (const char* file : {kInfoFile, kLongNameFile}) {
+            static_cast<void>(RetryWhileInUse(port, [&] {
+                return DeleteFile(DataPath{dataDir, ChannelFile(channelDir, file)});
+            }));
+        }
+        // A copy killed in a rewrite left its temporary file behind, held
+        // by nobody; a live rewrite holds its own, which stays.
+        for (const std::string& name : ListNames(channel, "", false)) {
+            if (IsRewriteTemporary(name)) {
+                static_cast<void>(DeleteFile(DataPath{dataDir, ChannelFile(channelDir, name)}));
+            }
+        }
+        const StoreResult error = RemoveDirectory(channel);
+        if (error == kOk || error == ENOENT) return;
+        // Only files arriving meanwhile are worth another round; a directory
+        // that is not ours to remove (a link, no access) stays as it is.
+        if (error != ENOTEMPTY && error != EEXIST) break;
+
+        bool memberArrived = false;
+        bool onlyInformation = true;
+        for (const std::string& name : ListNames(channel, "", true)) {
+            if (EndsWithNoCase(name, ".CMM")) {
+                memberArrived = true;
+            } else if (!IsInformationFile(name) && !IsRewriteTemporary(name)) {
+                onlyInformation = false;
+            }
+        }
+        // Someone joined while the files were going, or something that is
+        // not ours to delete stays: the channel stays, and it must keep the
+        // name and topic last read.
+        if (memberArrived || !onlyInformation) break;
+        port.Pause(kInUsePause);
+    }
+    // Also when the removal gave up (a rewrite's temporary file left behind
+    // by a copy that died), the channel that stays keeps its name. The
+    // window is going, so a failure has nobody to be told to; the channel
+    // then reads as one whose files another copy is writing.
+    if (DirectoryExists(channel)) static_cast<void>(SaveChannelInfo(dataDir, channelDir, lastRead));
+}
+
+ChannelJoin JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
+                        UserPort& port, ChannelWindowOpener& opener) {
     if (dirName.empty()) {
         longName = TrimSpaces(longName);
         if (longName.empty()) {
@@ -165,25 +234,30 @@ bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& 
                              "", std::nullopt);
             longName = TrimSpaces(answer.value_or(""));
         }
-        if (longName.empty()) return false;
+        if (longName.empty()) return ChannelJoin::NoName;
         if (longName.size() > kRecordLimit) {
             // The name record could not hold it and the channel would have no name.
             port.ShowMessage("That channel name is too long, try a shorter one",
                              "Quorvel - Join Channel", MessageIcon::Critical, MessageButtons::Ok);
-            return false;
+            return ChannelJoin::NameTooLong;
         }
         dirName = NickFileName(longName) + ".CNL";
     }
     // Only the copy that made the directory names the channel; when the
     // name cannot be written the channel still opens, and its window's
     // refresh shows the empty name every copy would see.
-    if (MakeDirectory(DataPath{dataDir, dirName}) == kOk &&
-        AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName)) != kOk) {
-        port.ShowMessage("The name of the new channel could not be written.",
-                         "Quorvel - Join Channel", MessageIcon::Exclamation, MessageButtons::Ok);
+    ChannelJoin join = ChannelJoin::Opened;
+    if (MakeDirectory(DataPath{dataDir, dirName}) == kOk) {
+        join = ChannelJoin::Created;
+        if (AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName)) != kOk) {
+            join = ChannelJoin::CreatedUnnamed;
+            port.ShowMessage("The name of the new channel could not be written.",
+                             "Quorvel - Join Channel", MessageIcon::Exclamation,
+                             MessageButtons::Ok);
+        }
     }
     opener.OpenChannelWindow(dirName);
-    return true;
+    return join;
 }
 
 }  // namespace quorvel

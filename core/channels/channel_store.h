@@ -60,6 +60,15 @@ StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& chann
 StoreResult SaveChannelInfo(const std::string& dataDir, const std::string& channelDir,
                             const ChannelInfoChange& change);
 
+// The leaving of the last member: when no member mailbox is left in
+// channelDir (relative to dataDir, ending with a backslash), its information
+// files, the temporary files of rewrites that died, and then the directory
+// go. A member joining meanwhile, or a file that is not the channel's own,
+// keeps the channel; one that stays keeps lastRead, the name and topic the
+// leaving window last read, so it never loses them to the attempt.
+void RemoveChannelIfEmpty(const std::string& dataDir, const std::string& channelDir,
+                          const ChannelInfo& lastRead, UserPort& port);
+
 // Opens a channel window; the program's main window implements it.
 class ChannelWindowOpener {
   public:
@@ -67,10 +76,27 @@ class ChannelWindowOpener {
     virtual void OpenChannelWindow(const std::string& channelDir) = 0;
 };
 
+// What a join did.
+enum class ChannelJoin {
+    Opened,          // a window was opened on a channel this join did not make
+    Created,         // the channel was made, named, and a window opened on it
+    CreatedUnnamed,  // made, but its name could not be written (the person was
+                     // told); the window opened all the same
+    NoName,          // no name given, none typed: nothing opened
+    NameTooLong,     // the name cannot be stored; refused, the person told
+};
+
+// Whether the join opened a window.
+constexpr bool WindowOpened(ChannelJoin join) {
+    return join == ChannelJoin::Opened || join == ChannelJoin::Created ||
+           join == ChannelJoin::CreatedUnnamed;
+}
+
 // Creates the channel when needed and opens a window on it. dirName may be
 // empty: then longName (trimmed, or asked for) gives it, and both variables
-// receive what was used. Returns false when nothing was opened.
-bool JoinChannel(const std::string& dataDir, std::string& dirName, std::string& longName,
-                 UserPort& port, ChannelWindowOpener& opener);
+// receive what was used.
+[[nodiscard]] ChannelJoin JoinChannel(const std::string& dataDir, std::string& dirName,
+                                      std::string& longName, UserPort& port,
+                                      ChannelWindowOpener& opener);
 
 }  // namespace quorvel

@@ -267,11 +267,12 @@ void ChanForm::JoinSelectedChannel() {
     // The prompts of a join run a nested event loop in which the program may
     // be ended and this window deleted.
     QPointer<ChanForm> stillThere(this);
-    JoinChannel(m_main.State().dataDir, dirName, longName, m_main.Port(), m_main);
+    const ChannelJoin joined =
+        JoinChannel(m_main.State().dataDir, dirName, longName, m_main.Port(), m_main);
     if (stillThere.isNull()) return;
     // The Ask row keeps the directory it led to, so the next rescan selects
     // the new channel's row when that channel was created just now.
-    if (askRow && !dirName.empty()) m_list.SetDirName(row, dirName);
+    if (askRow && WindowOpened(joined)) m_list.SetDirName(row, dirName);
 }
 
 bool ChanForm::HandleLobbyKey(QKeyEvent* event) {

@@ -134,7 +134,7 @@ struct ChatWorld {
         FakePort port;
         std::string dirName;
         std::string name = longName;
-        JoinChannel(chat.dataDir(), dirName, name, port, opener);
+        EXPECT_TRUE(WindowOpened(JoinChannel(chat.dataDir(), dirName, name, port, opener)));
         if (!topic.empty() || privateFlag != 0 || !password.empty()) {
             EXPECT_EQ(SaveChannelInfo(chat.dataDir(), dirName,
                                       ChannelInfo{longName, topic, password, privateFlag}),

@@ -46,7 +46,7 @@ class ChatFormLayoutTest : public ::testing::Test {
         main->show();
         std::string dirName;
         std::string name = "Lobby Talk";
-        JoinChannel(state.dataDir, dirName, name, port, *main);
+        EXPECT_TRUE(WindowOpened(JoinChannel(state.dataDir, dirName, name, port, *main)));
         std::vector<ChatForm*> forms = windows->Forms();
         ASSERT_EQ(forms.size(), 1U);
         form = forms.front();

@@ -299,7 +299,8 @@ TEST_P(ChatFormKickTest, KickActsAfterItsNotice) {
     QPointer<ChatForm> form = Join(ann, "Lobby Talk");
     ASSERT_FALSE(form.isNull());
     const std::string kickText = std::string("Bob(") + c.severity + "): go";
-    DeliverRecord(chat.dataDir(), kAnnPath, KickRecord(c.severity, kBobPath, kickText));
+    DeliverRecord(chat.dataDir(), kAnnPath,
+                  KickRecord(*SeverityFromDigit(c.severity), kBobPath, kickText));
     bool openDuringNotice = false;
     ann.port.onKickNotice = [&] {
         openDuringNotice = !form.isNull() && form->isVisible() && FileHeld(Mailbox("ANN.CMM"));
@@ -333,7 +334,8 @@ TEST_F(ChatFormTest, ProgramClosedDuringAKickNoticeKeepsTheWindowUntilTheTickRet
     Join(bob, "Lobby Talk");
     QPointer<ChatForm> form = Join(ann, "Lobby Talk");
     ASSERT_FALSE(form.isNull());
-    DeliverRecord(chat.dataDir(), kAnnPath, KickRecord('1', kBobPath, "Bob(1): careful"));
+    DeliverRecord(chat.dataDir(), kAnnPath,
+                  KickRecord(KickSeverity::Warning, kBobPath, "Bob(1): careful"));
     bool aliveInNotice = false;
     bool leftInNotice = false;
     // While the notice counts down, the system ends the program; the event
@@ -378,7 +380,7 @@ TEST_F(ChatFormTest, WithheldWindowRefusesToCloseUntilTheSystemEnds) {
     ASSERT_FALSE(form.isNull());
     DeliverRecord(chat.dataDir(), kAnnPath, HoldRecord('2', kBobPath));
     form->ReceiveTick();
-    ASSERT_TRUE(form->Engine().state().Withheld);
+    ASSERT_TRUE(form->Engine().withheld());
 
     const std::vector<std::pair<const char*, std::function<void()>>> closings = {
         {"close box", [&] { form->close(); }},
@@ -423,9 +425,10 @@ TEST_F(ChatFormTest, KickArrivingDuringTheWithheldRefusalStillClosesTheWindow) {
     ASSERT_FALSE(form.isNull());
     DeliverRecord(chat.dataDir(), kAnnPath, HoldRecord('2', kBobPath));
     form->ReceiveTick();
-    ASSERT_TRUE(form->Engine().state().Withheld);
+    ASSERT_TRUE(form->Engine().withheld());
     ann.port.onMessage = [&] {
-        DeliverRecord(chat.dataDir(), kAnnPath, KickRecord('2', kBobPath, "Bob(2): out"));
+        DeliverRecord(chat.dataDir(), kAnnPath,
+                      KickRecord(KickSeverity::OffChannel, kBobPath, "Bob(2): out"));
         form->ReceiveTick();
     };
 
@@ -500,7 +503,7 @@ TEST_F(ChatFormTest, UserMenuKicksTheSelectedMemberAndPopsUpOverTheList) {
     EXPECT_FALSE(withhold->isEnabled());
     user->hide();
 
-    ann.dialogs.kickAnswers.emplace_back(KickChoice{3, "enough"});
+    ann.dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::OffChat, "enough"});
     kick->trigger();
     EXPECT_EQ(ann.dialogs.captions, std::vector<std::string>{"Kick - Bob"});
     EXPECT_EQ(ReadBytes(Mailbox("BOB.CMM")), Record("\x1bKICK3LOBBYTAL.CNL\\ANN.CMM\x1a"

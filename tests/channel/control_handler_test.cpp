@@ -91,8 +91,8 @@ TEST_P(ReceiveLoopTest, HandlesTheCatalogue) {
     EXPECT_EQ(ann.port.beeps, want.beeps);
     EXPECT_EQ(DataBytes(kBobPath), Records(want.answers));
     EXPECT_EQ(outcome, want.outcome);
-    EXPECT_EQ(window.state().KickSeverity, want.kickSeverity);
-    EXPECT_EQ(window.state().Withheld, want.withheld);
+    EXPECT_EQ(SeverityNumber(window.highestKick()), want.kickSeverity);
+    EXPECT_EQ(window.withheld(), want.withheld);
     EXPECT_EQ(ann.state.nickname, want.nickname);
     // The personal mailbox header always tells the current nickname.
     EXPECT_EQ(DataBytes("ANN.CMM").substr(0, Records({"ann.smith (Win32)", want.nickname}).size()),
@@ -379,7 +379,7 @@ TEST_P(CraftedReplyPathTest, ControlMessageIsDroppedAndNothingIsWritten) {
     EXPECT_EQ(window.ReceiveTick(), ReceiveOutcome::None);
     EXPECT_EQ(window.messageArea().text(), "");
     EXPECT_TRUE(ann.port.kickNotices.empty());
-    EXPECT_FALSE(window.state().Withheld);
+    EXPECT_FALSE(window.withheld());
     EXPECT_EQ(ann.state.nickname, "Ann");
     EXPECT_EQ(test::ReadBytes(outside), "");
     EXPECT_EQ(DataBytes(kBobPath), "");
@@ -417,23 +417,36 @@ struct HandledCase {
     std::vector<std::string> answers;  // records in Bob's mailbox
 };
 
+// Ann's window in GENERAL.CNL as the handler sees it.
+struct HandlerWindow : ControlledWindow {
+    std::string channel = "GENERAL.CNL\\";
+    std::string mailbox = "GENERAL.CNL\\ANN.CMM";
+    MessageArea messages;
+    PendingAnswers pending;
+
+    const std::string& channelDir() const override { return channel; }
+    const std::string& mailboxPath() const override { return mailbox; }
+    bool left() const override { return false; }
+    void ShowLine(std::string_view line) override { messages.ShowLine(line); }
+    bool AcceptAnswer(AnswerKind kind, std::string_view payload) override {
+        return pending.Accept(kind, payload);
+    }
+};
+
 class ControlHandlerTest : public ::testing::TestWithParam<HandledCase> {
   protected:
     test::TempChatRoot chat;
     test::FakePort port;
     SignOnState signOn;
-    ChannelState channel;
-    MessageArea messages;
-    PendingAnswers pending;
-    bool left = false;
-    ControlHandler handler{signOn, port, channel, messages, pending, left};
+    HandlerWindow window;
+    MessageArea& messages = window.messages;
+    PendingAnswers& pending = window.pending;
+    ControlHandler handler{signOn, port, window};
 
     void SetUp() override {
         signOn.dataDir = chat.dataDir();
         signOn.nickname = "Ann";
         signOn.rights.pingResponse = 1;
-        channel.ChannelDir = "GENERAL.CNL\\";
-        channel.MailboxPath = "GENERAL.CNL\\ANN.CMM";
         std::filesystem::create_directory(chat.data("GENERAL.CNL"));
         test::WriteBytes(chat.data("GENERAL.CNL/BOB.CMM"), "");
     }

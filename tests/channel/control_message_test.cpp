@@ -14,7 +14,7 @@ using test::kSubText;
 TEST(ControlRecords, AreFormedByteForByte) {
     EXPECT_EQ(PingRecord("GENERAL.CNL\\BOB.CMM", "Bob"),
               kEscText + "PINGGENERAL.CNL\\BOB.CMM" + kSubText + "Bob");
-    EXPECT_EQ(KickRecord('3', "GENERAL.CNL\\BOB.CMM", "Bob(3): out"),
+    EXPECT_EQ(KickRecord(KickSeverity::OffChat, "GENERAL.CNL\\BOB.CMM", "Bob(3): out"),
               kEscText + "KICK3GENERAL.CNL\\BOB.CMM" + kSubText + "Bob(3): out");
     EXPECT_EQ(HoldRecord('2', "GENERAL.CNL\\BOB.CMM"), kEscText + "HOLD2GENERAL.CNL\\BOB.CMM");
     EXPECT_EQ(NickRecord("GENERAL.CNL\\BOB.CMM", "Mary"),

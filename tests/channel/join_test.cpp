@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -132,14 +133,14 @@ TEST_P(NewChannelNameTest, UnwrittenNameIsToldAndTheWindowStillOpens) {
     } opener;
     std::string dirName;
     std::string longName = "General";
-    bool joined = false;
+    std::optional<ChannelJoin> joined;
     {
         SysCallFilter failing(FailCall(GetParam().kind, 1, GetParam().error));
         ScopedSysCalls installed(failing);
         joined = JoinChannel(chat.dataDir(), dirName, longName, port, opener);
     }
 
-    EXPECT_TRUE(joined);
+    EXPECT_EQ(joined, ChannelJoin::CreatedUnnamed);
     EXPECT_EQ(opener.opened, std::vector<std::string>{"GENERAL.CNL"});
     EXPECT_TRUE(DirectoryExists(chat.data("GENERAL.CNL")));
     EXPECT_NE(ReadChannelInfo(chat.dataDir(), dirName).info.longName, "General");

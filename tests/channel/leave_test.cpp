@@ -216,13 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"WithheldWhileTheSystemEnds", {HoldRecord('2', "%R")}, true, true},
         CloseCase{"ReleasedAgain", {HoldRecord('2', "%R"), HoldRecord('3', "%R")}, false, true},
         CloseCase{"WarnedOnly",
-                  {HoldRecord('2', "%R"), KickRecord('1', "%R", "Bob(1): x")},
+                  {HoldRecord('2', "%R"), KickRecord(KickSeverity::Warning, "%R", "Bob(1): x")},
                   false,
                   false},
-        CloseCase{"KickedOffTheChannel",
-                  {HoldRecord('2', "%R"), KickRecord('2', "%R", "Bob(2): out")},
-                  false,
-                  true}),
+        CloseCase{
+            "KickedOffTheChannel",
+            {HoldRecord('2', "%R"), KickRecord(KickSeverity::OffChannel, "%R", "Bob(2): out")},
+            false,
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelTest, OneWithheldWindowStopsTheWholeExit) {

@@ -47,7 +47,7 @@ class MemberActionTest : public ChannelTest {
 
 struct KickCase {
     const char* name;
-    int severity;
+    KickSeverity severity;
     std::string reason;
     std::string record;  // what reaches Bob's mailbox; empty: nothing
 };
@@ -69,15 +69,18 @@ TEST_P(KickRecordTest, DialogChoiceBecomesTheKickRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Severities, KickRecordTest,
-    ::testing::Values(KickCase{"Warning", 1, "calm down",
+    ::testing::Values(KickCase{"Warning", KickSeverity::Warning, "calm down",
                                E + "KICK1" + kAnnPath + S + "Ann(1): calm down"},
-                      KickCase{"OffChannel", 2, "out", E + "KICK2" + kAnnPath + S + "Ann(2): out"},
-                      KickCase{"OffChat", 3, "  spaced; and\x1a odd ",
+                      KickCase{"OffChannel", KickSeverity::OffChannel, "out",
+                               E + "KICK2" + kAnnPath + S + "Ann(2): out"},
+                      KickCase{"OffChat", KickSeverity::OffChat, "  spaced; and\x1a odd ",
                                E + "KICK3" + kAnnPath + S + "Ann(3):   spaced; and\x1a odd "},
                       // Ann's level is 3: what the dialog could never offer is not sent.
-                      KickCase{"AboveTheKickLevel", 4, "bye", ""},
-                      KickCase{"NoSeverity", 0, "bye", ""}, KickCase{"EmptyReason", 1, "", ""},
-                      KickCase{"TooLongForOneRecord", 1, std::string(240, 'x'), ""}),
+                      KickCase{"AboveTheKickLevel", KickSeverity::OffChatAndLogout, "bye", ""},
+                      KickCase{"NoSeverity", KickSeverity::None, "bye", ""},
+                      KickCase{"EmptyReason", KickSeverity::Warning, "", ""},
+                      KickCase{"TooLongForOneRecord", KickSeverity::Warning, std::string(240, 'x'),
+                               ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WithholdCase {
@@ -179,7 +182,7 @@ class AddressesNobodyTest : public MemberActionTest,
 TEST_P(AddressesNobodyTest, SendsNothingAndClaimsNothing) {
     const NobodyCase& c = GetParam();
     ann->state.rights.checkUsername = 1;
-    ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "go"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::Warning, "go"});
     ann->dialogs.withholdAnswers.emplace_back(WithholdMode::Withhold);
     ann->port.textAnswers = {"Robert"};
     window->members().SetSelectedIndex(c.selected);
@@ -231,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemberActionTest, WindowKickedOffDuringTheDialogSendsNothing) {
     SelectBob();
-    ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "late"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::Warning, "late"});
     ann->dialogs.onOpen = [&] { window->Leave(); };
 
     window->UserMenuKick();
@@ -252,7 +255,8 @@ TEST_P(AnswerTest, OnlyAnswersToOutstandingRequestsAreShown) {
     const AnswerCase& c = GetParam();
     SelectBob();
     for (Action request : c.requests) {
-        if (request == Action::Kick) ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "x"});
+        if (request == Action::Kick)
+            ann->dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::Warning, "x"});
         if (request == Action::Withhold) {
             ann->dialogs.withholdAnswers.emplace_back(WithholdMode::Check);
         }
@@ -349,7 +353,7 @@ TEST_F(MemberActionTest, AnswerInAnotherWindowOfTheSameCopyIsDropped) {
     const std::string lounge = MakeChannel("Lounge");
     ChannelWindow& other = ann->Open(lounge);
     SelectBob();
-    ann->dialogs.kickAnswers.emplace_back(KickChoice{1, "x"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::Warning, "x"});
     window->UserMenuKick();
 
     ASSERT_TRUE(DeliverRecord(chat.dataDir(), other.state().MailboxPath,

@@ -107,7 +107,7 @@ class OtherAccountsTest : public ChannelTest {
         std::string record;
         switch (order) {
             case Order::Kick:
-                record = KickRecord('3', replyPath, "Sup(3): out");
+                record = KickRecord(KickSeverity::OffChat, replyPath, "Sup(3): out");
                 break;
             case Order::Withhold:
                 record = HoldRecord('2', replyPath);
@@ -122,7 +122,7 @@ class OtherAccountsTest : public ChannelTest {
             case Order::Kick:
                 return !ann->port.kickNotices.empty();
             case Order::Withhold:
-                return window->state().Withheld;
+                return window->withheld();
             case Order::Rename:
                 return ann->state.nickname == "Renamed_by_nobody";
         }
@@ -242,14 +242,14 @@ TEST_F(OtherAccountsTest, GenuineSupervisorsOrdersFromTheDialogsAreObeyed) {
     sup.dialogs.withholdAnswers.emplace_back(WithholdMode::Withhold);
     supWindow.UserMenuWithhold();
     static_cast<void>(window->ReceiveTick());
-    EXPECT_TRUE(window->state().Withheld);
+    EXPECT_TRUE(window->withheld());
 
     sup.port.textAnswers = {std::string("Renamed")};
     supWindow.UserMenuRename();
     static_cast<void>(window->ReceiveTick());
     EXPECT_EQ(ann->state.nickname, "Renamed");
 
-    sup.dialogs.kickAnswers.emplace_back(KickChoice{1, "behave"});
+    sup.dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::Warning, "behave"});
     supWindow.UserMenuKick();
     static_cast<void>(window->ReceiveTick());
     EXPECT_EQ(ann->port.kickNotices, std::vector<std::string>{"Sup(1): behave"});

@@ -290,7 +290,7 @@ TEST_F(ChannelTest, JoiningByNameNeverCreatesThroughALink) {
     test::FakePort port;
     std::string dirName;
     std::string name = "linked";
-    JoinChannel(chat.dataDir(), dirName, name, port, opener);
+    EXPECT_EQ(JoinChannel(chat.dataDir(), dirName, name, port, opener), ChannelJoin::Opened);
     // Whatever window it leads to refuses the join (see above).
     EXPECT_TRUE(fs::is_empty(victims));
 }

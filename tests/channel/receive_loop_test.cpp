@@ -95,7 +95,7 @@ TEST_F(ReceiveTickTest, HighestSeverityCountsForALaterWarning) {
     EXPECT_EQ(window->ReceiveTick(), ReceiveOutcome::CloseWindow);
     Send(E + "KICK1%R" + S + "Bob(1): and stay out");
     EXPECT_EQ(window->ReceiveTick(), ReceiveOutcome::CloseWindow);
-    EXPECT_EQ(window->state().KickSeverity, 2);
+    EXPECT_EQ(window->highestKick(), KickSeverity::OffChannel);
 }
 
 TEST_F(ReceiveTickTest, WindowThatLeftDuringTheNoticeReadsNoMore) {

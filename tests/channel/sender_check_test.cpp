@@ -69,7 +69,7 @@ struct RightCase {
     const char* name;
     const char* senderEntry;
     AskedObedience asked;
-    int severity;
+    KickSeverity severity;
     bool obeyed;
 };
 
@@ -92,20 +92,29 @@ TEST_P(SenderRightTest, SenderMustHoldTheMatchingRight) {
 INSTANTIATE_TEST_SUITE_P(
     Rights, SenderRightTest,
     ::testing::Values(
-        RightCase{"KickWithinLevel", "0;3;", AskedObedience::Kick, 3, true},
-        RightCase{"KickAboveLevel", "0;3;", AskedObedience::Kick, 4, false},
-        RightCase{"WarningNeedsLevelOne", "0;0;", AskedObedience::Kick, 1, false},
-        RightCase{"SupervisorKicksAnything", "SUP;", AskedObedience::Kick, 5, true},
-        RightCase{"SupervisorWithholds", "SUP;", AskedObedience::Withhold, 0, true},
-        RightCase{"SupervisorRenames", "SUP;", AskedObedience::Rename, 0, true},
-        RightCase{"NoEntry", "", AskedObedience::Kick, 1, false},
-        RightCase{"Banned", "0;5;0;0;0;0;0;1;0;1;0;BAN;", AskedObedience::Kick, 1, false},
-        RightCase{"Disabled", "0;5;0;0;0;0;0;1;0;1;0;DIS;", AskedObedience::Withhold, 0, false},
-        RightCase{"WithholdRight", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Withhold, 0, true},
-        RightCase{"WithholdIsNotRename", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Rename, 0,
+        RightCase{"KickWithinLevel", "0;3;", AskedObedience::Kick, KickSeverity::OffChat, true},
+        RightCase{"KickAboveLevel", "0;3;", AskedObedience::Kick, KickSeverity::OffChatAndLogout,
                   false},
-        RightCase{"RenameRight", "0;0;0;0;0;0;0;0;0;1;0;", AskedObedience::Rename, 0, true},
-        RightCase{"KickIsNotWithhold", "0;5;", AskedObedience::Withhold, 0, false}),
+        RightCase{"WarningNeedsLevelOne", "0;0;", AskedObedience::Kick, KickSeverity::Warning,
+                  false},
+        RightCase{"SupervisorKicksAnything", "SUP;", AskedObedience::Kick,
+                  KickSeverity::OffChatAndReboot, true},
+        RightCase{"SupervisorWithholds", "SUP;", AskedObedience::Withhold, KickSeverity::None,
+                  true},
+        RightCase{"SupervisorRenames", "SUP;", AskedObedience::Rename, KickSeverity::None, true},
+        RightCase{"NoEntry", "", AskedObedience::Kick, KickSeverity::Warning, false},
+        RightCase{"Banned", "0;5;0;0;0;0;0;1;0;1;0;BAN;", AskedObedience::Kick,
+                  KickSeverity::Warning, false},
+        RightCase{"Disabled", "0;5;0;0;0;0;0;1;0;1;0;DIS;", AskedObedience::Withhold,
+                  KickSeverity::None, false},
+        RightCase{"WithholdRight", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Withhold,
+                  KickSeverity::None, true},
+        RightCase{"WithholdIsNotRename", "0;0;0;0;0;0;0;1;0;0;0;", AskedObedience::Rename,
+                  KickSeverity::None, false},
+        RightCase{"RenameRight", "0;0;0;0;0;0;0;0;0;1;0;", AskedObedience::Rename,
+                  KickSeverity::None, true},
+        RightCase{"KickIsNotWithhold", "0;5;", AskedObedience::Withhold, KickSeverity::None,
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelTest, SenderWithoutPersonalMailboxIsRefused) {
@@ -113,10 +122,11 @@ TEST_F(ChannelTest, SenderWithoutPersonalMailboxIsRefused) {
     chat.SetRights("bob", "SUP;");
     const SenderCheckPlace place{chat.dataDir(), chat.adminFile(), dir + "\\",
                                  "GENERAL.CNL\\ANN.CMM"};
-    EXPECT_FALSE(SenderMayAsk(place, "GENERAL.CNL\\BOB.CMM", AskedObedience::Kick, 1));
+    EXPECT_FALSE(
+        SenderMayAsk(place, "GENERAL.CNL\\BOB.CMM", AskedObedience::Kick, KickSeverity::Warning));
     // Asking created nothing.
     EXPECT_FALSE(FileExists(chat.data("BOB.CMM")));
-    EXPECT_FALSE(SenderMayAsk(place, "..\\BOB.CMM", AskedObedience::Kick, 1));
+    EXPECT_FALSE(SenderMayAsk(place, "..\\BOB.CMM", AskedObedience::Kick, KickSeverity::Warning));
 }
 
 // A sender that is not a signed-on copy of this channel: its files are made
@@ -169,7 +179,7 @@ TEST_P(ForgedSenderTest, OnlyAVouchedSenderIsObeyed) {
     std::string record;
     switch (asked) {
         case AskedObedience::Kick:
-            record = KickRecord('1', replyPath, "Boss(1): behave");
+            record = KickRecord(KickSeverity::Warning, replyPath, "Boss(1): behave");
             break;
         case AskedObedience::Withhold:
             record = HoldRecord('2', replyPath);
@@ -188,7 +198,7 @@ TEST_P(ForgedSenderTest, OnlyAVouchedSenderIsObeyed) {
             obeyed = ann.port.kickNotices == std::vector<std::string>{"Boss(1): behave"};
             break;
         case AskedObedience::Withhold:
-            obeyed = window.state().Withheld;
+            obeyed = window.withheld();
             break;
         case AskedObedience::Rename:
             obeyed = ann.state.nickname == "Renamed";
@@ -244,7 +254,7 @@ TEST_P(OrderInTheReceiversName, IsRefused) {
     std::string record;
     switch (GetParam()) {
         case AskedObedience::Kick:
-            record = KickRecord('3', own, "Boss(3): bye");
+            record = KickRecord(KickSeverity::OffChat, own, "Boss(3): bye");
             break;
         case AskedObedience::Withhold:
             record = HoldRecord('2', own);
@@ -257,10 +267,10 @@ TEST_P(OrderInTheReceiversName, IsRefused) {
 
     EXPECT_EQ(window.ReceiveTick(), ReceiveOutcome::None);
     EXPECT_TRUE(boss.port.kickNotices.empty());
-    EXPECT_FALSE(window.state().Withheld);
+    EXPECT_FALSE(window.withheld());
     EXPECT_EQ(boss.state.nickname, "Boss");
-    EXPECT_FALSE(
-        SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\", own}, own, GetParam(), 3));
+    EXPECT_FALSE(SenderMayAsk({chat.dataDir(), chat.adminFile(), dir + "\\", own}, own, GetParam(),
+                              KickSeverity::OffChat));
     // Not even answered: the answer would have gone to his own mailbox.
     EXPECT_EQ(window.ReceiveTick(), ReceiveOutcome::None);
     EXPECT_TRUE(boss.port.messages.empty());

@@ -24,7 +24,7 @@ TEST_F(SendingTest, PublicLineGoesToEveryOtherMember) {
     EXPECT_EQ(Box("CARL.CMM"), Record("<Ann> hello all"));
     EXPECT_EQ(Box("ANN.CMM"), "");
     EXPECT_EQ(Shown(), "> hello all\r\n");
-    EXPECT_EQ(window->state().LastSent, "hello all");
+    EXPECT_EQ(window->sender().lastSent(), "hello all");
 }
 
 TEST_F(SendingTest, PrivateLineGoesToTheSelectedMemberOnly) {

@@ -83,7 +83,8 @@ inline void OpenMainWindow(UiCopy& copy) {
 inline ChatForm* JoinByName(UiCopy& copy, const std::string& longName) {
     std::string dirName;
     std::string name = longName;
-    JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main);
+    EXPECT_TRUE(
+        WindowOpened(JoinChannel(copy.state.dataDir, dirName, name, copy.port, *copy.main)));
     std::vector<ChatForm*> forms = copy.windows->Forms();
     return forms.empty() ? nullptr : forms.back();
 }

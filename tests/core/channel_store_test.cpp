@@ -29,7 +29,7 @@ class ChannelStoreTest : public ::testing::Test {
     FakePort port;
     RecordingOpener opener;
 
-    bool Join(std::string dir, std::string longName) {
+    ChannelJoin Join(std::string dir, std::string longName) {
         return JoinChannel(chat.dataDir(), dir, longName, port, opener);
     }
 };
@@ -37,7 +37,7 @@ class ChannelStoreTest : public ::testing::Test {
 TEST_F(ChannelStoreTest, JoinByNameCreatesTheChannelAndOpensAWindow) {
     std::string dir;
     std::string longName = "  General Chat ";
-    ASSERT_TRUE(JoinChannel(chat.dataDir(), dir, longName, port, opener));
+    ASSERT_EQ(JoinChannel(chat.dataDir(), dir, longName, port, opener), ChannelJoin::Created);
     EXPECT_EQ(dir, "GENERALC.CNL");
     EXPECT_EQ(longName, "General Chat");
     EXPECT_EQ(ReadBytes(chat.data("GENERALC.CNL/LONGNAME.ID")), Record("General Chat"));
@@ -46,14 +46,14 @@ TEST_F(ChannelStoreTest, JoinByNameCreatesTheChannelAndOpensAWindow) {
 }
 
 TEST_F(ChannelStoreTest, ASecondNameOfTheSameFileNameJoinsTheFirstChannel) {
-    ASSERT_TRUE(Join("", "General Chat"));
-    ASSERT_TRUE(Join("", "general chatter"));
+    ASSERT_EQ(Join("", "General Chat"), ChannelJoin::Created);
+    ASSERT_EQ(Join("", "general chatter"), ChannelJoin::Opened);
     EXPECT_EQ(ReadBytes(chat.data("GENERALC.CNL/LONGNAME.ID")), Record("General Chat"));
     EXPECT_EQ(opener.opened, (std::vector<std::string>{"GENERALC.CNL", "GENERALC.CNL"}));
 }
 
 TEST_F(ChannelStoreTest, BlankNameAsksAndCancelDoesNothing) {
-    EXPECT_FALSE(Join("", "   "));
+    EXPECT_EQ(Join("", "   "), ChannelJoin::NoName);
     ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].prompt, "Enter the name of the channel to join: ");
     EXPECT_EQ(port.asked[0].title, "Quorvel - Join Channel");
@@ -62,19 +62,19 @@ TEST_F(ChannelStoreTest, BlankNameAsksAndCancelDoesNothing) {
 }
 
 TEST_F(ChannelStoreTest, NameWithoutLettersGetsASumName) {
-    ASSERT_TRUE(Join("", "!!!"));
+    ASSERT_EQ(Join("", "!!!"), ChannelJoin::Created);
     EXPECT_TRUE(DirectoryExists(chat.data("NUL99.CNL")));
 }
 
 TEST_F(ChannelStoreTest, OverlongTypedNameIsRefusedWithAMessage) {
-    EXPECT_FALSE(Join("", std::string(256, 'a')));
+    EXPECT_EQ(Join("", std::string(256, 'a')), ChannelJoin::NameTooLong);
     ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].title, "Quorvel - Join Channel");
     EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST_F(ChannelStoreTest, RowOfARemovedChannelRecreatesItsDirectoryWithoutName) {
-    ASSERT_TRUE(Join("GONE.CNL", ""));
+    ASSERT_EQ(Join("GONE.CNL", ""), ChannelJoin::Created);
     EXPECT_TRUE(DirectoryExists(chat.data("GONE.CNL")));
     EXPECT_EQ(ReadBytes(chat.data("GONE.CNL/LONGNAME.ID")), Record(""));
 }

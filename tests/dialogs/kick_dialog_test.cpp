@@ -53,13 +53,13 @@ TEST(KickDialog, ClickOnADisabledOptionChangesNothing) {
     EXPECT_EQ(dialog.selected(), 0);
     dialog.Select(1);
     EXPECT_EQ(dialog.selected(), 1);
-    EXPECT_EQ(dialog.Ok("why"), (KickChoice{2, "why"}));
+    EXPECT_EQ(dialog.Ok("why"), (KickChoice{KickSeverity::OffChannel, "why"}));
 }
 
 TEST(KickDialog, OkWithoutAReasonOrWithoutALevelGivesNothing) {
     EXPECT_EQ(KickDialog(3).Ok(""), std::nullopt);
     EXPECT_EQ(KickDialog(0).Ok("why"), std::nullopt);
-    EXPECT_EQ(KickDialog(1).Ok(" "), (KickChoice{1, " "}));
+    EXPECT_EQ(KickDialog(1).Ok(" "), (KickChoice{KickSeverity::Warning, " "}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(KickFormTest, OffersTheLevelsSeveritiesAndMovesWithTheArrowsInTheReasonBox)
     QTest::keyClick(KickText(&form), Qt::Key_Return);
 
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.choice(), (KickChoice{2, "be nice"}));
+    EXPECT_EQ(form.choice(), (KickChoice{KickSeverity::OffChannel, "be nice"}));
 }
 
 TEST(KickFormTest, TypingOnAnOptionGoesIntoTheReasonBox) {
@@ -81,7 +81,7 @@ TEST_P(KickFormMouseTest, SeverityClickedWithTheMouseIsTheOneSent) {
     QTest::keyClicks(QApplication::focusWidget(), "spam");
     auto* ok = form.findChild<QPushButton*>("KickCmd_0");
     QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-    EXPECT_EQ(form.choice(), (KickChoice{GetParam() + 1, "spam"}));
+    EXPECT_EQ(form.choice(), (KickChoice{static_cast<KickSeverity>(GetParam() + 1), "spam"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, KickFormMouseTest, ::testing::Values(0, 1, 2, 3, 4));
@@ -166,7 +166,7 @@ TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
         QTest::keyClicks(KickText(dialog), "go");
         QTest::keyClick(KickText(dialog), Qt::Key_Return);
     });
-    EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{2, "go"}));
+    EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{KickSeverity::OffChannel, "go"}));
     // The next one starts again from the warning.
     test::RunSoon([] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -174,7 +174,7 @@ TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
         QTest::keyClicks(KickText(dialog), "again");
         QTest::keyClick(KickText(dialog), Qt::Key_Return);
     });
-    EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{1, "again"}));
+    EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{KickSeverity::Warning, "again"}));
 }
 
 }  // namespace

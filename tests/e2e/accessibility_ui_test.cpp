@@ -149,7 +149,7 @@ struct Program {
     ChatForm* Join(const std::string& longName) {
         std::string dirName;
         std::string name = longName;
-        JoinChannel(state.dataDir, dirName, name, port, *main);
+        EXPECT_TRUE(WindowOpened(JoinChannel(state.dataDir, dirName, name, port, *main)));
         std::vector<ChatForm*> forms = windows->Forms();
         return forms.empty() ? nullptr : forms.back();
     }

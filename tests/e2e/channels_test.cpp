@@ -131,7 +131,7 @@ TEST_P(KickSeverityTest, KickActsOnItsSeverity) {
     // Bob picks Ann in his list and kicks her through the dialog.
     bobWindow.NamesTick();
     Select(bobWindow, "Ann");
-    bob.dialogs.kickAnswers.emplace_back(KickChoice{severity - '0', "behave"});
+    bob.dialogs.kickAnswers.emplace_back(KickChoice{*SeverityFromDigit(severity), "behave"});
     bobWindow.UserMenuKick();
     EXPECT_EQ(bob.dialogs.captions, std::vector<std::string>{"Kick - Ann"});
     EXPECT_EQ(Box("ANN.CMM"),
@@ -196,7 +196,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
                        E + "HOLD3GENERAL.CNL\\CARL.CMM"}));
     annWindow.ReceiveTick();
 
-    EXPECT_TRUE(annWindow.state().Withheld);
+    EXPECT_TRUE(annWindow.withheld());
     EXPECT_EQ(Box("BOB.CMM"), Records({E + "HELD2Ann", E + "HELD2Ann"}));
     EXPECT_EQ(Box("CARL.CMM"), "");
     bobWindow.ReceiveTick();
@@ -211,7 +211,7 @@ TEST_F(ChannelsTest, WithholdRequestsAreAnsweredAndHoldTheUser) {
     EXPECT_TRUE(FileHeld(chat.data(dir + "/ANN.CMM")));
 
     // A kick off the channel lifts the hold for this window.
-    bob.dialogs.kickAnswers.emplace_back(KickChoice{2, "go away"});
+    bob.dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::OffChannel, "go away"});
     bobWindow.UserMenuKick();
     ASSERT_EQ(annWindow.ReceiveTick(), ReceiveOutcome::CloseWindow);
     EXPECT_TRUE(annWindow.QueryClose(false));

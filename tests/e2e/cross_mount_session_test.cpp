@@ -88,7 +88,7 @@ class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
         } opener;
         std::string dir;
         std::string name = longName;
-        JoinChannel(ann->state.dataDir, dir, name, ann->port, opener);
+        EXPECT_TRUE(WindowOpened(JoinChannel(ann->state.dataDir, dir, name, ann->port, opener)));
         window = &ann->Open(dir);
         return dir;
     }
@@ -179,7 +179,7 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
 
     // Ann kicks Bob off the channel; his window goes.
     annWindow.members().SetSelectedIndex(1);
-    ann->dialogs.kickAnswers.emplace_back(KickChoice{2, "lunch is over"});
+    ann->dialogs.kickAnswers.emplace_back(KickChoice{KickSeverity::OffChannel, "lunch is over"});
     annWindow.UserMenuKick();
     ReceiveOutcome kicked = ReceiveOutcome::None;
     ASSERT_TRUE(TickUntil([&] { kicked = bobWindow->ReceiveTick(); },

@@ -69,7 +69,7 @@ class HelpMenuTest : public ::testing::TestWithParam<HelpCase> {
         main->show();
         std::string dirName;
         std::string longName = "Help Desk";
-        JoinChannel(state.dataDir, dirName, longName, port, *main);
+        EXPECT_TRUE(WindowOpened(JoinChannel(state.dataDir, dirName, longName, port, *main)));
         ASSERT_EQ(channelWindows->Forms().size(), 1U);
         channelWindow = channelWindows->Forms()[0];
     }

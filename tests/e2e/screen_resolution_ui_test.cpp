@@ -171,7 +171,7 @@ TEST_P(ScreenResolutionTest, DialogsTakeTheirDrawnSizeInInches) {
 TEST_P(ScreenResolutionTest, AChannelWindowOpensAtItsDrawnWidth) {
     std::string dirName;
     std::string name = "Lobby Talk";
-    JoinChannel(state.dataDir, dirName, name, port, *main);
+    EXPECT_TRUE(WindowOpened(JoinChannel(state.dataDir, dirName, name, port, *main)));
     std::vector<ChatForm*> forms = windows->Forms();
     ASSERT_EQ(forms.size(), 1U);
     EXPECT_NEAR(Device(*forms.front()).width(), Expected(7455, GetParam()), GetParam().pixelRatio);

@@ -103,7 +103,8 @@ class SharedMenusUiTest : public ::testing::Test {
     static ChatForm* Join(Program& program, const std::string& longName) {
         std::string dirName;
         std::string name = longName;
-        JoinChannel(program.state.dataDir, dirName, name, program.port, *program.main);
+        EXPECT_TRUE(WindowOpened(
+            JoinChannel(program.state.dataDir, dirName, name, program.port, *program.main)));
         std::vector<ChatForm*> forms = program.windows->Forms();
         return forms.empty() ? nullptr : forms.back();
     }
@@ -133,7 +134,7 @@ TEST_F(SharedMenusUiTest, ExitWithAWithheldChannelKeepsEverythingOpen) {
     DeliverRecord(chat.dataDir(), withheld->Engine().state().MailboxPath,
                   HoldRecord('2', bobWindow->Engine().state().MailboxPath));
     withheld->ReceiveTick();
-    ASSERT_TRUE(withheld->Engine().state().Withheld);
+    ASSERT_TRUE(withheld->Engine().withheld());
 
     // Exit chosen in the channel list window's File menu.
     ann.main->Area()->setActiveSubWindow(ann.list);
