@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "store/bytes.h"
 #include "store/directory_reader.h"
@@ -675,6 +677,25 @@ StoreResult ClearForClaim(const Location& where) {
     return error;
 }
 
+// A file this claim has only just made is locked by somebody else for a
+// moment at most: another copy that reads its header as soon as the name
+// appears (a shared hold while it reads), or another claimer deleting it as
+// a leftover. Neither has the name, so the claim waits for them instead of
+// refusing a name nobody holds; under a hundred copies starting at once the
+// refusal had been common. A lock still there after the wait is taken for
+// somebody keeping the file, as before.
+constexpr int kFreshLockAttempts = 50;
+constexpr std::chrono::milliseconds kFreshLockPause{2};
+
+StoreResult LockFreshFile(int fd) {
+    StoreResult error = SetLock(fd, F_WRLCK, kModeByte, false);
+    for (int tries = 1; error == kSharingViolation && tries < kFreshLockAttempts; ++tries) {
+        std::this_thread::sleep_for(kFreshLockPause);
+        error = SetLock(fd, F_WRLCK, kModeByte, false);
+    }
+    return error;
+}
+
 StoreResult ClaimFreshFileAt(const Location& where, FreshAccess access, FileHandle& out) {
     out.close();
     if (!where.ok()) return where.error();
@@ -694,7 +715,7 @@ StoreResult ClaimFreshFileAt(const Location& where, FreshAccess access, FileHand
         }
         // Another copy of this account may have opened the new file first;
         // whoever holds it has the name.
-        StoreResult error = SetLock(fd, F_WRLCK, kModeByte, false);
+        StoreResult error = LockFreshFile(fd);
         struct stat made {};
         if (error == kOk && Sys().fstat(fd, &made) != 0) error = errno;
         if (error != kOk) {

@@ -194,7 +194,8 @@ enum class FreshAccess : std::uint8_t { OwnerOnly, AsDirectory };
 // for writing, ever becomes ours. The new file is empty, made without access
 // for anybody else and only then given its access (FreshAccess); out holds
 // it exclusively at position 0. kSharingViolation while somebody holds the
-// file, and when it stays there although nobody holds it (a directory with
+// file (a hold of a moment, such as another copy reading the new file's
+// header, is waited out), and when it stays there although nobody holds it (a directory with
 // the sticky bit keeps another account's file); ELOOP for a file that is not
 // the chat root's own (see DataPath).
 StoreResult ClaimFreshFile(const DataPath& place, FreshAccess access, FileHandle& out);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -645,6 +646,53 @@ TEST(Holds, RacingClaimsAndDeletesNeverLeaveAClaimOnALostFile) {
     tally->~ClaimTally();
     munmap(shared, sizeof(ClaimTally));
 }
+
+// Another copy that reads the header of a file the moment it appears holds
+// it shared for that moment. A claim that made the file itself meets that
+// hold at its lock: it must wait for the reader to go, not refuse a name
+// nobody has. A hold that does not go is somebody keeping the file, and the
+// claim is refused as before, without waiting for good.
+struct ReaderAtTheLock {
+    const char* name;
+    bool readerGoes;  // the reader lets go when the claim tries again
+    StoreResult claimed;
+};
+
+class FreshClaim : public ::testing::TestWithParam<ReaderAtTheLock> {};
+
+TEST_P(FreshClaim, AReaderAtTheLockMakesTheClaimWaitNotFail) {
+    const ReaderAtTheLock& row = GetParam();
+    TempChatRoot root;
+    std::optional<Probe> reader;
+    // The claim's first lock is the one on the file it has just made; the
+    // reader takes its hold between that file's making and the lock.
+    SysCallFilter filter([&](const SysCallEvent& call) -> std::optional<SysCallFault> {
+        if (call.kind != SysCall::Lock) return std::nullopt;
+        if (call.ordinalOfKind == 1) {
+            reader.emplace(root.data("ANN.CMM"), OpenMode::SharedRead);
+            if (reader->ReadLine() != "held") ADD_FAILURE() << "the reader never held the file";
+        } else if (call.ordinalOfKind == 2 && row.readerGoes) {
+            reader->Release();
+        }
+        return std::nullopt;
+    });
+    FileHandle claim;
+    StoreResult result;
+    {
+        ScopedSysCalls installed(filter);
+        result = ClaimFreshFile(DataPath{root.dataDir(), "ANN.CMM"}, FreshAccess::OwnerOnly, claim);
+    }
+    EXPECT_EQ(result, row.claimed);
+    EXPECT_EQ(claim.isOpen(), row.claimed == kOk);
+    ASSERT_TRUE(reader.has_value());
+    if (!row.readerGoes) reader->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, FreshClaim,
+    ::testing::Values(ReaderAtTheLock{"ReaderGoes", true, kOk},
+                      ReaderAtTheLock{"ReaderStays", false, kSharingViolation}),
+    [](const ::testing::TestParamInfo<ReaderAtTheLock>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quorvel
