@@ -1,5 +1,7 @@
 #include "lobby/channel_list.h"
 
+#include <algorithm>
+
 #include "core/channels/channel_store.h"
 #include "store/stat.h"
 #include "store/store.h"
@@ -33,18 +35,11 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
 }
 
 void ChannelList::SortChannels() {
-    // A stable exchange sort by character code, the Ask entry staying first:
-    // equal names keep their listing order.
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::size_t i = 1; i + 1 < m_channels.size(); ++i) {
-            if (m_channels[i].LongName > m_channels[i + 1].LongName) {
-                std::swap(m_channels[i], m_channels[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    // By character code, the Ask entry staying first: equal names keep their
+    // listing order.
+    std::stable_sort(
+        m_channels.begin() + 1, m_channels.end(),
+        [](const ChannelEntry& a, const ChannelEntry& b) { return a.LongName < b.LongName; });
 }
 
 int ChannelList::FindChannelRow(const std::string& dirName) const {

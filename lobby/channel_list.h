@@ -33,7 +33,6 @@ class ChannelList {
     const std::vector<ChannelEntry>& Channels() const { return m_channels; }
     int ChannelCount() const { return static_cast<int>(m_channels.size()); }
     const ChannelEntry& Entry(int row) const { return m_channels.at(row - 1); }
-    std::int16_t ChannelSum() const { return m_channelSum; }
 
     // Fills the table from the data directory and returns its change sum.
     std::int16_t ReadChannels(const std::string& dataDir);
@@ -53,9 +52,6 @@ class ChannelList {
     void SetDirName(int row, const std::string& dirName) {
         m_channels.at(row - 1).DirName = dirName;
     }
-
-    // Forget the last redraw, so the next refresh redraws.
-    void ForceRedraw() { m_channelSum = -1; }
 
   private:
     std::vector<ChannelEntry> m_channels;
