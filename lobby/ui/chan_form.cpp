@@ -99,14 +99,21 @@ void ChanForm::BuildWidgets() {
     m_picGrid->setFrameShape(QFrame::NoFrame);
     auto* gridLayout = new QVBoxLayout(m_picGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
+    BuildChannelGrid(*gridLayout);
+    BuildLobbyList();
+    BuildInputLine();
+    // Watched only once every control it lays out is there.
+    m_content->installEventFilter(this);
+}
 
+void ChanForm::BuildChannelGrid(QVBoxLayout& gridLayout) {
     m_grdChanls = new QTableWidget(0, 3, m_picGrid);
     m_grdChanls->setObjectName("GrdChanls");
     m_grdChanls->setAccessibleName("Channels");
     m_grdChanls->setAccessibleDescription(
         "Double-click a channel to join it, or Ask to name one; Up and Down in the input line "
         "choose");
-    gridLayout->addWidget(m_grdChanls);
+    gridLayout.addWidget(m_grdChanls);
     m_grdChanls->setHorizontalHeaderLabels({"Channel Name", "", "Topic"});
     m_grdChanls->verticalHeader()->hide();
     m_grdChanls->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,7 +126,14 @@ void ChanForm::BuildWidgets() {
     m_grdChanls->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grdChanls->setItemDelegateForColumn(kKeyColumn, new KeyCellDelegate(m_grdChanls));
     m_grdChanls->setIconSize(KeyCellDelegate::KeyPicture().size());
+    BuildGridHeaders();
 
+    m_grdChanls->viewport()->installEventFilter(this);
+    connect(m_grdChanls, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { JoinSelectedChannel(); });
+}
+
+void ChanForm::BuildGridHeaders() {
     // The layout sets every column's width; the person may drag the name
     // column's edge, and the topic column follows at the next layout.
     const TwipScale scale = TwipScale::Of(m_main);
@@ -139,13 +153,9 @@ void ChanForm::BuildWidgets() {
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     FitRowHeights();
+}
 
-    m_grdChanls->viewport()->installEventFilter(this);
-    connect(m_grdChanls, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { JoinSelectedChannel(); });
-
-    BuildLobbyList();
-
+void ChanForm::BuildInputLine() {
     m_txtSend = new QLineEdit(m_content);
     m_txtSend->setObjectName("TxtSend");
     m_txtSend->setAccessibleName("Command");
@@ -153,8 +163,6 @@ void ChanForm::BuildWidgets() {
         "Enter on an empty line joins the chosen channel; /JOIN, /NICK and /WHOIS are taken here");
     m_txtSend->installEventFilter(this);
     setFocusProxy(m_txtSend);
-    // Watched only once every control it lays out is there.
-    m_content->installEventFilter(this);
 }
 
 ChanForm::~ChanForm() = default;
