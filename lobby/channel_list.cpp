@@ -49,6 +49,22 @@ int ChannelList::FindChannelRow(const std::string& dirName) const {
     return 1;
 }
 
+int ChannelList::RowToKeep(int gridRow) const {
+    return std::max(1, std::min(gridRow, ChannelCount()));
+}
+
+std::optional<ChannelList::Join> ChannelList::JoinFrom(int row) const {
+    if (row < 1 || row > ChannelCount()) return std::nullopt;
+    const std::string& dirName = Entry(row).DirName;
+    return Join{row, dirName, dirName.empty()};
+}
+
+void ChannelList::Joined(const Join& join) {
+    // The table may have been rescanned during the join's prompts.
+    if (!join.askRow || join.dirName.empty() || join.row > ChannelCount()) return;
+    SetDirName(join.row, join.dirName);
+}
+
 ChannelList::Refresh ChannelList::RefreshChannelList(const std::string& dataDir, int selectedRow) {
     std::string remembered =
         selectedRow >= 1 && selectedRow <= ChannelCount() ? Entry(selectedRow).DirName : "";

@@ -5,6 +5,7 @@
 // and redrawn only when the change sum of what was read differs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,24 @@ class ChannelList {
     void SetDirName(int row, const std::string& dirName) {
         m_channels.at(row - 1).DirName = dirName;
     }
+
+    // The row of the table that the grid's selected row stands for. The grid
+    // is only rewritten when the change sum moves, so in rare cases it shows
+    // more rows than the table now holds.
+    [[nodiscard]] int RowToKeep(int gridRow) const;
+
+    struct Join {
+        int row = 1;
+        std::string dirName;  // JoinChannel fills it in for the Ask row
+        bool askRow = false;
+    };
+    // The join the grid's selected row asks for; none when that row is past
+    // the table's end.
+    [[nodiscard]] std::optional<Join> JoinFrom(int row) const;
+    // After the join: the Ask row keeps the directory it led to, so the next
+    // rescan selects the new channel's row when that channel was created
+    // just now.
+    void Joined(const Join& join);
 
   private:
     std::vector<ChannelEntry> m_channels;

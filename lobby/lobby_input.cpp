@@ -1,5 +1,7 @@
 #include "lobby/lobby_input.h"
 
+#include <algorithm>
+
 #include "channel/control_message.h"
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
@@ -10,6 +12,8 @@ int RowAfterArrow(LobbyArrow key, int selectedRow, int channelCount) {
     if (key == LobbyArrow::Up) return selectedRow < 2 ? selectedRow : selectedRow - 1;
     return selectedRow >= channelCount ? selectedRow : selectedRow + 1;
 }
+
+int RowInGrid(int row, int gridRows) { return std::clamp(row, 1, std::max(1, gridRows)); }
 
 LobbyEnter ActionOfEnter(const std::string& line) {
     return line.empty() ? LobbyEnter::JoinSelectedChannel : LobbyEnter::RunLobbyLine;

@@ -33,11 +33,10 @@ QString WithPlainLineBreaks(QString text) {
 
 }  // namespace
 
-ChatForm::EngineCall::EngineCall(ChatForm& form) : m_form(form) { ++m_form.m_engineCalls; }
+ChatForm::EngineCall::EngineCall(ChatForm& form) : m_form(form) { m_form.m_heldClose.Enter(); }
 
 ChatForm::EngineCall::~EngineCall() {
-    --m_form.m_engineCalls;
-    m_form.CloseWhenIdle();
+    if (m_form.m_heldClose.Leave()) m_form.close();
 }
 
 ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& channelDir,
@@ -261,12 +260,6 @@ void ChatForm::InfoTick() {
     m_menuView->Redraw();
 }
 
-void ChatForm::CloseWhenIdle() {
-    if (m_engineCalls > 0 || !m_closeWhenIdle) return;
-    m_closeWhenIdle = false;
-    close();
-}
-
 void ChatForm::RenderMessages() {
     const MessageArea& area = m_window->messageArea();
     if (area.revision() == m_shownRevision) return;
@@ -401,21 +394,20 @@ bool ChatForm::QueryUnload(bool systemEnding) {
 
 void ChatForm::closeEvent(QCloseEvent* event) {
     if (!m_window->left()) {
-        // Counted by hand: a kick's close that arrives during the refusal
+        // Counted apart from EngineCall: a kick's close that arrives during the refusal
         // is swallowed by this one and must not delete the window under it.
-        ++m_engineCalls;
+        m_heldClose.Enter();
         const bool left = m_window->RequestClose();
-        --m_engineCalls;
+        m_heldClose.LeaveWithinClose();
         if (!left) {
             event->ignore();
             return;
         }
         StopTimers();
     }
-    if (m_engineCalls > 0) {
+    if (!m_heldClose.Arrive()) {
         // An engine call further up the stack still uses the window: it has
         // left its channel, and it goes once that call has returned.
-        m_closeWhenIdle = true;
         hide();
         event->ignore();
         return;

@@ -200,10 +200,8 @@ void ChanForm::FillMenus(const MenuSet& menus) { m_menuView->Fill(menus); }
 void ChanForm::RefreshChannelList() {
     ChangeWatch::Run run(*m_chanlWatch);
     if (!run.entered()) return;
-    // The grid is only rewritten when the change sum moves, so in rare cases
-    // it shows more rows than the table now holds.
-    int selected = std::max(1, std::min(SelectedRow(), m_list.ChannelCount()));
-    ChannelList::Refresh refresh = m_list.RefreshChannelList(m_main.State().dataDir, selected);
+    ChannelList::Refresh refresh =
+        m_list.RefreshChannelList(m_main.State().dataDir, m_list.RowToKeep(SelectedRow()));
     if (!refresh.redraw) return;
     FillGrid();
     FitGridBox();
@@ -262,25 +260,21 @@ int ChanForm::SelectedRow() const {
 }
 
 void ChanForm::SelectRow(int row) {
-    row = std::clamp(row, 1, std::max(1, m_grdChanls->rowCount()));
+    row = RowInGrid(row, m_grdChanls->rowCount());
     m_grdChanls->setCurrentCell(row - 1, kNameColumn,
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ChanForm::JoinSelectedChannel() {
-    const int row = SelectedRow();
-    if (row > m_list.ChannelCount()) return;
-    std::string dirName = m_list.Entry(row).DirName;
-    const bool askRow = dirName.empty();
+    std::optional<ChannelList::Join> join = m_list.JoinFrom(SelectedRow());
+    if (!join) return;
     std::string longName;
     // The prompts of a join run a nested event loop in which the program may
     // be ended and this window deleted.
     QPointer<ChanForm> stillThere(this);
-    JoinChannel(m_main.State().dataDir, dirName, longName, m_main.Port(), m_main);
+    JoinChannel(m_main.State().dataDir, join->dirName, longName, m_main.Port(), m_main);
     if (stillThere.isNull()) return;
-    // The Ask row keeps the directory it led to, so the next rescan selects
-    // the new channel's row when that channel was created just now.
-    if (askRow && !dirName.empty()) m_list.SetDirName(row, dirName);
+    m_list.Joined(*join);
 }
 
 bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
