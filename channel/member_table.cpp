@@ -92,7 +92,7 @@ std::int16_t MemberTable::ReadMembers() {
     m_members.clear();
     m_members.push_back({m_signOn.nickname, m_signOn.userName, m_channel.MailboxPath});
     std::int16_t sum = 0;
-    const bool seesHidden = m_signOn.rights.advancedBots > 0;
+    const bool seesHidden = m_signOn.rights.SeesHidden();
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
 
     for (const std::string& name :

@@ -12,6 +12,7 @@
 
 #include "channel/ui/recv_text_box.h"
 #include "channel/ui/shared_menu_view.h"
+#include "core/text/typed_characters.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
@@ -367,11 +368,9 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
 }
 
 void ChatForm::HandleRecvKey(QKeyEvent* event) {
-    // Only characters are typed on; the Delete key's character and every
-    // other control character are not text.
     QString typed;
     for (QChar c : event->text()) {
-        if (c.unicode() >= 32 && c.unicode() != 127) typed += c;
+        if (IsTypedCharacter(c.unicode())) typed += c;
     }
     if (!typed.isEmpty()) m_txtSend->insertPlainText(typed);
     m_txtSend->setFocus(Qt::OtherFocusReason);

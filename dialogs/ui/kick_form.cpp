@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/text/typed_characters.h"
 #include "core/ui/codec.h"
 #include "core/ui/qt_user_port.h"
 
@@ -139,7 +140,7 @@ bool KickForm::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) {
             // Typing goes on in the reason box whatever has the focus.
             const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text.front().unicode() >= 32 && text.front().unicode() != 127) {
+            if (!text.isEmpty() && IsTypedCharacter(text.front().unicode())) {
                 m_kickText->insert(text);
                 m_kickText->setFocus(Qt::OtherFocusReason);
                 return true;
