@@ -26,6 +26,7 @@
 #include "core/session/ending_signal.h"
 #include "core/session/signon.h"
 #include "core/settings/command_line.h"
+#include "core/text/texts.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/qt_user_port.h"
@@ -142,7 +143,7 @@ struct ToolkitArguments {
 };
 
 void PrepareApplication() {
-    QApplication::setApplicationName("Quorvel");
+    QApplication::setApplicationName(kProgramName);
     // The sign-on prompts come before any window of the program's own.
     QApplication::setWindowIcon(ProgramIcon());
     // The program ends through sign-off alone, never because the last

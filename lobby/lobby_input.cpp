@@ -5,6 +5,7 @@
 #include "channel/control_message.h"
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -20,11 +21,11 @@ LobbyEnter ActionOfEnter(const std::string& line) {
 }
 
 std::string WhoisText(const LobbyEntry& entry) {
-    return VisibleText(entry.Nick) + "'s realname is " + VisibleText(entry.UserName);
+    return VisibleText(entry.Nick) + kRealNameIs + VisibleText(entry.UserName);
 }
 
 void ShowWhois(const LobbyEntry& entry, UserPort& port) {
-    port.ShowMessage(WhoisText(entry), "Quorvel - RealName", MessageIcon::Information,
+    port.ShowMessage(WhoisText(entry), kRealNameTitle, MessageIcon::Information,
                      MessageButtons::Ok);
 }
 
@@ -67,7 +68,7 @@ bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
         port.ShowMessage(text.substr(0, text.find(' ')) +
                              " is not a command of the channel list, which takes /JOIN, /NICK "
                              "and /WHOIS.",
-                         "Quorvel - Command", MessageIcon::Exclamation, MessageButtons::Ok);
+                         kCommandTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         return false;
     }
     return true;

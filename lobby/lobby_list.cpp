@@ -4,6 +4,7 @@
 
 #include "channel/control_message.h"
 #include "core/channels/change_sum.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -21,7 +22,7 @@ bool NickAfter(const LobbyEntry& a, const LobbyEntry& b) {
 }  // namespace
 
 std::string LobbyItemText(const LobbyEntry& entry) {
-    return entry.Nick.empty() ? "<hidden>" : VisibleText(entry.Nick);
+    return entry.Nick.empty() ? kHiddenEntry : VisibleText(entry.Nick);
 }
 
 std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden) {

@@ -10,6 +10,7 @@
 #include "core/settings/ini.h"
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/file_identity.h"
 #include "store/store.h"
 
@@ -43,7 +44,7 @@ bool FindChatRoot(std::string& chatRoot, UserPort& port) {
         // Offered as this system writes paths: the backslash that settings
         // files use means nothing to a person here.
         auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
-                                   "Quorvel - Data Directory", NativePath(chatRoot), std::nullopt);
+                                   kDataDirectoryTitle, NativePath(chatRoot), std::nullopt);
         if (!answer) return false;
         chatRoot = WithSeparator(*answer);
         if (!HasDataDirectory(chatRoot)) {
@@ -112,7 +113,7 @@ StepEnd ClaimNickname(const SignOnInputs& inputs, UserPort& port, SignOnState& s
             port.ShowMessage(
                 "The chat directory cannot be written to, so you cannot sign on. Please ask "
                 "your chat administrator for write access.",
-                "Quorvel - Data Directory", MessageIcon::Critical, MessageButtons::Ok);
+                kDataDirectoryTitle, MessageIcon::Critical, MessageButtons::Ok);
             return SignOnOutcome::Failed;
         }
         if (claimError == kOk) {
@@ -122,8 +123,7 @@ StepEnd ClaimNickname(const SignOnInputs& inputs, UserPort& port, SignOnState& s
         }
         // The prompt offers the command line again, not the refused name.
         port.ShowMessage("That nickname is not available, try another one",
-                         "Quorvel - Nickname too similar", MessageIcon::Critical,
-                         MessageButtons::Ok);
+                         kNicknameTooSimilarTitle, MessageIcon::Critical, MessageButtons::Ok);
         proposal.clear();
     }
 }

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "core/text/texts.h"
 #include "core/ui/codec.h"
 #include "core/ui/qt_user_port.h"
 #include "frame/ui/chat_mdi_form.h"
@@ -105,8 +106,8 @@ QGroupBox* RightsForm::BuildNames() {
     m_names->setEditable(true);
     m_names->setInsertPolicy(QComboBox::NoInsert);
     m_names->setMinimumContentsLength(16);
-    m_names->setAccessibleName("User name");
-    m_names->lineEdit()->setAccessibleName("User name");
+    m_names->setAccessibleName(kUserNameCaption);
+    m_names->lineEdit()->setAccessibleName(kUserNameCaption);
     // Keys come to the combo box and from it to its line edit; a space is
     // dropped wherever it arrives.
     m_names->installEventFilter(this);
