@@ -160,7 +160,7 @@ std::unique_ptr<QSocketNotifier> WatchEndingSignals(EndingSignals& ending, ChatM
     auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, [&ending, &mainWindow, &state] {
         DrainSignalPipe();
-        const SignalAct act = ending.Take(mainWindow != nullptr, state.personalMailbox.isOpen());
+        const SignalAct act = ending.Take(mainWindow != nullptr, state.HoldsNickname());
         if (act == SignalAct::EndAtOnce) std::_Exit(0);
         // Wait needs nothing more: sign-on asks EndAfterSignOn when it returns.
         if (act == SignalAct::Unload && mainWindow != nullptr) mainWindow->UnloadMainWindow(true);

@@ -196,16 +196,8 @@ void ControlHandler::HandleNick(const std::string& payload) {
     bool renamed = newNickname.size() <= kLongestNickname &&
                    RenameLineFits(oldNickname, newNickname) &&
                    !NicknameInUse(m_signOn, newNickname);
-    if (renamed) {
-        m_signOn.nickname = newNickname;
-        if (!RewriteMailboxHeader(m_signOn).written()) {
-            m_signOn.nickname = oldNickname;
-            // Only an attempt: a header that just refused a write most
-            // likely still holds the old name, and the answer says no either way.
-            static_cast<void>(RewriteMailboxHeader(m_signOn));
-            renamed = false;
-        }
-    }
+    // The answer says no when the header would not take the new name.
+    if (renamed) renamed = m_signOn.TakeNickname(newNickname);
     Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + std::string(kRenameAnswerWords) +
                                                          newNickname
                                                    : oldNickname + " can't be renamed"));

@@ -104,12 +104,9 @@ bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
                        [&state](const std::string& name) { return NicknameInUse(state, name); });
     if (!nickname) return false;
 
-    state.nickname = *nickname;
-    if (!RewriteMailboxHeader(state).written()) {
-        // Nobody else would ever see the new name: keep the old one, on
-        // disk too as far as the file lets us, and announce nothing.
-        state.nickname = oldNickname;
-        static_cast<void>(RewriteMailboxHeader(state));
+    if (!state.TakeNickname(*nickname)) {
+        // Nobody else would ever see the new name: the old one is kept, and
+        // nothing is announced.
         port.ShowMessage("Your nickname could not be changed, please try again.",
                          "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
         return false;
