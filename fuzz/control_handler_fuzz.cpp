@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -139,6 +140,52 @@ std::int64_t SizeOf(const std::string& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
+// The orders: obeyed only when the genuine member gave them.
+void CheckOrders(const quorvel::ControlMessage& message, const quorvel::ChannelState& channel,
+                 const Root& root, quorvel::ReceiveOutcome outcome) {
+    const std::string& payload = message.payload;
+    const std::string sub(1, quorvel::kSub);
+    const bool obeyed = channel.KickSeverity != 0 || channel.Withheld ||
+                        root.state.nickname != "Me" || outcome != quorvel::ReceiveOutcome::None;
+    if (obeyed) {
+        // Only a well-formed order is ever obeyed.
+        FUZZ_CHECK(!payload.empty());
+        std::string path;
+        if (message.code == "KICK") path = payload.substr(1, payload.find(sub) - 1);
+        if (message.code == "HOLD") path = payload.substr(1);
+        if (message.code == "NICK") path = payload.substr(0, payload.find(sub));
+        FUZZ_CHECK(path == kGenuine);
+    }
+    const bool order = message.code == "KICK" || message.code == "HOLD" || message.code == "NICK";
+    if (order && !payload.empty()) {
+        const std::size_t from = message.code == "NICK" ? 0 : 1;
+        const std::size_t stop = payload.find(sub, from);
+        const std::string path =
+            payload.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+        for (auto asked : {quorvel::AskedObedience::Kick, quorvel::AskedObedience::Withhold,
+                           quorvel::AskedObedience::Rename}) {
+            const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
+                                                  channel.MailboxPath};
+            if (quorvel::SenderMayAsk(place, path, asked, 3)) FUZZ_CHECK(path == kGenuine);
+        }
+    }
+}
+
+// The answers: shown only when this window asked, and each settles one.
+void CheckAnswers(const Port& port, const quorvel::PendingAnswers& pending, std::uint8_t expected,
+                  const std::array<quorvel::AnswerKind, 3>& kinds) {
+    const std::array<const char*, 3> answerTitles = {"Quorvel - Kicked", "Quorvel - Withhold",
+                                                     "Quorvel - Nick change"};
+    for (unsigned i = 0; i < 3; ++i) {
+        for (const std::string& title : port.titles) {
+            if (title == answerTitles[i]) {
+                FUZZ_CHECK((expected & (1U << i)) != 0);
+                FUZZ_CHECK(pending.outstanding(kinds[i]) == 0);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -154,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channel.MailboxPath = "GENERAL.CNL\\ME.CMM";
     quorvel::MessageArea messages;
     quorvel::PendingAnswers pending;
-    const quorvel::AnswerKind kinds[] = {quorvel::AnswerKind::Kick, quorvel::AnswerKind::Withhold,
-                                         quorvel::AnswerKind::Rename};
+    const std::array<quorvel::AnswerKind, 3> kinds = {
+        quorvel::AnswerKind::Kick, quorvel::AnswerKind::Withhold, quorvel::AnswerKind::Rename};
     for (unsigned i = 0; i < 3; ++i) {
         if ((expected & (1U << i)) != 0) pending.Expect(kinds[i]);
     }
@@ -169,46 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(SizeOf(root.victim) == 0);
     for (const std::string& text : port.shown) FUZZ_CHECK(Visible(text));
-
-    // The orders: obeyed only when the genuine member gave them.
-    const std::string& payload = message->payload;
-    const std::string sub(1, quorvel::kSub);
-    const bool obeyed = channel.KickSeverity != 0 || channel.Withheld ||
-                        root.state.nickname != "Me" || outcome != quorvel::ReceiveOutcome::None;
-    if (obeyed) {
-        // Only a well-formed order is ever obeyed.
-        FUZZ_CHECK(!payload.empty());
-        std::string path;
-        if (message->code == "KICK") path = payload.substr(1, payload.find(sub) - 1);
-        if (message->code == "HOLD") path = payload.substr(1);
-        if (message->code == "NICK") path = payload.substr(0, payload.find(sub));
-        FUZZ_CHECK(path == kGenuine);
-    }
-    const bool order =
-        message->code == "KICK" || message->code == "HOLD" || message->code == "NICK";
-    if (order && !payload.empty()) {
-        const std::size_t from = message->code == "NICK" ? 0 : 1;
-        const std::size_t stop = payload.find(sub, from);
-        const std::string path =
-            payload.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
-        for (auto asked : {quorvel::AskedObedience::Kick, quorvel::AskedObedience::Withhold,
-                           quorvel::AskedObedience::Rename}) {
-            const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
-                                                  channel.MailboxPath};
-            if (quorvel::SenderMayAsk(place, path, asked, 3)) FUZZ_CHECK(path == kGenuine);
-        }
-    }
-
-    // The answers: shown only when this window asked, and each settles one.
-    const char* answerTitles[] = {"Quorvel - Kicked", "Quorvel - Withhold",
-                                  "Quorvel - Nick change"};
-    for (unsigned i = 0; i < 3; ++i) {
-        for (const std::string& title : port.titles) {
-            if (title == answerTitles[i]) {
-                FUZZ_CHECK((expected & (1U << i)) != 0);
-                FUZZ_CHECK(pending.outstanding(kinds[i]) == 0);
-            }
-        }
-    }
+    CheckOrders(*message, channel, root, outcome);
+    CheckAnswers(port, pending, expected, kinds);
     return 0;
 }
