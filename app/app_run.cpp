@@ -23,8 +23,10 @@
 #endif
 
 #include "channel/ui/channel_windows.h"
+#include "core/session/ending_signal.h"
 #include "core/session/signon.h"
 #include "core/settings/command_line.h"
+#include "core/text/texts.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/qt_user_port.h"
@@ -49,7 +51,7 @@ void NoteEndingSignal(int /*signal*/) {
     errno = savedErrno;
 }
 
-bool WatchEndingSignals() {
+bool InstallSignalHandlers() {
     // Non-blocking at both ends: a burst of signals can never stall the
     // handler, and draining stops when the pipe is empty.
     if (pipe2(g_signalPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -118,65 +120,57 @@ std::string ProgramName(const char* argv0) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-}  // namespace
+// The toolkit gets the program's name and its own options, nothing else; it
+// keeps pointers into these for as long as it runs.
+struct ToolkitArguments {
+    ToolkitArguments(std::string programWord, const std::vector<std::string>& options)
+        : words{std::move(programWord)} {
+        words.insert(words.end(), options.begin(), options.end());
+        argv.reserve(words.size() + 1);
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        argc = static_cast<int>(words.size());
+    }
+    ToolkitArguments(const ToolkitArguments&) = delete;
+    ToolkitArguments& operator=(const ToolkitArguments&) = delete;
+    ToolkitArguments(ToolkitArguments&&) = delete;
+    ToolkitArguments& operator=(ToolkitArguments&&) = delete;
+    ~ToolkitArguments() = default;
 
-int RunQuorvel(int argc, char** argv, Platform platform) {
-    // Read before the toolkit sees the line: it would take its options out of
-    // the nickname's words as well, and --help must answer without a screen.
-    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
-    const CommandLine line =
-        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
-    if (auto status = AnswerAtOnce(line, program, platform.label)) return *status;
-    // The toolkit gets the program's name and its own options, nothing else;
-    // it keeps pointers into these for as long as it runs.
-    std::vector<std::string> toolkitWords{argc > 0 ? std::string(argv[0]) : program};
-    toolkitWords.insert(toolkitWords.end(), line.toolkitOptions.begin(), line.toolkitOptions.end());
-    std::vector<char*> toolkitArgv;
-    toolkitArgv.reserve(toolkitWords.size() + 1);
-    for (std::string& word : toolkitWords) toolkitArgv.push_back(word.data());
-    toolkitArgv.push_back(nullptr);
-    int toolkitArgc = static_cast<int>(toolkitWords.size());
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    int argc = 0;
+};
 
-    QApplication application(toolkitArgc, toolkitArgv.data());
-    QApplication::setApplicationName("Quorvel");
+void PrepareApplication() {
+    QApplication::setApplicationName(kProgramName);
     // The sign-on prompts come before any window of the program's own.
     QApplication::setWindowIcon(ProgramIcon());
     // The program ends through sign-off alone, never because the last
     // sign-on dialog happened to close.
     QApplication::setQuitOnLastWindowClosed(false);
+}
 
-    QtUserPort port;
-    SignOnState state;
-    // The system may end the program at any moment, also while sign-on still
-    // asks its questions. Before the nickname is claimed nothing has been
-    // written, so the program simply ends; once it is claimed, the ending
-    // waits until sign-on is through and then signs off, so the mailbox is
-    // never left behind.
-    ChatMDIForm* mainWindow = nullptr;
-    bool endRequested = false;
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (WatchEndingSignals()) {
-        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
-            DrainSignalPipe();
-            if (mainWindow != nullptr) {
-                mainWindow->UnloadMainWindow(true);
-            } else if (!state.personalMailbox.isOpen()) {
-                std::_Exit(0);
-            } else {
-                endRequested = true;
-            }
-        });
-    }
+// The system may end the program at any moment, also while sign-on still
+// asks its questions; EndingSignals says what each signal does then. No
+// notifier when the signals cannot be watched.
+std::unique_ptr<QSocketNotifier> WatchEndingSignals(EndingSignals& ending, ChatMDIForm*& mainWindow,
+                                                    const SignOnState& state) {
+    if (!InstallSignalHandlers()) return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [&ending, &mainWindow, &state] {
+        DrainSignalPipe();
+        const SignalAct act = ending.Take(mainWindow != nullptr, state.HoldsNickname());
+        if (act == SignalAct::EndAtOnce) std::_Exit(0);
+        // Wait needs nothing more: sign-on asks EndAfterSignOn when it returns.
+        if (act == SignalAct::Unload && mainWindow != nullptr) mainWindow->UnloadMainWindow(true);
+    });
+    return notifier;
+}
 
-    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname), std::move(platform),
-                        ConfigDirectories()};
-    if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
-    if (endRequested) {
-        SignOff(state, port);
-        return 0;
-    }
-
+// The windows of a signed-on copy, up until the event loop ends.
+int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
+                ChatMDIForm*& mainWindow) {
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main);
     RightsFormOpener rightsEditor(main);
@@ -203,9 +197,38 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
                      [&main] { main.UnloadMainWindow(true); });
 
     main.PlaceAndShow();
-    int status = QApplication::exec();
+    const int status = QApplication::exec();
     mainWindow = nullptr;
     return status;
+}
+
+}  // namespace
+
+int RunQuorvel(int argc, char** argv, Platform platform) {
+    // Read before the toolkit sees the line: it would take its options out of
+    // the nickname's words as well, and --help must answer without a screen.
+    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const CommandLine line =
+        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (auto status = AnswerAtOnce(line, program, platform.label)) return *status;
+    ToolkitArguments toolkit(argc > 0 ? std::string(argv[0]) : program, line.toolkitOptions);
+    QApplication application(toolkit.argc, toolkit.argv.data());
+    PrepareApplication();
+
+    QtUserPort port;
+    SignOnState state;
+    ChatMDIForm* mainWindow = nullptr;
+    EndingSignals ending;
+    const std::unique_ptr<QSocketNotifier> notifier = WatchEndingSignals(ending, mainWindow, state);
+
+    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname), std::move(platform),
+                        ConfigDirectories()};
+    if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
+    if (ending.EndAfterSignOn()) {
+        SignOff(state, port);
+        return 0;
+    }
+    return RunSignedOn(application, state, port, mainWindow);
 }
 
 }  // namespace quorvel

@@ -96,8 +96,8 @@ void RunTick(SimCopy& copy, const Event& event) {
             static_cast<void>(copy.channels.RefreshChannelList(copy.state.dataDir, 1));
             return;
         case Tick::Lobby:
-            static_cast<void>(copy.lobby.RefreshLobby(copy.state.dataDir,
-                                                      copy.state.rights.advancedBots > 0, -1));
+            static_cast<void>(
+                copy.lobby.RefreshLobby(copy.state.dataDir, copy.state.rights.SeesHidden(), -1));
             return;
         case Tick::Receive:
             static_cast<void>(copy.windows[event.window]->ReceiveTick());
@@ -115,13 +115,13 @@ void RunTick(SimCopy& copy, const Event& event) {
     }
 }
 
-SizeFigures Simulate(int size, double seconds) {
-    SizeFigures figures;
-    figures.copies = size;
-    figures.channels = std::clamp(size / 5, 2, kMaxChannelEntries - 1);
-    const int joined = std::min(kChannelsJoined, figures.channels);
-    test::TempChatRoot chat;
-    std::vector<std::unique_ptr<SimCopy>> copies;
+using Copies = std::vector<std::unique_ptr<SimCopy>>;
+using Timeline = std::priority_queue<Event, std::vector<Event>, std::greater<>>;
+
+// Signs size copies on, each joining joined of the channels; false when one
+// could not sign on.
+bool SignOnCopies(const test::TempChatRoot& chat, int size, int channels, int joined,
+                  Copies& copies) {
     for (int i = 0; i < size; ++i) {
         auto copy = std::make_unique<SimCopy>();
         const std::string nick = "User" + std::to_string(i);
@@ -129,25 +129,28 @@ SizeFigures Simulate(int size, double seconds) {
         if (SignOn({chat.root(), nick, platform}, copy->port, copy->state) !=
             SignOnOutcome::SignedOn) {
             static_cast<void>(std::fprintf(stderr, "%s could not sign on\n", nick.c_str()));
-            return figures;
+            return false;
         }
         // Copies spread over the channels, each in joined different ones.
         for (int j = 0; j < joined; ++j) {
             std::string dirName;
-            std::string longName = "Room " + std::to_string((i + j * 7) % figures.channels);
+            std::string longName = "Room " + std::to_string((i + j * 7) % channels);
             if (!WindowOpened(
                     JoinChannel(copy->state.dataDir, dirName, longName, copy->port, *copy))) {
                 static_cast<void>(
                     std::fprintf(stderr, "%s could not join %s\n", nick.c_str(), longName.c_str()));
-                return figures;
+                return false;
             }
         }
         copies.push_back(std::move(copy));
     }
 
-    // Every timer starts at its own phase, as windows opened one after another do.
-    std::mt19937 random(std::random_device{}());
-    std::priority_queue<Event, std::vector<Event>, std::greater<>> timeline;
+    return true;
+}
+
+// Every timer starts at its own phase, as windows opened one after another
+// do. Gives the number of channel windows.
+int StartTimers(const Copies& copies, std::mt19937& random, Timeline& timeline) {
     int windows = 0;
     for (std::size_t c = 0; c < copies.size(); ++c) {
         const auto phase = [&](int intervalMs) {
@@ -163,11 +166,53 @@ SizeFigures Simulate(int size, double seconds) {
             timeline.push({phase(kSayEveryMs * kChannelsJoined), c, w, Tick::Say});
         }
     }
-    figures.membersPerChannel = static_cast<double>(windows) / figures.channels;
+    return windows;
+}
 
+struct TickTimes {
     std::array<std::vector<double>, kTickKinds> took;
     std::array<std::uint64_t, kTickKinds> calls{};
     Clock::duration busy{};
+};
+
+void SumUp(const TickTimes& times, const SysCallFilter& counted, double seconds,
+           const Copies& copies, SizeFigures& figures) {
+    const auto& took = times.took;
+    const auto& calls = times.calls;
+    for (std::size_t k = 0; k < kTickKinds; ++k) {
+        figures.medianUs[k] = Median(took[k]);
+        figures.ticksPerSecond[k] = static_cast<double>(took[k].size()) / seconds;
+        figures.callsPerTick[k] =
+            took[k].empty() ? 0
+                            : static_cast<double>(calls[k]) / static_cast<double>(took[k].size());
+    }
+    figures.busyMsPerSecond =
+        std::chrono::duration<double, std::milli>(times.busy).count() / seconds;
+    figures.callsPerSecond = static_cast<double>(counted.total()) / seconds;
+    figures.opensPerSecond = static_cast<double>(counted.count(SysCall::OpenAt)) / seconds;
+    for (const auto& copy : copies) {
+        figures.lobbyEntries = std::max(figures.lobbyEntries, copy->lobby.LobbyCount());
+    }
+}
+
+SizeFigures Simulate(int size, double seconds) {
+    SizeFigures figures;
+    figures.copies = size;
+    figures.channels = std::clamp(size / 5, 2, kMaxChannelEntries - 1);
+    const int joined = std::min(kChannelsJoined, figures.channels);
+    test::TempChatRoot chat;
+    Copies copies;
+    if (!SignOnCopies(chat, size, figures.channels, joined, copies)) return figures;
+
+    std::mt19937 random(std::random_device{}());
+    Timeline timeline;
+    const int windows = StartTimers(copies, random, timeline);
+    figures.membersPerChannel = static_cast<double>(windows) / figures.channels;
+
+    TickTimes times;
+    auto& took = times.took;
+    auto& calls = times.calls;
+    Clock::duration& busy = times.busy;
     // Every system call of the store from here on is counted, and passed on.
     SysCallFilter counted;
     const ScopedSysCalls counting(counted);
@@ -193,19 +238,7 @@ SizeFigures Simulate(int size, double seconds) {
         }
         timeline.push(event);
     }
-    for (std::size_t k = 0; k < kTickKinds; ++k) {
-        figures.medianUs[k] = Median(took[k]);
-        figures.ticksPerSecond[k] = static_cast<double>(took[k].size()) / seconds;
-        figures.callsPerTick[k] =
-            took[k].empty() ? 0
-                            : static_cast<double>(calls[k]) / static_cast<double>(took[k].size());
-    }
-    figures.busyMsPerSecond = std::chrono::duration<double, std::milli>(busy).count() / seconds;
-    figures.callsPerSecond = static_cast<double>(counted.total()) / seconds;
-    figures.opensPerSecond = static_cast<double>(counted.count(SysCall::OpenAt)) / seconds;
-    for (const auto& copy : copies) {
-        figures.lobbyEntries = std::max(figures.lobbyEntries, copy->lobby.LobbyCount());
-    }
+    SumUp(times, counted, seconds, copies, figures);
 
     for (auto& copy : copies) {
         for (auto& window : copy->windows) window->Leave();

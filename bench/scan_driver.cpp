@@ -95,13 +95,11 @@ void PrintRow(const char* what, double literal, double cached) {
     }
 }
 
-int Run(int users, int channels, int windows, int members) {
-    test::TempChatRoot chat;
+// The others, signed on: each holds his personal mailbox open, shared.
+// False when one cannot be held.
+bool HoldOthers(const test::TempChatRoot& chat, int users, std::vector<FileHandle>& held,
+                std::vector<std::string>& names) {
     const std::string dataDir = chat.dataDir();
-
-    // The others, signed on: each holds his personal mailbox open, shared.
-    std::vector<FileHandle> held;
-    std::vector<std::string> names;
     for (int i = 1; i < users; ++i) {
         const std::string nick = "User" + Number(i, 2);
         const std::string file = "USER" + Number(i, 2) + ".CMM";
@@ -110,29 +108,129 @@ int Run(int users, int channels, int windows, int members) {
         held.emplace_back();
         if (OpenFile(DataPath{dataDir, file}, OpenMode::SharedReadWrite, held.back()) != kOk) {
             static_cast<void>(std::fprintf(stderr, "cannot hold %s\n", file.c_str()));
-            return 1;
+            return false;
         }
     }
-    std::vector<std::string> channelDirs;
+    return true;
+}
+
+// The channel directories with their information files; false when one
+// cannot be made.
+bool MakeChannels(const test::TempChatRoot& chat, int channels,
+                  std::vector<std::string>& channelDirs) {
+    const std::string dataDir = chat.dataDir();
     for (int c = 1; c <= channels; ++c) {
         const std::string dir = "CHAN" + Number(c, 2) + ".CNL";
         channelDirs.push_back(dir);
-        if (MakeDirectory(DataPath{dataDir, dir}) != kOk) return 1;
+        if (MakeDirectory(DataPath{dataDir, dir}) != kOk) return false;
         WriteBytes(chat.data(dir + "/LONGNAME.ID"), Record("Channel " + Number(c, 2)));
         WriteBytes(chat.data(dir + "/INFO.ID"),
                    Record("Topic of channel " + Number(c, 2)) + Record("") + std::string(2, '\0'));
     }
-    // The members of the channels this copy has open, each holding his
-    // member mailbox as his window does.
-    for (int w = 0; w < windows && w < channels; ++w) {
+    return true;
+}
+
+// The members of the channels this copy has open, each holding his
+// member mailbox as his window does. False when one cannot be held.
+bool HoldMembers(const std::string& dataDir, int windows, int members,
+                 const std::vector<std::string>& channelDirs, const std::vector<std::string>& names,
+                 std::vector<FileHandle>& held) {
+    for (int w = 0; w < windows && w < static_cast<int>(channelDirs.size()); ++w) {
         for (int m = 0; m + 1 < members && m < static_cast<int>(names.size()); ++m) {
             const std::string path = channelDirs[static_cast<std::size_t>(w)] + "\\" +
                                      names[static_cast<std::size_t>(m)];
             held.emplace_back();
             if (OpenFile(DataPath{dataDir, path}, OpenMode::SharedReadWrite, held.back()) != kOk) {
-                return 1;
+                return false;
             }
         }
+    }
+    return true;
+}
+
+struct Kind {
+    const char* name;
+    std::function<void()> literal;
+    std::function<void()> cached;
+    double intervalMs;
+    int instances;
+};
+
+void PrintCalls(const std::vector<Kind>& kinds, int users, int channels, int windows, int members) {
+    std::printf(
+        "One idle copy: %d signed-on users, %d channels, %d channel windows of %d members\n", users,
+        channels, windows, members);
+    std::printf("%-44s %12s %12s %8s\n", "file-system calls per second", "every file", "changed",
+                "ratio");
+    Calls literalTotal;
+    Calls cachedTotal;
+    for (const Kind& kind : kinds) {
+        const Calls literal = PerSecond(kind.literal, kind.intervalMs, kind.instances);
+        const Calls cached = PerSecond(kind.cached, kind.intervalMs, kind.instances);
+        literalTotal += literal;
+        cachedTotal += cached;
+        PrintRow((std::string("  ") + kind.name).c_str(), literal.total, cached.total);
+    }
+    PrintRow("opens", literalTotal.opens, cachedTotal.opens);
+    PrintRow("reads", literalTotal.reads, cachedTotal.reads);
+    PrintRow("stats", literalTotal.stats, cachedTotal.stats);
+    PrintRow("listings (getdents)", literalTotal.listings, cachedTotal.listings);
+    PrintRow("opens and reads", literalTotal.opens + literalTotal.reads,
+             cachedTotal.opens + cachedTotal.reads);
+    PrintRow("total", literalTotal.total, cachedTotal.total);
+}
+
+// Each kind of scan, as the old program made it and as this one does, over
+// the data directory of state and its open windows.
+std::vector<Kind> KindsOf(const SignOnState& state,
+                          const std::vector<std::unique_ptr<ChannelWindow>>& open,
+                          ChannelList& channelList, LobbyList& lobby) {
+    const std::string dataDir = state.dataDir;
+    const bool seesHidden = state.rights.SeesHidden();
+    return {
+        {"channel list (500 ms)",
+         [dataDir] { static_cast<void>(bench::LiteralReadChannels(dataDir)); },
+         [dataDir, &channelList] { static_cast<void>(channelList.RefreshChannelList(dataDir, 1)); },
+         kChannelListMs, 1},
+        {"lobby (1200 ms)",
+         [dataDir, seesHidden] { static_cast<void>(bench::LiteralReadLobby(dataDir, seesHidden)); },
+         [dataDir, seesHidden, &lobby] {
+             static_cast<void>(lobby.RefreshLobby(dataDir, seesHidden, -1));
+         },
+         kLobbyMs, 1},
+        {"member list (800 ms, each window)",
+         [&state, &open] {
+             for (const auto& window : open) {
+                 static_cast<void>(bench::LiteralReadMembers(state, window->state()));
+             }
+         },
+         [&open] {
+             for (const auto& window : open) static_cast<void>(window->NamesTick());
+         },
+         kMemberListMs, 1},
+        {"information refresh (1000 ms, each window)",
+         [dataDir, &open] {
+             for (const auto& window : open) {
+                 static_cast<void>(
+                     bench::LiteralReadInformation(dataDir, window->state().ChannelDir));
+             }
+         },
+         [&open] {
+             for (const auto& window : open) static_cast<void>(window->InfoTick());
+         },
+         kInformationMs, 1},
+    };
+}
+
+int Run(int users, int channels, int windows, int members) {
+    test::TempChatRoot chat;
+    const std::string dataDir = chat.dataDir();
+    std::vector<FileHandle> held;
+    std::vector<std::string> names;
+    std::vector<std::string> channelDirs;
+    if (!HoldOthers(chat, users, held, names) || !MakeChannels(chat, channels, channelDirs) ||
+        !HoldMembers(dataDir, windows, members, channelDirs, names, held)) {
+        return 1;
     }
 
     // This copy, signed on the real way, with its channel windows.
@@ -156,64 +254,8 @@ int Run(int users, int channels, int windows, int members) {
 
     ChannelList channelList;
     LobbyList lobby;
-    const bool seesHidden = state.rights.advancedBots > 0;
-    struct Kind {
-        const char* name;
-        std::function<void()> literal;
-        std::function<void()> cached;
-        double intervalMs;
-        int instances;
-    };
-    const std::vector<Kind> kinds = {
-        {"channel list (500 ms)", [&] { static_cast<void>(bench::LiteralReadChannels(dataDir)); },
-         [&] { static_cast<void>(channelList.RefreshChannelList(dataDir, 1)); }, kChannelListMs, 1},
-        {"lobby (1200 ms)",
-         [&] { static_cast<void>(bench::LiteralReadLobby(dataDir, seesHidden)); },
-         [&] { static_cast<void>(lobby.RefreshLobby(dataDir, seesHidden, -1)); }, kLobbyMs, 1},
-        {"member list (800 ms, each window)",
-         [&] {
-             for (const auto& window : open) {
-                 static_cast<void>(bench::LiteralReadMembers(state, window->state()));
-             }
-         },
-         [&] {
-             for (const auto& window : open) static_cast<void>(window->NamesTick());
-         },
-         kMemberListMs, 1},
-        {"information refresh (1000 ms, each window)",
-         [&] {
-             for (const auto& window : open) {
-                 static_cast<void>(
-                     bench::LiteralReadInformation(dataDir, window->state().ChannelDir));
-             }
-         },
-         [&] {
-             for (const auto& window : open) static_cast<void>(window->InfoTick());
-         },
-         kInformationMs, 1},
-    };
-
-    std::printf(
-        "One idle copy: %d signed-on users, %d channels, %d channel windows of %d members\n", users,
-        channels, windows, members);
-    std::printf("%-44s %12s %12s %8s\n", "file-system calls per second", "every file", "changed",
-                "ratio");
-    Calls literalTotal;
-    Calls cachedTotal;
-    for (const Kind& kind : kinds) {
-        const Calls literal = PerSecond(kind.literal, kind.intervalMs, kind.instances);
-        const Calls cached = PerSecond(kind.cached, kind.intervalMs, kind.instances);
-        literalTotal += literal;
-        cachedTotal += cached;
-        PrintRow((std::string("  ") + kind.name).c_str(), literal.total, cached.total);
-    }
-    PrintRow("opens", literalTotal.opens, cachedTotal.opens);
-    PrintRow("reads", literalTotal.reads, cachedTotal.reads);
-    PrintRow("stats", literalTotal.stats, cachedTotal.stats);
-    PrintRow("listings (getdents)", literalTotal.listings, cachedTotal.listings);
-    PrintRow("opens and reads", literalTotal.opens + literalTotal.reads,
-             cachedTotal.opens + cachedTotal.reads);
-    PrintRow("total", literalTotal.total, cachedTotal.total);
+    const std::vector<Kind> kinds = KindsOf(state, open, channelList, lobby);
+    PrintCalls(kinds, users, channels, windows, members);
 
     open.clear();
     SignOff(state, port);

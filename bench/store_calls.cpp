@@ -83,35 +83,24 @@ void Measure(const std::string& name, const std::function<void()>& prepare,
     std::printf("\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    g_kinds = argc > 1 && std::string_view(argv[1]) == "kinds";
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorvel-calls-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return 1;
-    const std::filesystem::path root(pattern);
+// A chat root with a channel of 20 members and a lobby of 20 signed-on users;
+// its DATA directory, with a separator.
+std::string MakeRoot(const std::filesystem::path& root) {
     const std::filesystem::path data = root / "DATA";
     std::filesystem::create_directories(data / "TALK.CNL");
     Touch(root / "QUORVEL.INI", "[Users]\n");
-    // A channel of 20 members and a lobby of 20 signed-on users.
     for (int i = 0; i < 20; ++i) {
         Touch(data / ("USER" + std::to_string(i) + ".CMM"));
         Touch(data / "TALK.CNL" / ("USER" + std::to_string(i) + ".CMM"));
     }
     Touch(data / "TALK.CNL" / "BOB.CMM");
     Touch(data / "JOHN.CMM");
-    const std::string dataDir = data.string() + "/";
-    const std::filesystem::path target = data / "TALK.CNL" / "X.CMM";
+    return data.string() + "/";
+}
+
+void MeasureOpens(const std::string& dataDir) {
+    const std::filesystem::path target = std::filesystem::path(dataDir) / "TALK.CNL" / "X.CMM";
     const DataPath place{dataDir, "TALK.CNL\\X.CMM"};
-
-    // John is signed on: his copy holds his personal mailbox.
-    FileHandle john;
-    if (quorvel::OpenFile(DataPath{dataDir, "JOHN.CMM"}, OpenMode::SharedReadWrite, john) !=
-        quorvel::kOk) {
-        return 1;
-    }
-
     for (const ModeName& mode : kModes) {
         const auto open = [&] {
             FileHandle file;
@@ -124,6 +113,9 @@ int main(int argc, char** argv) {
             std::string("open ") + mode.name + ", missing",
             [&] { std::filesystem::remove(target); }, open);
     }
+}
+
+void MeasureCalls(const std::string& dataDir) {
     const std::string line = "<Ann> " + std::string(60, 'x');
     Measure(
         "DeliverRecord", [] {},
@@ -158,6 +150,26 @@ int main(int argc, char** argv) {
             [[maybe_unused]] auto names =
                 quorvel::ListNames(DataPath{dataDir, "TALK.CNL"}, ".CMM", false);
         });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_kinds = argc > 1 && std::string_view(argv[1]) == "kinds";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvel-calls-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    const std::filesystem::path root(pattern);
+    const std::string dataDir = MakeRoot(root);
+
+    // John is signed on: his copy holds his personal mailbox.
+    FileHandle john;
+    if (quorvel::OpenFile(DataPath{dataDir, "JOHN.CMM"}, OpenMode::SharedReadWrite, john) !=
+        quorvel::kOk) {
+        return 1;
+    }
+    MeasureOpens(dataDir);
+    MeasureCalls(dataDir);
     john.close();
     std::filesystem::remove_all(root);
     return 0;

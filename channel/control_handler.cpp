@@ -189,8 +189,8 @@ void ControlHandler::HandleNick(const std::string& payload) {
     bool renamed = newNickname.size() <= kLongestNickname &&
                    RenameLineFits(oldNickname, newNickname) &&
                    !NicknameInUse(m_signOn, newNickname);
-    // A header that cannot be written keeps the old name, and the answer says no.
-    if (renamed) renamed = AdoptNickname(m_signOn, newNickname);
+    // The answer says no when the header would not take the new name.
+    if (renamed) renamed = m_signOn.TakeNickname(newNickname);
     Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + std::string(kRenameAnswerWords) +
                                                          newNickname
                                                    : oldNickname + " can't be renamed"));

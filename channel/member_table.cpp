@@ -7,6 +7,7 @@
 #include "channel/control_message.h"
 #include "core/channels/change_sum.h"
 #include "core/session/signon.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -23,7 +24,7 @@ bool NickBefore(const MemberEntry& a, const MemberEntry& b) {
 }
 
 std::string DisplayName(const MemberEntry& entry) {
-    if (entry.Nick.empty()) return "<hidden>";
+    if (entry.Nick.empty()) return kHiddenEntry;
     if (entry.Nick == std::string(1, kEsc)) return "<orphaned>";
     // A header is another copy's text: its control characters are shown,
     // never obeyed, as in received lines.
@@ -33,7 +34,7 @@ std::string DisplayName(const MemberEntry& entry) {
 }  // namespace
 
 std::string RealNameText(const MemberEntry& member) {
-    return VisibleText(member.Nick) + "'s realname is " + VisibleText(member.UserName);
+    return VisibleText(member.Nick) + kRealNameIs + VisibleText(member.UserName);
 }
 
 MemberTable::MemberTable(const SignOnState& signOn, const ChannelState& channel)
@@ -92,7 +93,7 @@ std::int16_t MemberTable::ReadMembers() {
     m_members.clear();
     m_members.push_back({m_signOn.nickname, m_signOn.userName, m_channel.MailboxPath});
     std::int16_t sum = 0;
-    const bool seesHidden = m_signOn.rights.advancedBots > 0;
+    const bool seesHidden = m_signOn.rights.SeesHidden();
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
 
     for (const std::string& name :

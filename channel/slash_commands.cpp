@@ -8,6 +8,7 @@
 
 #include "channel/control_message.h"
 #include "core/text/letter_case.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -75,7 +76,7 @@ bool SlashCommands::Run(const std::string& text) {
         m_port.ShowMessage(text.substr(0, text.find(' ')) +
                                " is not a command. The commands are /ME, /MSG, /NOTICE, /PING, "
                                "/NICK, /WHOIS and /JOIN.",
-                           "Quorvel - Command", MessageIcon::Exclamation, MessageButtons::Ok);
+                           kCommandTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         return false;
     }
     const SlashCommand command = ParseSlashCommand(text);
@@ -140,7 +141,7 @@ void SlashCommands::Whois(const std::string& nickname, const std::vector<MemberE
     if (m_signOn.rights.checkUsername <= 0) return;
     for (const MemberEntry& member : members) {
         if (!EqualsNoCase(member.Nick, nickname)) continue;
-        m_port.ShowMessage(RealNameText(member), "Quorvel - RealName", MessageIcon::Information,
+        m_port.ShowMessage(RealNameText(member), kRealNameTitle, MessageIcon::Information,
                            MessageButtons::Ok);
     }
 }

@@ -61,4 +61,18 @@ bool TextSearch::Next() {
     return true;
 }
 
+std::string FindResultText(const TextSearch& search, bool queryEmpty) {
+    const SearchHit* hit = search.current();
+    if (hit == nullptr) return queryEmpty ? "" : "Not found";
+    std::string result =
+        std::to_string(search.position()) + " of " + std::to_string(search.count());
+    if (hit->source == SearchSource::History) result += " (history): " + hit->lineText;
+    return result;
+}
+
+bool FindStepBeeps(TextSearch& search, bool older) {
+    const bool moved = older ? search.Previous() : search.Next();
+    return !moved;
+}
+
 }  // namespace quorvel

@@ -53,4 +53,14 @@ class TextSearch {
     std::size_t m_current = 0;
 };
 
+// What the Find window says of the search: "3 of 7" for a match of the
+// message area, "3 of 7 (history): <the line>" for one of the history,
+// "Not found" when the query found nothing, and nothing while there is no
+// query.
+[[nodiscard]] std::string FindResultText(const TextSearch& search, bool queryEmpty);
+
+// One step of the Find window, to an older match or a newer one. True when
+// the program beeps: there is no match further that way.
+[[nodiscard]] bool FindStepBeeps(TextSearch& search, bool older);
+
 }  // namespace quorvel

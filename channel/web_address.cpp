@@ -21,6 +21,9 @@ bool StartsWithScheme(std::string_view text, std::size_t& schemeLength) {
     return false;
 }
 
+// "http" of "http://", "mailto" of "mailto:".
+std::string_view SchemeName(std::string_view scheme) { return scheme.substr(0, scheme.find(':')); }
+
 bool EndsAddress(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= ' ' || byte >= 0x7F || c == '>' || c == ')' || c == '"' || c == '\'';
@@ -72,6 +75,12 @@ std::vector<WebAddress> WebAddressesIn(std::string_view line) {
         }
     }
     return addresses;
+}
+
+bool IsOpenableScheme(std::string_view scheme) {
+    return std::any_of(kSchemes.begin(), kSchemes.end(), [scheme](std::string_view known) {
+        return EqualsNoCase(SchemeName(known), scheme);
+    });
 }
 
 }  // namespace quorvel

@@ -33,4 +33,8 @@ std::vector<WebAddress> WebAddressesIn(std::string_view line);
 // something after it, and nothing that is not printable ASCII.
 bool IsOpenableAddress(std::string_view address);
 
+// True for the name of one of those schemes as a parsed address gives it
+// ("http", "MAILTO"), in any letter case.
+bool IsOpenableScheme(std::string_view scheme);
+
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "core/channels/password.h"
 #include "core/text/letter_case.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -39,16 +40,14 @@ std::optional<PrivateChoice> PrivateDialog::AskNewPassword(UserPort& port) {
     if (!second) return std::nullopt;
     if (UpperCase1252(*second) != password) {
         port.ShowMessage("The passwords typed don't match, channel password not changed",
-                         "Quorvel - Password not changed", MessageIcon::Critical,
-                         MessageButtons::Ok);
+                         kPasswordNotChangedTitle, MessageIcon::Critical, MessageButtons::Ok);
         return std::nullopt;
     }
     if (password.size() > kLongestPassword) {
         // The information file could not carry it, and the channel would
         // keep its old password without anybody being told.
         port.ShowMessage("That password is too long, channel password not changed",
-                         "Quorvel - Password not changed", MessageIcon::Critical,
-                         MessageButtons::Ok);
+                         kPasswordNotChangedTitle, MessageIcon::Critical, MessageButtons::Ok);
         return std::nullopt;
     }
     return PrivateChoice{PrivateChoice::Kind::NewPassword, ScramblePassword(password)};

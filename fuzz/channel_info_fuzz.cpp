@@ -42,6 +42,68 @@ const std::string& DataDir() {
     return dir;
 }
 
+const std::string kChannel = "FUZZ.CNL\\";
+
+// What the information file held before the save, as read by hand.
+struct Stored {
+    std::optional<std::string> topic;
+    std::optional<std::string> password;
+    bool flagThere = false;
+    std::size_t flagAt = 0;
+};
+
+// The reading gives what the files hold, record by record.
+Stored CheckReading(const std::string& longNameBytes, const std::string& infoBytes) {
+    const quorvel::ChannelInfoReading reading = quorvel::ReadChannelInfo(DataDir(), kChannel);
+    std::size_t at = 0;
+    FUZZ_CHECK(reading.info.longName == WholeRecord(longNameBytes, at).value_or(""));
+    at = 0;
+    Stored stored;
+    stored.topic = WholeRecord(infoBytes, at);
+    stored.password = stored.topic ? WholeRecord(infoBytes, at) : std::nullopt;
+    FUZZ_CHECK(reading.info.topic == stored.topic.value_or(""));
+    FUZZ_CHECK(reading.info.scrambledPassword == stored.password.value_or(""));
+    stored.flagThere = stored.password && at < infoBytes.size();
+    stored.flagAt = at;
+    FUZZ_CHECK(reading.privateFlagRead == stored.flagThere);
+    FUZZ_CHECK(reading.info.privateFlag ==
+               (stored.flagThere ? static_cast<unsigned char>(infoBytes[at]) : 0));
+    return stored;
+}
+
+// A save of some fields keeps the others as they were.
+void CheckChangeSave(const quorvel::ChannelInfoChange& change, const std::string& infoBytes,
+                     const Stored& stored, const std::string& dir) {
+    const quorvel::StoreResult error = quorvel::SaveChannelInfo(DataDir(), kChannel, change);
+    if (change.topic && change.topic->size() > 255) {
+        FUZZ_CHECK(error == EMSGSIZE);
+        FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == infoBytes);
+        return;
+    }
+    FUZZ_CHECK(error == quorvel::kOk);
+    std::string flagBytes = stored.flagThere ? infoBytes.substr(stored.flagAt, 2) : std::string();
+    flagBytes.resize(2, '\0');
+    if (change.privateFlag) {
+        const auto bits = static_cast<std::uint16_t>(*change.privateFlag);
+        flagBytes = {static_cast<char>(bits & 0xFFU), static_cast<char>(bits >> 8U)};
+    }
+    const std::string expected =
+        Record(change.topic.value_or(stored.topic.value_or(""))) +
+        Record(change.scrambledPassword.value_or(stored.password.value_or(""))) + flagBytes;
+    FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == expected);
+}
+
+// A whole save: what fits reads back as saved, the flag by its first byte.
+void CheckWholeSave(const quorvel::ChannelInfo& saved) {
+    FUZZ_CHECK(quorvel::SaveChannelInfo(DataDir(), kChannel, saved) == quorvel::kOk);
+    const quorvel::ChannelInfoReading back = quorvel::ReadChannelInfo(DataDir(), kChannel);
+    FUZZ_CHECK(back.info.longName == saved.longName);
+    if (saved.topic.size() <= 255) FUZZ_CHECK(back.info.topic == saved.topic);
+    FUZZ_CHECK(back.info.scrambledPassword == saved.scrambledPassword);
+    FUZZ_CHECK(back.privateFlagRead);
+    FUZZ_CHECK(back.info.privateFlag == static_cast<unsigned char>(saved.privateFlag & 0xFF));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,56 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A field one byte longer than a record holds must be refused whole.
     if ((changed & 8U) != 0 && topic.size() == 255) topic += 'x';
 
-    const std::string channel = "FUZZ.CNL\\";
     const std::string dir = DataDir() + "FUZZ.CNL/";
     quorvel::fuzz::WriteFileBytes(dir + "LONGNAME.ID", longNameBytes);
     quorvel::fuzz::WriteFileBytes(dir + "INFO.ID", infoBytes);
-
-    const quorvel::ChannelInfoReading reading = quorvel::ReadChannelInfo(DataDir(), channel);
-    std::size_t at = 0;
-    FUZZ_CHECK(reading.info.longName == WholeRecord(longNameBytes, at).value_or(""));
-    at = 0;
-    const std::optional<std::string> storedTopic = WholeRecord(infoBytes, at);
-    const std::optional<std::string> storedPassword =
-        storedTopic ? WholeRecord(infoBytes, at) : std::nullopt;
-    FUZZ_CHECK(reading.info.topic == storedTopic.value_or(""));
-    FUZZ_CHECK(reading.info.scrambledPassword == storedPassword.value_or(""));
-    const bool flagThere = storedPassword && at < infoBytes.size();
-    FUZZ_CHECK(reading.privateFlagRead == flagThere);
-    FUZZ_CHECK(reading.info.privateFlag ==
-               (flagThere ? static_cast<unsigned char>(infoBytes[at]) : 0));
+    const Stored stored = CheckReading(longNameBytes, infoBytes);
 
     quorvel::ChannelInfoChange change;
     if ((changed & 1U) != 0) change.topic = topic;
     if ((changed & 2U) != 0) change.scrambledPassword = password;
     if ((changed & 4U) != 0) change.privateFlag = flag;
-    const quorvel::StoreResult error = quorvel::SaveChannelInfo(DataDir(), channel, change);
-    if (topic.size() > 255 && change.topic) {
-        FUZZ_CHECK(error == EMSGSIZE);
-        FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == infoBytes);
-    } else {
-        FUZZ_CHECK(error == quorvel::kOk);
-        std::string flagBytes = flagThere ? infoBytes.substr(at, 2) : std::string();
-        flagBytes.resize(2, '\0');
-        if (change.privateFlag) {
-            const auto bits = static_cast<std::uint16_t>(flag);
-            flagBytes = {static_cast<char>(bits & 0xFFU), static_cast<char>(bits >> 8U)};
-        }
-        const std::string expected =
-            Record(change.topic.value_or(storedTopic.value_or(""))) +
-            Record(change.scrambledPassword.value_or(storedPassword.value_or(""))) + flagBytes;
-        FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "INFO.ID") == expected);
-    }
+    CheckChangeSave(change, infoBytes, stored, dir);
     FUZZ_CHECK(quorvel::fuzz::ReadFileBytes(dir + "LONGNAME.ID") == longNameBytes);
 
-    // A whole save: what fits reads back as saved, the flag by its first byte.
-    const quorvel::ChannelInfo saved{password, topic, longNameBytes, flag};
-    FUZZ_CHECK(quorvel::SaveChannelInfo(DataDir(), channel, saved) == quorvel::kOk);
-    const quorvel::ChannelInfoReading back = quorvel::ReadChannelInfo(DataDir(), channel);
-    FUZZ_CHECK(back.info.longName == saved.longName);
-    if (topic.size() <= 255) FUZZ_CHECK(back.info.topic == saved.topic);
-    FUZZ_CHECK(back.info.scrambledPassword == saved.scrambledPassword);
-    FUZZ_CHECK(back.privateFlagRead);
-    FUZZ_CHECK(back.info.privateFlag == static_cast<unsigned char>(flag & 0xFF));
+    CheckWholeSave(quorvel::ChannelInfo{password, topic, longNameBytes, flag});
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -160,6 +161,54 @@ struct Window : quorvel::ControlledWindow {
     }
 };
 
+// The orders: obeyed only when the genuine member gave them.
+void CheckOrders(const quorvel::ControlMessage& message, const quorvel::ControlHandler& handler,
+                 const Window& window, const Root& root, quorvel::ReceiveOutcome outcome) {
+    const std::string& payload = message.payload;
+    const std::string sub(1, quorvel::kSub);
+    const bool obeyed = handler.highestKick() != quorvel::KickSeverity::None ||
+                        handler.withheld() || root.state.nickname != "Me" ||
+                        outcome != quorvel::ReceiveOutcome::None;
+    if (obeyed) {
+        // Only a well-formed order is ever obeyed.
+        FUZZ_CHECK(!payload.empty());
+        std::string path;
+        if (message.code == "KICK") path = payload.substr(1, payload.find(sub) - 1);
+        if (message.code == "HOLD") path = payload.substr(1);
+        if (message.code == "NICK") path = payload.substr(0, payload.find(sub));
+        FUZZ_CHECK(path == kGenuine);
+    }
+    const bool order = message.code == "KICK" || message.code == "HOLD" || message.code == "NICK";
+    if (order && !payload.empty()) {
+        const std::size_t from = message.code == "NICK" ? 0 : 1;
+        const std::size_t stop = payload.find(sub, from);
+        const std::string path =
+            payload.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+        for (auto asked : {quorvel::AskedObedience::Kick, quorvel::AskedObedience::Withhold,
+                           quorvel::AskedObedience::Rename}) {
+            const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
+                                                  window.mailbox};
+            if (quorvel::SenderMayAsk(place, path, asked, quorvel::KickSeverity::OffChat))
+                FUZZ_CHECK(path == kGenuine);
+        }
+    }
+}
+
+// The answers: shown only when this window asked, and each settles one.
+void CheckAnswers(const Port& port, const quorvel::PendingAnswers& pending, std::uint8_t expected,
+                  const std::array<quorvel::AnswerKind, 3>& kinds) {
+    const std::array<const char*, 3> answerTitles = {"Quorvel - Kicked", "Quorvel - Withhold",
+                                                     "Quorvel - Nick change"};
+    for (unsigned i = 0; i < 3; ++i) {
+        for (const std::string& title : port.titles) {
+            if (title == answerTitles[i]) {
+                FUZZ_CHECK((expected & (1U << i)) != 0);
+                FUZZ_CHECK(pending.outstanding(kinds[i]) == 0);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -172,8 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Port port;
     Window window;
     quorvel::PendingAnswers& pending = window.pending;
-    const quorvel::AnswerKind kinds[] = {quorvel::AnswerKind::Kick, quorvel::AnswerKind::Withhold,
-                                         quorvel::AnswerKind::Rename};
+    const std::array<quorvel::AnswerKind, 3> kinds = {
+        quorvel::AnswerKind::Kick, quorvel::AnswerKind::Withhold, quorvel::AnswerKind::Rename};
     for (unsigned i = 0; i < 3; ++i) {
         if ((expected & (1U << i)) != 0) pending.Expect(kinds[i]);
     }
@@ -187,48 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(SizeOf(root.victim) == 0);
     for (const std::string& text : port.shown) FUZZ_CHECK(Visible(text));
-
-    // The orders: obeyed only when the genuine member gave them.
-    const std::string& payload = message->payload;
-    const std::string sub(1, quorvel::kSub);
-    const bool obeyed = handler.highestKick() != quorvel::KickSeverity::None ||
-                        handler.withheld() || root.state.nickname != "Me" ||
-                        outcome != quorvel::ReceiveOutcome::None;
-    if (obeyed) {
-        // Only a well-formed order is ever obeyed.
-        FUZZ_CHECK(!payload.empty());
-        std::string path;
-        if (message->code == "KICK") path = payload.substr(1, payload.find(sub) - 1);
-        if (message->code == "HOLD") path = payload.substr(1);
-        if (message->code == "NICK") path = payload.substr(0, payload.find(sub));
-        FUZZ_CHECK(path == kGenuine);
-    }
-    const bool order =
-        message->code == "KICK" || message->code == "HOLD" || message->code == "NICK";
-    if (order && !payload.empty()) {
-        const std::size_t from = message->code == "NICK" ? 0 : 1;
-        const std::size_t stop = payload.find(sub, from);
-        const std::string path =
-            payload.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
-        for (auto asked : {quorvel::AskedObedience::Kick, quorvel::AskedObedience::Withhold,
-                           quorvel::AskedObedience::Rename}) {
-            const quorvel::SenderCheckPlace place{root.data, root.state.adminFile, "GENERAL.CNL\\",
-                                                  window.mailbox};
-            if (quorvel::SenderMayAsk(place, path, asked, quorvel::KickSeverity::OffChat))
-                FUZZ_CHECK(path == kGenuine);
-        }
-    }
-
-    // The answers: shown only when this window asked, and each settles one.
-    const char* answerTitles[] = {"Quorvel - Kicked", "Quorvel - Withhold",
-                                  "Quorvel - Nick change"};
-    for (unsigned i = 0; i < 3; ++i) {
-        for (const std::string& title : port.titles) {
-            if (title == answerTitles[i]) {
-                FUZZ_CHECK((expected & (1U << i)) != 0);
-                FUZZ_CHECK(pending.outstanding(kinds[i]) == 0);
-            }
-        }
-    }
+    CheckOrders(*message, handler, window, root, outcome);
+    CheckAnswers(port, pending, expected, kinds);
     return 0;
 }

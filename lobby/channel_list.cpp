@@ -1,5 +1,7 @@
 #include "lobby/channel_list.h"
 
+#include <algorithm>
+
 #include "core/channels/channel_store.h"
 #include "store/stat.h"
 #include "store/store.h"
@@ -33,18 +35,11 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
 }
 
 void ChannelList::SortChannels() {
-    // A stable exchange sort by character code, the Ask entry staying first:
-    // equal names keep their listing order.
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::size_t i = 1; i + 1 < m_channels.size(); ++i) {
-            if (m_channels[i].LongName > m_channels[i + 1].LongName) {
-                std::swap(m_channels[i], m_channels[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    // By character code, the Ask entry staying first: equal names keep their
+    // listing order.
+    std::stable_sort(
+        m_channels.begin() + 1, m_channels.end(),
+        [](const ChannelEntry& a, const ChannelEntry& b) { return a.LongName < b.LongName; });
 }
 
 int ChannelList::FindChannelRow(const std::string& dirName) const {
@@ -52,6 +47,22 @@ int ChannelList::FindChannelRow(const std::string& dirName) const {
         if (Entry(row).DirName == dirName) return row;
     }
     return 1;
+}
+
+int ChannelList::RowToKeep(int gridRow) const {
+    return std::max(1, std::min(gridRow, ChannelCount()));
+}
+
+std::optional<ChannelList::Join> ChannelList::JoinFrom(int row) const {
+    if (row < 1 || row > ChannelCount()) return std::nullopt;
+    const std::string& dirName = Entry(row).DirName;
+    return Join{row, dirName, dirName.empty()};
+}
+
+void ChannelList::Joined(const Join& join) {
+    // The table may have been rescanned during the join's prompts.
+    if (!join.askRow || join.dirName.empty() || join.row > ChannelCount()) return;
+    SetDirName(join.row, join.dirName);
 }
 
 ChannelList::Refresh ChannelList::RefreshChannelList(const std::string& dataDir, int selectedRow) {

@@ -5,6 +5,7 @@
 // and redrawn only when the change sum of what was read differs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,6 @@ class ChannelList {
     const std::vector<ChannelEntry>& Channels() const { return m_channels; }
     int ChannelCount() const { return static_cast<int>(m_channels.size()); }
     const ChannelEntry& Entry(int row) const { return m_channels.at(row - 1); }
-    std::int16_t ChannelSum() const { return m_channelSum; }
 
     // Fills the table from the data directory and returns its change sum.
     std::int16_t ReadChannels(const std::string& dataDir);
@@ -54,8 +54,23 @@ class ChannelList {
         m_channels.at(row - 1).DirName = dirName;
     }
 
-    // Forget the last redraw, so the next refresh redraws.
-    void ForceRedraw() { m_channelSum = -1; }
+    // The row of the table that the grid's selected row stands for. The grid
+    // is only rewritten when the change sum moves, so in rare cases it shows
+    // more rows than the table now holds.
+    [[nodiscard]] int RowToKeep(int gridRow) const;
+
+    struct Join {
+        int row = 1;
+        std::string dirName;  // JoinChannel fills it in for the Ask row
+        bool askRow = false;
+    };
+    // The join the grid's selected row asks for; none when that row is past
+    // the table's end.
+    [[nodiscard]] std::optional<Join> JoinFrom(int row) const;
+    // After the join: the Ask row keeps the directory it led to, so the next
+    // rescan selects the new channel's row when that channel was created
+    // just now.
+    void Joined(const Join& join);
 
   private:
     std::vector<ChannelEntry> m_channels;

@@ -1,8 +1,11 @@
 #include "lobby/lobby_input.h"
 
+#include <algorithm>
+
 #include "channel/control_message.h"
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -11,16 +14,18 @@ int RowAfterArrow(LobbyArrow key, int selectedRow, int channelCount) {
     return selectedRow >= channelCount ? selectedRow : selectedRow + 1;
 }
 
+int RowInGrid(int row, int gridRows) { return std::clamp(row, 1, std::max(1, gridRows)); }
+
 LobbyEnter ActionOfEnter(const std::string& line) {
     return line.empty() ? LobbyEnter::JoinSelectedChannel : LobbyEnter::RunLobbyLine;
 }
 
 std::string WhoisText(const LobbyEntry& entry) {
-    return VisibleText(entry.Nick) + "'s realname is " + VisibleText(entry.UserName);
+    return VisibleText(entry.Nick) + kRealNameIs + VisibleText(entry.UserName);
 }
 
 void ShowWhois(const LobbyEntry& entry, UserPort& port) {
-    port.ShowMessage(WhoisText(entry), "Quorvel - RealName", MessageIcon::Information,
+    port.ShowMessage(WhoisText(entry), kRealNameTitle, MessageIcon::Information,
                      MessageButtons::Ok);
 }
 
@@ -63,7 +68,7 @@ bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
         port.ShowMessage(text.substr(0, text.find(' ')) +
                              " is not a command of the channel list, which takes /JOIN, /NICK "
                              "and /WHOIS.",
-                         "Quorvel - Command", MessageIcon::Exclamation, MessageButtons::Ok);
+                         kCommandTitle, MessageIcon::Exclamation, MessageButtons::Ok);
         return false;
     }
     return true;

@@ -20,6 +20,10 @@ enum class LobbyArrow { Up, Down };
 // being 1; channelCount rows in all. The key never moves past either end.
 [[nodiscard]] int RowAfterArrow(LobbyArrow key, int selectedRow, int channelCount);
 
+// The grid row that selecting row selects: within the gridRows the grid
+// shows, and row 1 in a grid that shows none.
+[[nodiscard]] int RowInGrid(int row, int gridRows);
+
 enum class LobbyEnter { JoinSelectedChannel, RunLobbyLine };
 
 // Enter on an empty line joins the grid's selected channel; any other line is

@@ -4,6 +4,7 @@
 
 #include "channel/control_message.h"
 #include "core/channels/change_sum.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -21,7 +22,7 @@ bool NickAfter(const LobbyEntry& a, const LobbyEntry& b) {
 }  // namespace
 
 std::string LobbyItemText(const LobbyEntry& entry) {
-    return entry.Nick.empty() ? "<hidden>" : VisibleText(entry.Nick);
+    return entry.Nick.empty() ? kHiddenEntry : VisibleText(entry.Nick);
 }
 
 std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden) {
@@ -84,17 +85,9 @@ std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
 }
 
 void LobbyList::SortLobby() {
-    // An exchange sort, so equal nicknames keep their listing order.
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::size_t i = 0; i + 1 < m_lobby.size(); ++i) {
-            if (NickAfter(m_lobby[i], m_lobby[i + 1])) {
-                std::swap(m_lobby[i], m_lobby[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    // Stable, so equal nicknames keep their listing order.
+    std::stable_sort(m_lobby.begin(), m_lobby.end(),
+                     [](const LobbyEntry& a, const LobbyEntry& b) { return NickAfter(b, a); });
 }
 
 int LobbyList::FindLobbyEntry(const std::string& mailboxName) const {

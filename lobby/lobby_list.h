@@ -37,7 +37,6 @@ class LobbyList {
     const std::vector<LobbyEntry>& Lobby() const { return m_lobby; }
     int LobbyCount() const { return static_cast<int>(m_lobby.size()); }
     const LobbyEntry& Entry(int number) const { return m_lobby.at(number - 1); }
-    std::int16_t LobbySum() const { return m_lobbySum; }
 
     // Lists the data directory's personal mailboxes and reads them; returns
     // the change sum. Hidden entries are kept only when seesHidden.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "channel/ui/recv_text_box.h"
+#include "core/text/typed_characters.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
 #include "core/ui/program_icon.h"
@@ -33,11 +34,10 @@ QString WithPlainLineBreaks(QString text) {
 
 }  // namespace
 
-ChatForm::EngineCall::EngineCall(ChatForm& form) : m_form(form) { ++m_form.m_engineCalls; }
+ChatForm::EngineCall::EngineCall(ChatForm& form) : m_form(form) { m_form.m_heldClose.Enter(); }
 
 ChatForm::EngineCall::~EngineCall() {
-    --m_form.m_engineCalls;
-    m_form.CloseWhenIdle();
+    if (m_form.m_heldClose.Leave()) m_form.close();
 }
 
 ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& channelDir,
@@ -261,12 +261,6 @@ void ChatForm::InfoTick() {
     m_menuView->Redraw();
 }
 
-void ChatForm::CloseWhenIdle() {
-    if (m_engineCalls > 0 || !m_closeWhenIdle) return;
-    m_closeWhenIdle = false;
-    close();
-}
-
 void ChatForm::RenderMessages() {
     const MessageArea& area = m_window->messageArea();
     if (area.revision() == m_shownRevision) return;
@@ -374,11 +368,9 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
 }
 
 void ChatForm::HandleRecvKey(QKeyEvent* event) {
-    // Only characters are typed on; the Delete key's character and every
-    // other control character are not text.
     QString typed;
     for (QChar c : event->text()) {
-        if (c.unicode() >= 32 && c.unicode() != 127) typed += c;
+        if (IsTypedCharacter(c.unicode())) typed += c;
     }
     if (!typed.isEmpty()) m_txtSend->insertPlainText(typed);
     m_txtSend->setFocus(Qt::OtherFocusReason);
@@ -401,21 +393,20 @@ bool ChatForm::QueryUnload(bool systemEnding) {
 
 void ChatForm::closeEvent(QCloseEvent* event) {
     if (!m_window->left()) {
-        // Counted by hand: a kick's close that arrives during the refusal
+        // Counted apart from EngineCall: a kick's close that arrives during the refusal
         // is swallowed by this one and must not delete the window under it.
-        ++m_engineCalls;
+        m_heldClose.Enter();
         const bool left = m_window->RequestClose();
-        --m_engineCalls;
+        m_heldClose.LeaveWithinClose();
         if (!left) {
             event->ignore();
             return;
         }
         StopTimers();
     }
-    if (m_engineCalls > 0) {
+    if (!m_heldClose.Arrive()) {
         // An engine call further up the stack still uses the window: it has
         // left its channel, and it goes once that call has returned.
-        m_closeWhenIdle = true;
         hide();
         event->ignore();
         return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "channel/channel_window.h"
+#include "channel/held_close.h"
 #include "core/settings/font_attributes.h"
 #include "frame/program_unload.h"
 #include "frame/ui/mdi_child.h"
@@ -106,7 +107,6 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void StartTimers();
     void WatchChannelFiles();
     void StopTimers();
-    void CloseWhenIdle();
 
     void RenderMessages();
     void RebuildNames();
@@ -162,8 +162,7 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     bool m_draggingSplitter = false;
 
     std::uint64_t m_shownRevision = 0;
-    int m_engineCalls = 0;
-    bool m_closeWhenIdle = false;
+    HeldClose m_heldClose;
     bool m_showingSelection = false;
 };
 

@@ -85,12 +85,8 @@ void ChatForm::OpenWebAddressAt(const QTextCursor& cursor) {
         WebAddressAt(line, static_cast<std::size_t>(cursor.positionInBlock()));
     if (!address || !IsOpenableAddress(address->address)) return;
     const QUrl url(QString::fromLatin1(address->address), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
     // The address has been checked as text; the parsed form must agree.
-    if (!url.isValid() ||
-        (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto")) {
-        return;
-    }
+    if (!url.isValid() || !IsOpenableScheme(url.scheme().toStdString())) return;
     QDesktopServices::openUrl(url);
 }
 
@@ -115,9 +111,7 @@ void ChatForm::FindSearch(const QString& text) {
 }
 
 void ChatForm::FindStep(bool older) {
-    TextSearch& search = m_window->search();
-    const bool moved = older ? search.Previous() : search.Next();
-    if (!moved) m_main.Port().Beep();
+    if (FindStepBeeps(m_window->search(), older)) m_main.Port().Beep();
     ShowFindHit();
 }
 
@@ -125,14 +119,7 @@ void ChatForm::ShowFindHit() {
     if (m_findForm == nullptr) return;
     const TextSearch& search = m_window->search();
     const SearchHit* hit = search.current();
-    if (hit == nullptr) {
-        m_findForm->ShowResult(m_findForm->findText()->text().isEmpty() ? QString() : "Not found");
-        return;
-    }
-    QString result = QString::number(search.position()) + " of " + QString::number(search.count());
-    if (hit->source == SearchSource::History) {
-        result += " (history): " + FromBytes(hit->lineText);
-    } else {
+    if (hit != nullptr && hit->source == SearchSource::MessageArea) {
         const QTextBlock block =
             m_txtRecv->document()->findBlockByNumber(static_cast<int>(hit->line));
         if (block.isValid()) {
@@ -144,7 +131,8 @@ void ChatForm::ShowFindHit() {
             m_txtRecv->ensureCursorVisible();
         }
     }
-    m_findForm->ShowResult(result);
+    m_findForm->ShowResult(
+        FromBytes(FindResultText(search, m_findForm->findText()->text().isEmpty())));
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "core/session/signon.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -16,8 +17,7 @@ void TellFailure(UserPort& port, AddBotOutcome outcome) {
     switch (outcome) {
         case AddBotOutcome::NameTaken:
             port.ShowMessage("That name is not available, try another one",
-                             "Quorvel - Nickname too similar", MessageIcon::Critical,
-                             MessageButtons::Ok);
+                             kNicknameTooSimilarTitle, MessageIcon::Critical, MessageButtons::Ok);
             break;
         case AddBotOutcome::TooLong:
             port.ShowMessage("That name is too long, try a shorter one", kAddBotTitle,

@@ -1,5 +1,7 @@
 #include "core/session/about_box.h"
 
+#include "core/text/texts.h"
+
 namespace quorvel {
 
 namespace {
@@ -23,7 +25,7 @@ std::string NetworkUserName(std::string_view userName) {
 AboutTexts MakeAboutTexts(const SignOnState& state) {
     AboutTexts texts;
     texts.caption = "About Quorvel";
-    texts.appName = "Quorvel";
+    texts.appName = kProgramName;
     texts.version = std::string("Version ") + QUORVEL_VERSION + " (" + state.platformLabel + ")";
     texts.description = "A chat for the local network";
     texts.lastUpdate = std::string("Last updated ") + QUORVEL_LAST_UPDATE;

@@ -87,18 +87,6 @@ std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
     }
 }
 
-bool AdoptNickname(SignOnState& state, const std::string& nickname) {
-    const std::string oldNickname = state.nickname;
-    state.nickname = nickname;
-    if (RewriteMailboxHeader(state).written()) return true;
-    // Keep the old name, on disk too as far as the file lets us: a header
-    // that just refused a write most likely still holds it, so this is only
-    // an attempt.
-    state.nickname = oldNickname;
-    static_cast<void>(RewriteMailboxHeader(state));
-    return false;
-}
-
 bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
                 const std::function<void(const std::string& oldNick)>& announce) {
     const std::string oldNickname = state.nickname;
@@ -116,8 +104,9 @@ bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
                        [&state](const std::string& name) { return NicknameInUse(state, name); });
     if (!nickname) return false;
 
-    if (!AdoptNickname(state, *nickname)) {
-        // Nobody else would ever see the new name: announce nothing.
+    if (!state.TakeNickname(*nickname)) {
+        // Nobody else would ever see the new name: the old one is kept, and
+        // nothing is announced.
         port.ShowMessage("Your nickname could not be changed, please try again.",
                          "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
         return false;

@@ -21,6 +21,10 @@ struct UserRights {
     std::int16_t cantBeWithheld = 0;
     std::int16_t canRename = 0;
     std::int16_t cantBeRenamed = 0;
+
+    // Advanced bot management shows the hidden entries: bots without a
+    // nickname, in the lobby and in a channel's member list alike.
+    [[nodiscard]] bool SeesHidden() const { return advancedBots > 0; }
 };
 
 struct RightsReading {

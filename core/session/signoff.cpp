@@ -47,9 +47,7 @@ StoreResult AppendJoinLog(const std::string& dataDir, const std::string& line, U
 }
 
 void SignOff(SignOnState& state, UserPort& port) {
-    if (!state.signedOn) return;
-    state.signedOn = false;
-    state.personalMailbox.close();
+    if (!state.LetGoOfMailbox()) return;
     // The lobby and the member lists of other copies open this file for a
     // moment to read its header; the name is only free once it is gone.
     // A mailbox that will not go keeps the nickname taken until it does;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <optional>
 
 #include "core/session/rights.h"
 #include "core/settings/chat_root_lookup.h"
 #include "core/settings/ini.h"
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/file_identity.h"
 #include "store/store.h"
 
@@ -42,7 +44,7 @@ bool FindChatRoot(std::string& chatRoot, UserPort& port) {
         // Offered as this system writes paths: the backslash that settings
         // files use means nothing to a person here.
         auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
-                                   "Quorvel - Data Directory", NativePath(chatRoot), std::nullopt);
+                                   kDataDirectoryTitle, NativePath(chatRoot), std::nullopt);
         if (!answer) return false;
         chatRoot = WithSeparator(*answer);
         if (!HasDataDirectory(chatRoot)) {
@@ -56,6 +58,148 @@ bool FindChatRoot(std::string& chatRoot, UserPort& port) {
 
 std::string LoginNameOf(const std::string& userName) {
     return userName.substr(0, userName.find('.'));
+}
+
+// Each step of sign-on gives the outcome that ends it there, or none to go on.
+using StepEnd = std::optional<SignOnOutcome>;
+
+StepEnd FindDataDirectory(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
+    std::string chatRoot = LocateChatRoot(state.programDir, inputs.configDirs);
+    if (!FindChatRoot(chatRoot, port)) return SignOnOutcome::Cancelled;
+    state.chatRoot = WithSeparator(NativePath(chatRoot));
+    state.dataDir = WithSeparator(NativePath(state.chatRoot + "DATA"));
+    return std::nullopt;
+}
+
+void NameTheUser(const SignOnInputs& inputs, SignOnState& state) {
+    NetUser user = inputs.platform.netUserName ? inputs.platform.netUserName() : NetUser{};
+    state.userName = user.name;
+    state.networkType = user.networkType.empty() ? "Default" : user.networkType;
+    state.loginName = LoginNameOf(state.userName);
+    state.adminFile = NativePath(state.dataDir + "..\\QUORVEL.INI");
+    state.personalSettingsFile =
+        state.dataDir + UpperCase1252(state.loginName.substr(0, kLoginFilePrefix)) + ".INI";
+}
+
+StepEnd TakeRights(UserPort& port, SignOnState& state) {
+    RightsReading reading = ReadUserRights(state.loginName, state.adminFile);
+    if (reading.banned) {
+        port.ShowMessage(
+            "You are currently banned from chat, please contant your chat administrator.",
+            "Quorvel - You are banned", MessageIcon::Exclamation, MessageButtons::Ok);
+        return SignOnOutcome::Banned;
+    }
+    state.rights = reading.rights;
+    state.rightsText = reading.rightsText;
+    return std::nullopt;
+}
+
+StepEnd ClaimNickname(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
+    std::string proposal = inputs.commandLine;
+    // The claim is held in the sign-on state from the moment it succeeds, so
+    // whoever ends the program meanwhile can see that a name is held.
+    FileHandle& claim = state.personalMailbox;
+    for (;;) {
+        auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
+        if (!nickname) return SignOnOutcome::Cancelled;
+        std::string mailboxName = NickFileName(*nickname) + ".CMM";
+        // A file of our own, made afresh: only then is nobody else able to
+        // write it, and so to show presence in our name.
+        const StoreResult claimError =
+            ClaimFreshFile(DataPath{state.dataDir, mailboxName}, FreshAccess::OwnerOnly, claim);
+        if (DataDirectoryRefusesWrites(claimError)) {
+            // No other nickname would fare better, so asking for one again
+            // would only loop.
+            port.ShowMessage(
+                "The chat directory cannot be written to, so you cannot sign on. Please ask "
+                "your chat administrator for write access.",
+                kDataDirectoryTitle, MessageIcon::Critical, MessageButtons::Ok);
+            return SignOnOutcome::Failed;
+        }
+        if (claimError == kOk) {
+            state.nickname = *nickname;
+            state.personalMailboxName = mailboxName;
+            return std::nullopt;
+        }
+        // The prompt offers the command line again, not the refused name.
+        port.ShowMessage("That nickname is not available, try another one",
+                         kNicknameTooSimilarTitle, MessageIcon::Critical, MessageButtons::Ok);
+        proposal.clear();
+    }
+}
+
+// True when the join line reached the log.
+bool LogJoin(UserPort& port, SignOnState& state) {
+    const bool joinLogged =
+        AppendJoinLog(state.dataDir, JoinLogLine(state, port.LocalTime()), port) == kOk;
+    if (!joinLogged) {
+        port.ShowMessage("Your sign-on could not be written to the join log.", "Quorvel - Join Log",
+                         MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+    state.userName += " (" + state.platformLabel + ")";
+    return joinLogged;
+}
+
+// Gives a claimed nickname up again when it goes out of scope, unless
+// dismissed: the mailbox closed, the join line answered by a quit line, the
+// file removed.
+class ClaimRollback {
+  public:
+    ClaimRollback(SignOnState& state, UserPort& port, bool joinLogged)
+        : m_state(state), m_port(port), m_joinLogged(joinLogged) {}
+    ClaimRollback(const ClaimRollback&) = delete;
+    ClaimRollback& operator=(const ClaimRollback&) = delete;
+    ClaimRollback(ClaimRollback&&) = delete;
+    ClaimRollback& operator=(ClaimRollback&&) = delete;
+    ~ClaimRollback() {
+        if (m_dismissed) return;
+        m_state.personalMailbox.close();
+        // The join line is in the log already; without its quit line the
+        // log would have this user signed on for good (a full disk takes a
+        // line of the log's last block and refuses the header's new one).
+        // Nothing more can be done about the log here.
+        if (m_joinLogged) {
+            static_cast<void>(
+                AppendJoinLog(m_state.dataDir, QuitLogLine(m_state, m_port.LocalTime()), m_port));
+        }
+        // Should the removal fail, the released file is nobody's claim: the
+        // next sign-on under this name takes it over and writes its own header.
+        static_cast<void>(DeleteFile(DataPath{m_state.dataDir, m_state.personalMailboxName}));
+    }
+    void Dismiss() { m_dismissed = true; }
+
+  private:
+    SignOnState& m_state;
+    UserPort& m_port;
+    bool m_joinLogged;
+    bool m_dismissed = false;
+};
+
+// The claim turns into the shared hold without ever letting go of the file,
+// so no other copy can take the name in between. The presence lock is what
+// makes the orders of this copy believed.
+SignOnOutcome HoldNickname(UserPort& port, SignOnState& state, bool joinLogged) {
+    StoreResult held = kOk;
+    {
+        ClaimRollback rollback(state, port, joinLogged);
+        held = state.personalMailbox.downgradeToShared();
+        if (held == kOk) held = state.personalMailbox.holdPresence();
+        if (held == kOk) held = RewriteMailboxHeader(state).error;
+        if (held == kOk) {
+            rollback.Dismiss();
+            state.signedOn = true;
+            return SignOnOutcome::SignedOn;
+        }
+    }
+    // A full disk is no reason to try again at once: the person is told
+    // what stands in the way.
+    const bool full = held == ENOSPC || held == EDQUOT;
+    port.ShowMessage(full ? "The disk of the chat directory is full, so your nickname could "
+                            "not be held. Please ask your chat administrator to make room, "
+                            "then start the chat again."
+                          : "Your nickname could not be held, please start the chat again.",
+                     "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+    return SignOnOutcome::Failed;
 }
 
 }  // namespace
@@ -83,103 +227,12 @@ SignOnOutcome SignOn(const SignOnInputs& inputs, UserPort& port, SignOnState& st
     state = SignOnState{};
     state.platformLabel = inputs.platform.label;
     state.programDir = ProgramDirectoryForm(inputs.programDir);
-
-    std::string chatRoot = LocateChatRoot(state.programDir, inputs.configDirs);
-    if (!FindChatRoot(chatRoot, port)) return SignOnOutcome::Cancelled;
-    state.chatRoot = WithSeparator(NativePath(chatRoot));
-    state.dataDir = WithSeparator(NativePath(state.chatRoot + "DATA"));
-
-    NetUser user = inputs.platform.netUserName ? inputs.platform.netUserName() : NetUser{};
-    state.userName = user.name;
-    state.networkType = user.networkType.empty() ? "Default" : user.networkType;
-    state.loginName = LoginNameOf(state.userName);
-    state.adminFile = NativePath(state.dataDir + "..\\QUORVEL.INI");
-    state.personalSettingsFile =
-        state.dataDir + UpperCase1252(state.loginName.substr(0, kLoginFilePrefix)) + ".INI";
-
-    RightsReading reading = ReadUserRights(state.loginName, state.adminFile);
-    if (reading.banned) {
-        port.ShowMessage(
-            "You are currently banned from chat, please contant your chat administrator.",
-            "Quorvel - You are banned", MessageIcon::Exclamation, MessageButtons::Ok);
-        return SignOnOutcome::Banned;
-    }
-    state.rights = reading.rights;
-    state.rightsText = reading.rightsText;
-
-    std::string proposal = inputs.commandLine;
-    // The claim is held in the sign-on state from the moment it succeeds, so
-    // whoever ends the program meanwhile can see that a name is held.
-    FileHandle& claim = state.personalMailbox;
-    for (;;) {
-        auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
-        if (!nickname) return SignOnOutcome::Cancelled;
-        std::string mailboxName = NickFileName(*nickname) + ".CMM";
-        // A file of our own, made afresh: only then is nobody else able to
-        // write it, and so to show presence in our name.
-        const StoreResult claimError =
-            ClaimFreshFile(DataPath{state.dataDir, mailboxName}, FreshAccess::OwnerOnly, claim);
-        if (DataDirectoryRefusesWrites(claimError)) {
-            // No other nickname would fare better, so asking for one again
-            // would only loop.
-            port.ShowMessage(
-                "The chat directory cannot be written to, so you cannot sign on. Please ask "
-                "your chat administrator for write access.",
-                "Quorvel - Data Directory", MessageIcon::Critical, MessageButtons::Ok);
-            return SignOnOutcome::Failed;
-        }
-        if (claimError != kOk) {
-            // The prompt offers the command line again, not the refused name.
-            port.ShowMessage("That nickname is not available, try another one",
-                             "Quorvel - Nickname too similar", MessageIcon::Critical,
-                             MessageButtons::Ok);
-            proposal.clear();
-            continue;
-        }
-        state.nickname = *nickname;
-        state.personalMailboxName = mailboxName;
-        break;
-    }
-
-    const bool joinLogged =
-        AppendJoinLog(state.dataDir, JoinLogLine(state, port.LocalTime()), port) == kOk;
-    if (!joinLogged) {
-        port.ShowMessage("Your sign-on could not be written to the join log.", "Quorvel - Join Log",
-                         MessageIcon::Exclamation, MessageButtons::Ok);
-    }
-    state.userName += " (" + state.platformLabel + ")";
-
-    // The claim turns into the shared hold without ever letting go of the
-    // file, so no other copy can take the name in between. The presence
-    // lock is what makes the orders of this copy believed.
-    StoreResult held = state.personalMailbox.downgradeToShared();
-    if (held == kOk) held = state.personalMailbox.holdPresence();
-    if (held == kOk) held = RewriteMailboxHeader(state).error;
-    if (held != kOk) {
-        state.personalMailbox.close();
-        // The join line is in the log already; without its quit line the
-        // log would have this user signed on for good (a full disk takes a
-        // line of the log's last block and refuses the header's new one).
-        if (joinLogged &&
-            AppendJoinLog(state.dataDir, QuitLogLine(state, port.LocalTime()), port) != kOk) {
-            // Nothing more can be done about the log here.
-        }
-        if (DeleteFile(DataPath{state.dataDir, state.personalMailboxName}) != kOk) {
-            // Released, the file is nobody's claim: the next sign-on under
-            // this name takes it over and writes its own header.
-        }
-        // A full disk is no reason to try again at once: the person is told
-        // what stands in the way.
-        const bool full = held == ENOSPC || held == EDQUOT;
-        port.ShowMessage(full ? "The disk of the chat directory is full, so your nickname could "
-                                "not be held. Please ask your chat administrator to make room, "
-                                "then start the chat again."
-                              : "Your nickname could not be held, please start the chat again.",
-                         "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
-        return SignOnOutcome::Failed;
-    }
-    state.signedOn = true;
-    return SignOnOutcome::SignedOn;
+    if (auto ended = FindDataDirectory(inputs, port, state)) return *ended;
+    NameTheUser(inputs, state);
+    if (auto ended = TakeRights(port, state)) return *ended;
+    if (auto ended = ClaimNickname(inputs, port, state)) return *ended;
+    const bool joinLogged = LogJoin(port, state);
+    return HoldNickname(port, state, joinLogged);
 }
 
 bool DataDirectoryRefusesWrites(StoreResult claimError) {

@@ -98,12 +98,6 @@ std::optional<std::string> ChooseNickname(
 // nobody, do not either.
 bool NicknameInUse(const SignOnState& state, const std::string& nickname);
 
-// Makes nickname the user's own: sets it and rewrites the personal mailbox
-// header, which every list reads it from. When the header cannot be written
-// the old nickname is put back, in memory and as far as possible on disk,
-// and the result is false: nobody else would ever see the new name.
-[[nodiscard]] bool AdoptNickname(SignOnState& state, const std::string& nickname);
-
 // The nickname change of the signed-on user: prompt and confirm as at sign-on,
 // rewrite the header, then announce through every open channel (announce gets
 // the old nickname). Returns false when nothing changed: the person cancelled,

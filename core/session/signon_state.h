@@ -27,6 +27,17 @@ struct SignOnState {
     std::string personalMailboxName;  // NICKFILE.CMM, fixed at sign-on
     FileHandle personalMailbox;       // held shared until sign-off
     bool signedOn = false;
+
+    // Takes newNickname and writes it into the mailbox header, where the
+    // lobby and every member list read it. False when the header will not
+    // take it: the old name stays, on disk too as far as the file lets.
+    [[nodiscard]] bool TakeNickname(const std::string& newNickname);
+    // True from the claim of the nickname until its mailbox is let go.
+    [[nodiscard]] bool HoldsNickname() const { return personalMailbox.isOpen(); }
+    // Sign-off's first step: the copy stops being signed on and lets its
+    // mailbox go, so the file can be removed. False when it was not
+    // signed on, and nothing is done.
+    [[nodiscard]] bool LetGoOfMailbox();
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
+#include "core/text/texts.h"
 #include "core/ui/select_all_line_edit.h"
 #include "core/ui/twip_scale.h"
 
@@ -78,7 +79,7 @@ GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QStr
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Esc and the close box both reject the dialog, which is what this button does.
-    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton = new QPushButton(kCancelCaption, this);
     m_cancelButton->setObjectName("Command1_1");
     m_cancelButton->setGeometry(scale.Pixels(4800, 600, 1095, 375));
     m_cancelButton->setAutoDefault(false);

@@ -52,9 +52,18 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(gap, gap, gap, gap);
     layout->setSpacing(gap);
+    BuildPanels(*layout, scale);
+    BuildButtons(*layout);
+    ConnectButtons();
+    ShowPanels();
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FontsForm::BuildPanels(QVBoxLayout& layout, const TwipScale& scale) {
+    const int gap = scale.Pixels(kGap);
     auto* panels = new QGridLayout;
     panels->setSpacing(gap);
-    layout->addLayout(panels);
+    layout.addLayout(panels);
     for (int index = 0; index < kFontPanelCount; ++index) {
         auto* panel = new QLabel(FromBytes(PanelCaption(static_cast<FontPanel>(index))), this);
         panel->setObjectName(QString("PnlFonts_%1").arg(index));
@@ -71,9 +80,11 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
         panels->addWidget(panel, index / 2, index % 2);
         m_pnlFonts.at(index) = panel;
     }
+}
 
+void FontsForm::BuildButtons(QVBoxLayout& layout) {
     auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
+    layout.addLayout(buttons);
     for (std::size_t index = 0; index < m_cmdButton.size(); ++index) {
         auto* button = new QPushButton(kButtonCaptions.at(index), this);
         button->setObjectName(QString("CmdButton_%1").arg(index));
@@ -89,8 +100,10 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
     m_lblSaved = new QLabel(this);
     m_lblSaved->setObjectName("LblSaved");
     m_lblSaved->setWordWrap(true);
-    layout->addWidget(m_lblSaved);
+    layout.addWidget(m_lblSaved);
+}
 
+void FontsForm::ConnectButtons() {
     m_cmdButton[0]->setDefault(true);
     connect(m_cmdButton[0], &QPushButton::clicked, this, [this] {
         // Saying so is the only sign that a save did anything.
@@ -106,9 +119,6 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
         m_settings.Reset();
         ShowPanels();
     });
-
-    ShowPanels();
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 const FontAttributes& FontsForm::PanelFont(FontPanel panel) const {

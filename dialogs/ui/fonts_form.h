@@ -15,11 +15,13 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quorvel {
 
 class ChannelWindows;
 class ChatMDIForm;
+class TwipScale;
 
 class FontsForm : public QDialog, public FontWindow {
     Q_OBJECT
@@ -36,6 +38,9 @@ class FontsForm : public QDialog, public FontWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildPanels(QVBoxLayout& layout, const TwipScale& scale);
+    void BuildButtons(QVBoxLayout& layout);
+    void ConnectButtons();
     void ShowPanels();
 
     QtFontTargets m_targets;

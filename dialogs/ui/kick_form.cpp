@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/text/texts.h"
+#include "core/text/typed_characters.h"
 #include "core/ui/codec.h"
 #include "core/ui/qt_user_port.h"
 
@@ -59,7 +61,7 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
 
     m_ok = new QPushButton("OK", this);
     m_ok->setObjectName("KickCmd_0");
-    m_cancel = new QPushButton("Cancel", this);
+    m_cancel = new QPushButton(kCancelCaption, this);
     m_cancel->setObjectName("KickCmd_1");
     // Enter belongs to the reason box, so neither button may take it.
     for (QPushButton* button : {m_ok, m_cancel}) {
@@ -139,7 +141,7 @@ bool KickForm::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress) {
             // Typing goes on in the reason box whatever has the focus.
             const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text.front().unicode() >= 32 && text.front().unicode() != 127) {
+            if (!text.isEmpty() && IsTypedCharacter(text.front().unicode())) {
                 m_kickText->insert(text);
                 m_kickText->setFocus(Qt::OtherFocusReason);
                 return true;

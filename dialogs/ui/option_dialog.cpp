@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/text/texts.h"
+
 namespace quorvel {
 
 QGroupBox* MakeOptionFrame(QDialog& dialog, const QString& title, const QString& frameName,
@@ -35,7 +37,7 @@ void LayOutWithOkCancel(QDialog& dialog, QGroupBox* frame, const QString& button
     auto* ok = new QPushButton("OK", &dialog);
     ok->setObjectName(buttonPrefix + "_0");
     ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", &dialog);
+    auto* cancel = new QPushButton(kCancelCaption, &dialog);
     cancel->setObjectName(buttonPrefix + "_1");
     cancel->setAutoDefault(false);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, onOk] {

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "core/text/texts.h"
 #include "core/ui/codec.h"
 #include "core/ui/qt_user_port.h"
 #include "frame/ui/chat_mdi_form.h"
@@ -89,6 +90,15 @@ RightsForm::RightsForm(const std::string& adminFile, QWidget* parent)
 RightsForm::~RightsForm() = default;
 
 void RightsForm::BuildControls() {
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(BuildNames(), 0, 0);
+    layout->addWidget(BuildOverrules(), 0, 1);
+    layout->addWidget(BuildOptions(), 1, 0, 1, 2);
+    layout->addLayout(BuildButtons(), 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QGroupBox* RightsForm::BuildNames() {
     auto* namesFrame = new QGroupBox("User &name", this);
     namesFrame->setObjectName("frmNames");
     m_names = new QComboBox(namesFrame);
@@ -96,15 +106,18 @@ void RightsForm::BuildControls() {
     m_names->setEditable(true);
     m_names->setInsertPolicy(QComboBox::NoInsert);
     m_names->setMinimumContentsLength(16);
-    m_names->setAccessibleName("User name");
-    m_names->lineEdit()->setAccessibleName("User name");
+    m_names->setAccessibleName(kUserNameCaption);
+    m_names->lineEdit()->setAccessibleName(kUserNameCaption);
     // Keys come to the combo box and from it to its line edit; a space is
     // dropped wherever it arrives.
     m_names->installEventFilter(this);
     m_names->lineEdit()->installEventFilter(this);
     connect(m_names, &QComboBox::editTextChanged, this, &RightsForm::NameChanged);
     (new QVBoxLayout(namesFrame))->addWidget(m_names);
+    return namesFrame;
+}
 
+QGroupBox* RightsForm::BuildOverrules() {
     auto* overruleFrame = new QGroupBox("Over rulings", this);
     overruleFrame->setObjectName("frmOverrulings");
     auto* overrules = new QHBoxLayout(overruleFrame);
@@ -119,7 +132,10 @@ void RightsForm::BuildControls() {
         overrules->addWidget(check);
         m_overrule[static_cast<std::size_t>(box)] = check;
     }
+    return overruleFrame;
+}
 
+QGroupBox* RightsForm::BuildOptions() {
     auto* optionsFrame = new QGroupBox("User options", this);
     optionsFrame->setObjectName("frmOptions");
     auto makeOption = [this, optionsFrame](const OptionBox& option) {
@@ -138,8 +154,18 @@ void RightsForm::BuildControls() {
     left->addStretch();
     auto* right = new QVBoxLayout;
     for (const OptionBox& option : kRightOptions) right->addWidget(makeOption(option));
+    right->addWidget(BuildPing(*optionsFrame));
+    right->addStretch();
 
-    auto* pingFrame = new QGroupBox("&Ping response", optionsFrame);
+    auto* options = new QGridLayout(optionsFrame);
+    options->addLayout(left, 0, 0);
+    options->addLayout(right, 0, 1);
+    options->addWidget(BuildKick(*optionsFrame), 1, 0, 1, 2);
+    return optionsFrame;
+}
+
+QGroupBox* RightsForm::BuildPing(QWidget& optionsFrame) {
+    auto* pingFrame = new QGroupBox("&Ping response", &optionsFrame);
     pingFrame->setObjectName("frmPing");
     auto* pings = new QVBoxLayout(pingFrame);
     m_pingGroup = new QButtonGroup(this);
@@ -154,10 +180,11 @@ void RightsForm::BuildControls() {
         pings->addWidget(option);
         m_ping[static_cast<std::size_t>(index)] = option;
     }
-    right->addWidget(pingFrame);
-    right->addStretch();
+    return pingFrame;
+}
 
-    auto* kickFrame = new QGroupBox("&Kicking others", optionsFrame);
+QGroupBox* RightsForm::BuildKick(QWidget& optionsFrame) {
+    auto* kickFrame = new QGroupBox("&Kicking others", &optionsFrame);
     kickFrame->setObjectName("frmKick");
     auto* kicks = new QGridLayout(kickFrame);
     m_kickGroup = new QButtonGroup(this);
@@ -173,12 +200,10 @@ void RightsForm::BuildControls() {
         kicks->addWidget(option, index % kKickRows, index / kKickRows);
         m_kick[static_cast<std::size_t>(index)] = option;
     }
+    return kickFrame;
+}
 
-    auto* options = new QGridLayout(optionsFrame);
-    options->addLayout(left, 0, 0);
-    options->addLayout(right, 0, 1);
-    options->addWidget(kickFrame, 1, 0, 1, 2);
-
+QHBoxLayout* RightsForm::BuildButtons() {
     m_save = new QPushButton("Sa&ve", this);
     m_save->setObjectName("cmdSave");
     m_save->setDefault(true);
@@ -193,13 +218,7 @@ void RightsForm::BuildControls() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {m_save, m_undo, m_close}) buttons->addWidget(button);
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(namesFrame, 0, 0);
-    layout->addWidget(overruleFrame, 0, 1);
-    layout->addWidget(optionsFrame, 1, 0, 1, 2);
-    layout->addLayout(buttons, 2, 0, 1, 2);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return buttons;
 }
 
 void RightsForm::ShowNames() {

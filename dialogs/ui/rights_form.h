@@ -16,6 +16,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 class QRadioButton;
 
@@ -36,6 +38,12 @@ class RightsForm : public QDialog {
 
   private:
     void BuildControls();
+    QGroupBox* BuildNames();
+    QGroupBox* BuildOverrules();
+    QGroupBox* BuildOptions();
+    QGroupBox* BuildPing(QWidget& optionsFrame);
+    QGroupBox* BuildKick(QWidget& optionsFrame);
+    QHBoxLayout* BuildButtons();
     void ShowNames();
     void ShowControls();
     void NameChanged(const QString& text);

@@ -99,14 +99,21 @@ void ChanForm::BuildWidgets() {
     m_picGrid->setFrameShape(QFrame::NoFrame);
     auto* gridLayout = new QVBoxLayout(m_picGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
+    BuildChannelGrid(*gridLayout);
+    BuildLobbyList();
+    BuildInputLine();
+    // Watched only once every control it lays out is there.
+    m_content->installEventFilter(this);
+}
 
+void ChanForm::BuildChannelGrid(QVBoxLayout& gridLayout) {
     m_grdChanls = new QTableWidget(0, 3, m_picGrid);
     m_grdChanls->setObjectName("GrdChanls");
     m_grdChanls->setAccessibleName("Channels");
     m_grdChanls->setAccessibleDescription(
         "Double-click a channel to join it, or Ask to name one; Up and Down in the input line "
         "choose");
-    gridLayout->addWidget(m_grdChanls);
+    gridLayout.addWidget(m_grdChanls);
     m_grdChanls->setHorizontalHeaderLabels({"Channel Name", "", "Topic"});
     m_grdChanls->verticalHeader()->hide();
     m_grdChanls->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,7 +126,14 @@ void ChanForm::BuildWidgets() {
     m_grdChanls->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grdChanls->setItemDelegateForColumn(kKeyColumn, new KeyCellDelegate(m_grdChanls));
     m_grdChanls->setIconSize(KeyCellDelegate::KeyPicture().size());
+    BuildGridHeaders();
 
+    m_grdChanls->viewport()->installEventFilter(this);
+    connect(m_grdChanls, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { JoinSelectedChannel(); });
+}
+
+void ChanForm::BuildGridHeaders() {
     // The layout sets every column's width; the person may drag the name
     // column's edge, and the topic column follows at the next layout.
     const TwipScale scale = TwipScale::Of(m_main);
@@ -139,13 +153,9 @@ void ChanForm::BuildWidgets() {
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     FitRowHeights();
+}
 
-    m_grdChanls->viewport()->installEventFilter(this);
-    connect(m_grdChanls, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { JoinSelectedChannel(); });
-
-    BuildLobbyList();
-
+void ChanForm::BuildInputLine() {
     m_txtSend = new QLineEdit(m_content);
     m_txtSend->setObjectName("TxtSend");
     m_txtSend->setAccessibleName("Command");
@@ -153,8 +163,6 @@ void ChanForm::BuildWidgets() {
         "Enter on an empty line joins the chosen channel; /JOIN, /NICK and /WHOIS are taken here");
     m_txtSend->installEventFilter(this);
     setFocusProxy(m_txtSend);
-    // Watched only once every control it lays out is there.
-    m_content->installEventFilter(this);
 }
 
 ChanForm::~ChanForm() = default;
@@ -191,10 +199,8 @@ void ChanForm::FillMenus(const MenuSet& menus) { m_menuView->Fill(menus); }
 void ChanForm::RefreshChannelList() {
     ChangeWatch::Run run(*m_chanlWatch);
     if (!run.entered()) return;
-    // The grid is only rewritten when the change sum moves, so in rare cases
-    // it shows more rows than the table now holds.
-    int selected = std::max(1, std::min(SelectedRow(), m_list.ChannelCount()));
-    ChannelList::Refresh refresh = m_list.RefreshChannelList(m_main.State().dataDir, selected);
+    ChannelList::Refresh refresh =
+        m_list.RefreshChannelList(m_main.State().dataDir, m_list.RowToKeep(SelectedRow()));
     if (!refresh.redraw) return;
     FillGrid();
     FitGridBox();
@@ -253,26 +259,24 @@ int ChanForm::SelectedRow() const {
 }
 
 void ChanForm::SelectRow(int row) {
-    row = std::clamp(row, 1, std::max(1, m_grdChanls->rowCount()));
+    row = RowInGrid(row, m_grdChanls->rowCount());
     m_grdChanls->setCurrentCell(row - 1, kNameColumn,
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ChanForm::JoinSelectedChannel() {
-    const int row = SelectedRow();
-    if (row > m_list.ChannelCount()) return;
-    std::string dirName = m_list.Entry(row).DirName;
-    const bool askRow = dirName.empty();
+    std::optional<ChannelList::Join> join = m_list.JoinFrom(SelectedRow());
+    if (!join) return;
     std::string longName;
     // The prompts of a join run a nested event loop in which the program may
     // be ended and this window deleted.
     QPointer<ChanForm> stillThere(this);
     const ChannelJoin joined =
-        JoinChannel(m_main.State().dataDir, dirName, longName, m_main.Port(), m_main);
+        JoinChannel(m_main.State().dataDir, join->dirName, longName, m_main.Port(), m_main);
     if (stillThere.isNull()) return;
-    // The Ask row keeps the directory it led to, so the next rescan selects
-    // the new channel's row when that channel was created just now.
-    if (askRow && WindowOpened(joined)) m_list.SetDirName(row, dirName);
+    // The Ask row keeps the directory it led to only when a window opened
+    // on it, so the next rescan selects the channel created just now.
+    if (WindowOpened(joined)) m_list.Joined(*join);
 }
 
 bool ChanForm::HandleLobbyKey(QKeyEvent* event) {

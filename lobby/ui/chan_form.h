@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QTableWidget;
 class QTimer;
+class QVBoxLayout;
 
 namespace quorvel {
 
@@ -77,6 +78,9 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
 
   private:
     void BuildWidgets();
+    void BuildChannelGrid(QVBoxLayout& gridLayout);
+    void BuildGridHeaders();
+    void BuildInputLine();
     void BuildLobbyList();
     void BuildMenus();
     void MenuClicked(MenuCommand command, int windowNumber);

@@ -47,9 +47,8 @@ void ChanForm::FitLobbyColumns() {
 void ChanForm::RefreshLobby() {
     ChangeWatch::Run run(*m_namesWatch);
     if (!run.entered()) return;
-    const bool seesHidden = m_main.State().rights.advancedBots > 0;
-    LobbyList::Refresh refresh =
-        m_lobby.RefreshLobby(m_main.State().dataDir, seesHidden, SelectedLobbyItem());
+    LobbyList::Refresh refresh = m_lobby.RefreshLobby(
+        m_main.State().dataDir, m_main.State().rights.SeesHidden(), SelectedLobbyItem());
     if (!refresh.redraw) return;
     m_lstNames->clear();
     for (const std::string& text : m_lobby.Items()) m_lstNames->addItem(FromBytes(text));

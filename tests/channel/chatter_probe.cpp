@@ -55,6 +55,39 @@ quorvel::SysCallDecision DieAt(std::uint64_t dieAt, bool torn) {
     };
 }
 
+// Takes the actions read from the input, one character each: s says a line,
+// t sets a topic, b toggles the beep on a ping. False when one went wrong.
+bool Chatter(quorvel::test::Copy& copy, quorvel::ChannelWindow& window, int life,
+             const std::string& nickname) {
+    // The longest line that still fits one record behind "<nickname> ".
+    const std::size_t lineLength = quorvel::kMaxRecordText - nickname.size() - 3;
+    int said = 0;
+    int topics = 0;
+    bool beep = quorvel::ReadBeepOnPing(copy.state.personalSettingsFile);
+    for (std::string line; std::getline(std::cin, line);) {
+        for (char action : line) {
+            if (action == 's') {
+                // Everybody the last member list pass saw gets it.
+                static_cast<void>(window.NamesTick());
+                const std::string text =
+                    quorvel::test::AppendProbeText(0, life, said, lineLength - said % 50);
+                if (!window.PressEnter(text).empty()) return false;
+                std::cout << "said " << said++ << std::endl;
+            } else if (action == 't') {
+                copy.port.textAnswers = {"Topic L" + std::to_string(life) + " S" +
+                                         std::to_string(topics)};
+                window.ChannelMenuTopic();
+                if (!copy.port.messages.empty()) return false;
+                std::cout << "topic " << topics++ << std::endl;
+            } else if (action == 'b') {
+                beep = quorvel::ToggleBeepOnPing(beep, copy.state.personalSettingsFile);
+                std::cout << "beep " << (beep ? "True" : "False") << std::endl;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,32 +125,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "joined" << std::endl;
 
-    // The longest line that still fits one record behind "<nickname> ".
-    const std::size_t lineLength = quorvel::kMaxRecordText - nickname.size() - 3;
-    int said = 0;
-    int topics = 0;
-    bool beep = quorvel::ReadBeepOnPing(copy.state.personalSettingsFile);
-    for (std::string line; std::getline(std::cin, line);) {
-        for (char action : line) {
-            if (action == 's') {
-                // Everybody the last member list pass saw gets it.
-                static_cast<void>(window.NamesTick());
-                const std::string text =
-                    quorvel::test::AppendProbeText(0, *life, said, lineLength - said % 50);
-                if (!window.PressEnter(text).empty()) return 1;
-                std::cout << "said " << said++ << std::endl;
-            } else if (action == 't') {
-                copy.port.textAnswers = {"Topic L" + std::to_string(*life) + " S" +
-                                         std::to_string(topics)};
-                window.ChannelMenuTopic();
-                if (!copy.port.messages.empty()) return 1;
-                std::cout << "topic " << topics++ << std::endl;
-            } else if (action == 'b') {
-                beep = quorvel::ToggleBeepOnPing(beep, copy.state.personalSettingsFile);
-                std::cout << "beep " << (beep ? "True" : "False") << std::endl;
-            }
-        }
-    }
+    if (!Chatter(copy, window, *life, nickname)) return 1;
     if (!copy.program.UnloadMainWindow(true)) return 1;
     std::cout << "bye" << std::endl;
     return 0;

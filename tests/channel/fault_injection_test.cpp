@@ -98,151 +98,178 @@ struct Step {
     std::function<void(World&, bool reportedOk)> check;
 };
 
+Step SignOnStep() {
+    return {"SignOn",
+            [](World& w) {
+                w.copies.push_back(std::make_unique<Copy>());
+                Copy& copy = *w.copies.back();
+                SignOnInputs inputs{w.install.root(), "Eve",
+                                    Platform{"Win32", [] {
+                                                 return NetUser{"eve", "Default"};
+                                             }}};
+                return SignOn(inputs, copy.port, copy.state) == SignOnOutcome::SignedOn;
+            },
+            [](World& w, bool ok) {
+                Copy& copy = *w.copies.back();
+                if (ok) {
+                    EXPECT_TRUE(copy.state.signedOn);
+                    // An unreadable local settings file is taken for a missing
+                    // one, and the chat root beside the program may be the one
+                    // found then: what counts is the root it says it signed on to.
+                    EXPECT_TRUE(FileHeld(DataPath{copy.state.dataDir, "EVE.CMM"}));
+                    EXPECT_EQ(test::ReadBytes(copy.state.dataDir + "EVE.CMM"),
+                              Records({"eve (Win32)", "Eve"}));
+                } else {
+                    EXPECT_FALSE(copy.state.signedOn);
+                    EXPECT_FALSE(copy.port.messages.empty() && copy.port.asked.empty())
+                        << "a failed sign-on ended without a word";
+                    EXPECT_TRUE(w.CanSignOnAgain("Eve")) << "the failed claim still holds the name";
+                }
+            }};
+}
+
+Step JoinStep() {
+    return {"Join",
+            [](World& w) {
+                JoinOutcome outcome = JoinOutcome::MailboxFailed;
+                w.ann->Open(w.second, &outcome);
+                return outcome == JoinOutcome::Joined;
+            },
+            [](World& w, bool ok) {
+                ChannelWindow& window = *w.ann->windows.back();
+                const std::string& box = window.state().MailboxPath;
+                if (ok) {
+                    EXPECT_TRUE(window.joined());
+                    EXPECT_TRUE(FileExists(DataPath{w.chat.dataDir(), box}));
+                } else {
+                    EXPECT_FALSE(window.joined());
+                    EXPECT_FALSE(w.ann->port.messages.empty())
+                        << "a failed join ended without a word";
+                }
+            }};
+}
+
+Step SendStep() {
+    return {"Send",
+            [](World& w) {
+                w.annWindow->PressEnter("hello there");
+                const std::string& shown = w.annWindow->messageArea().text();
+                return shown.find("> hello there") != std::string::npos &&
+                       shown.find("could not be delivered to Bob") == std::string::npos;
+            },
+            [](World& w, bool ok) {
+                const std::string box = w.BobBox();
+                EXPECT_TRUE(WholeRecords(box));
+                const std::size_t arrived = Occurrences(box, Record("<Ann> hello there"));
+                EXPECT_LE(arrived, 1U);
+                if (ok) {
+                    EXPECT_EQ(arrived, 1U) << "the line was echoed but reached nobody";
+                }
+                if (arrived == 0) {
+                    EXPECT_NE(w.annWindow->messageArea().text().find(
+                                  "Your line could not be delivered to Bob."),
+                              std::string::npos)
+                        << "a line that reached nobody went without a word";
+                }
+            }};
+}
+
+Step ReceiveStep() {
+    return {"Receive",
+            [](World& w) {
+                static_cast<void>(w.bobWindow->ReceiveTick());
+                return true;
+            },
+            [](World& w, bool /*ok*/) {
+                // The next tick, with nothing failing, shows what the failed one
+                // could not: each waiting line exactly once, in order.
+                static_cast<void>(w.bobWindow->ReceiveTick());
+                const std::string shown = w.bobWindow->messageArea().text();
+                std::size_t last = 0;
+                for (const std::string& line : kWaiting) {
+                    EXPECT_EQ(Occurrences(shown, line), 1U) << line << " in\n" << shown;
+                    std::size_t at = shown.find(line);
+                    EXPECT_GE(at, last);
+                    last = at == std::string::npos ? last : at;
+                }
+            }};
+}
+
+Step LeaveStep() {
+    return {"Leave",
+            [](World& w) {
+                w.annWindow->Leave();
+                return true;
+            },
+            [](World& w, bool /*ok*/) {
+                EXPECT_TRUE(w.annWindow->left());
+                // Bob's list never keeps a member whose mailbox has gone, and
+                // keeps Ann while hers stands: both follow the file.
+                static_cast<void>(w.bobWindow->NamesTick());
+                const bool stays = FileExists(DataPath{w.chat.dataDir(), w.dir + "\\ANN.CMM"});
+                const auto& items = w.bobWindow->members().items();
+                const bool listed = std::any_of(items.begin(), items.end(), [](const auto& item) {
+                    return item.text == "Ann";
+                });
+                EXPECT_EQ(listed, stays);
+            }};
+}
+
+Step SignOffStep() {
+    return {"SignOff",
+            [](World& w) {
+                w.annWindow->Leave();
+                SignOff(w.ann->state, w.ann->port);
+                return true;
+            },
+            [](World& w, bool /*ok*/) {
+                EXPECT_FALSE(w.ann->state.signedOn);
+                EXPECT_FALSE(FileHeld(DataPath{w.chat.dataDir(), "ANN.CMM"}));
+                EXPECT_TRUE(w.CanSignOnAgain("Ann")) << "a signed-off copy still holds its name";
+                EXPECT_TRUE(WholeRecords(w.BobBox()));
+            }};
+}
+
+Step NicknameChangeStep() {
+    return {"NicknameChange",
+            [](World& w) { return ChangeNick(w.ann->state, w.ann->port, "Zed", {}); },
+            [](World& w, bool ok) {
+                const std::string header = w.Header("ANN.CMM");
+                if (ok) {
+                    EXPECT_EQ(w.ann->state.nickname, "Zed");
+                    EXPECT_EQ(header, Records({"ann (Win32)", "Zed"}));
+                } else {
+                    EXPECT_EQ(w.ann->state.nickname, "Ann");
+                    EXPECT_FALSE(w.ann->port.messages.empty()) << "a failed rename said nothing";
+                    // What others read is the old name, or nothing they can take for a name.
+                    EXPECT_NE(header.find(Record("Ann")), std::string::npos) << header;
+                }
+            }};
+}
+
+Step TopicChangeStep() {
+    return {"TopicChange",
+            [](World& w) {
+                w.ann->port.textAnswers.emplace_back("fresh topic");
+                w.annWindow->ChannelMenuTopic();
+                return w.annWindow->state().Topic == "fresh topic";
+            },
+            [](World& w, bool ok) {
+                const ChannelInfo info = ReadChannelInfo(w.chat.dataDir(), w.dir).info;
+                if (ok) {
+                    EXPECT_EQ(info.topic, "fresh topic");
+                } else {
+                    EXPECT_NE(info.topic, "fresh topic");
+                    EXPECT_FALSE(w.ann->port.messages.empty())
+                        << "a failed topic change said nothing";
+                }
+                EXPECT_EQ(info.longName, "General");
+            }};
+}
+
 std::vector<Step> Steps() {
-    return {
-        {"SignOn",
-         [](World& w) {
-             w.copies.push_back(std::make_unique<Copy>());
-             Copy& copy = *w.copies.back();
-             SignOnInputs inputs{w.install.root(), "Eve",
-                                 Platform{"Win32", [] {
-                                              return NetUser{"eve", "Default"};
-                                          }}};
-             return SignOn(inputs, copy.port, copy.state) == SignOnOutcome::SignedOn;
-         },
-         [](World& w, bool ok) {
-             Copy& copy = *w.copies.back();
-             if (ok) {
-                 EXPECT_TRUE(copy.state.signedOn);
-                 // An unreadable local settings file is taken for a missing
-                 // one, and the chat root beside the program may be the one
-                 // found then: what counts is the root it says it signed on to.
-                 EXPECT_TRUE(FileHeld(DataPath{copy.state.dataDir, "EVE.CMM"}));
-                 EXPECT_EQ(test::ReadBytes(copy.state.dataDir + "EVE.CMM"),
-                           Records({"eve (Win32)", "Eve"}));
-             } else {
-                 EXPECT_FALSE(copy.state.signedOn);
-                 EXPECT_FALSE(copy.port.messages.empty() && copy.port.asked.empty())
-                     << "a failed sign-on ended without a word";
-                 EXPECT_TRUE(w.CanSignOnAgain("Eve")) << "the failed claim still holds the name";
-             }
-         }},
-        {"Join",
-         [](World& w) {
-             JoinOutcome outcome = JoinOutcome::MailboxFailed;
-             w.ann->Open(w.second, &outcome);
-             return outcome == JoinOutcome::Joined;
-         },
-         [](World& w, bool ok) {
-             ChannelWindow& window = *w.ann->windows.back();
-             const std::string& box = window.state().MailboxPath;
-             if (ok) {
-                 EXPECT_TRUE(window.joined());
-                 EXPECT_TRUE(FileExists(DataPath{w.chat.dataDir(), box}));
-             } else {
-                 EXPECT_FALSE(window.joined());
-                 EXPECT_FALSE(w.ann->port.messages.empty()) << "a failed join ended without a word";
-             }
-         }},
-        {"Send",
-         [](World& w) {
-             w.annWindow->PressEnter("hello there");
-             const std::string& shown = w.annWindow->messageArea().text();
-             return shown.find("> hello there") != std::string::npos &&
-                    shown.find("could not be delivered to Bob") == std::string::npos;
-         },
-         [](World& w, bool ok) {
-             const std::string box = w.BobBox();
-             EXPECT_TRUE(WholeRecords(box));
-             const std::size_t arrived = Occurrences(box, Record("<Ann> hello there"));
-             EXPECT_LE(arrived, 1U);
-             if (ok) {
-                 EXPECT_EQ(arrived, 1U) << "the line was echoed but reached nobody";
-             }
-             if (arrived == 0) {
-                 EXPECT_NE(w.annWindow->messageArea().text().find(
-                               "Your line could not be delivered to Bob."),
-                           std::string::npos)
-                     << "a line that reached nobody went without a word";
-             }
-         }},
-        {"Receive",
-         [](World& w) {
-             static_cast<void>(w.bobWindow->ReceiveTick());
-             return true;
-         },
-         [](World& w, bool /*ok*/) {
-             // The next tick, with nothing failing, shows what the failed one
-             // could not: each waiting line exactly once, in order.
-             static_cast<void>(w.bobWindow->ReceiveTick());
-             const std::string shown = w.bobWindow->messageArea().text();
-             std::size_t last = 0;
-             for (const std::string& line : kWaiting) {
-                 EXPECT_EQ(Occurrences(shown, line), 1U) << line << " in\n" << shown;
-                 std::size_t at = shown.find(line);
-                 EXPECT_GE(at, last);
-                 last = at == std::string::npos ? last : at;
-             }
-         }},
-        {"Leave",
-         [](World& w) {
-             w.annWindow->Leave();
-             return true;
-         },
-         [](World& w, bool /*ok*/) {
-             EXPECT_TRUE(w.annWindow->left());
-             // Bob's list never keeps a member whose mailbox has gone, and
-             // keeps Ann while hers stands: both follow the file.
-             static_cast<void>(w.bobWindow->NamesTick());
-             const bool stays = FileExists(DataPath{w.chat.dataDir(), w.dir + "\\ANN.CMM"});
-             const auto& items = w.bobWindow->members().items();
-             const bool listed = std::any_of(items.begin(), items.end(),
-                                             [](const auto& item) { return item.text == "Ann"; });
-             EXPECT_EQ(listed, stays);
-         }},
-        {"SignOff",
-         [](World& w) {
-             w.annWindow->Leave();
-             SignOff(w.ann->state, w.ann->port);
-             return true;
-         },
-         [](World& w, bool /*ok*/) {
-             EXPECT_FALSE(w.ann->state.signedOn);
-             EXPECT_FALSE(FileHeld(DataPath{w.chat.dataDir(), "ANN.CMM"}));
-             EXPECT_TRUE(w.CanSignOnAgain("Ann")) << "a signed-off copy still holds its name";
-             EXPECT_TRUE(WholeRecords(w.BobBox()));
-         }},
-        {"NicknameChange",
-         [](World& w) { return ChangeNick(w.ann->state, w.ann->port, "Zed", {}); },
-         [](World& w, bool ok) {
-             const std::string header = w.Header("ANN.CMM");
-             if (ok) {
-                 EXPECT_EQ(w.ann->state.nickname, "Zed");
-                 EXPECT_EQ(header, Records({"ann (Win32)", "Zed"}));
-             } else {
-                 EXPECT_EQ(w.ann->state.nickname, "Ann");
-                 EXPECT_FALSE(w.ann->port.messages.empty()) << "a failed rename said nothing";
-                 // What others read is the old name, or nothing they can take for a name.
-                 EXPECT_NE(header.find(Record("Ann")), std::string::npos) << header;
-             }
-         }},
-        {"TopicChange",
-         [](World& w) {
-             w.ann->port.textAnswers.emplace_back("fresh topic");
-             w.annWindow->ChannelMenuTopic();
-             return w.annWindow->state().Topic == "fresh topic";
-         },
-         [](World& w, bool ok) {
-             const ChannelInfo info = ReadChannelInfo(w.chat.dataDir(), w.dir).info;
-             if (ok) {
-                 EXPECT_EQ(info.topic, "fresh topic");
-             } else {
-                 EXPECT_NE(info.topic, "fresh topic");
-                 EXPECT_FALSE(w.ann->port.messages.empty()) << "a failed topic change said nothing";
-             }
-             EXPECT_EQ(info.longName, "General");
-         }},
-    };
+    return {SignOnStep(), JoinStep(),    SendStep(),           ReceiveStep(),
+            LeaveStep(),  SignOffStep(), NicknameChangeStep(), TopicChangeStep()};
 }
 
 struct Fault {

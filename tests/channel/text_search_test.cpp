@@ -79,5 +79,55 @@ TEST(TextSearchTest, ANewSearchForgetsTheOldMatches) {
     EXPECT_FALSE(search.Next());
 }
 
+// What the Find window shows after a search and the steps that follow it,
+// and whether each step beeps.
+struct FindStep {
+    bool older;
+    bool beeps;
+    std::string shown;
+};
+
+struct FindCase {
+    const char* name;
+    std::string query;
+    std::string history;
+    std::string messageArea;
+    std::string shownFirst;
+    std::vector<FindStep> steps;
+};
+
+class FindResultTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindResultTest, SaysWhereTheMatchIsAndBeepsAtEitherEnd) {
+    const FindCase& c = GetParam();
+    TextSearch search;
+    search.Start(c.query, c.history, c.messageArea);
+    EXPECT_EQ(FindResultText(search, c.query.empty()), c.shownFirst);
+    for (const FindStep& step : c.steps) {
+        EXPECT_EQ(FindStepBeeps(search, step.older), step.beeps);
+        EXPECT_EQ(FindResultText(search, c.query.empty()), step.shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, FindResultTest,
+    ::testing::Values(
+        FindCase{"NoQuery", "", "", "hi", "", {{true, true, ""}, {false, true, ""}}},
+        FindCase{"NothingFound", "zz", "old hi", "hi", "Not found", {{true, true, "Not found"}}},
+        FindCase{"MessageAreaOnly",
+                 "hi",
+                 "",
+                 "hi\nhi again",
+                 "2 of 2",
+                 {{false, true, "2 of 2"}, {true, false, "1 of 2"}, {true, true, "1 of 2"}}},
+        FindCase{
+            "HistoryLineIsQuoted",
+            "HI",
+            "10:00 <a> hi there",
+            "oh hi",
+            "2 of 2",
+            {{true, false, "1 of 2 (history): 10:00 <a> hi there"}, {false, false, "2 of 2"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quorvel

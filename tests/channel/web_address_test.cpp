@@ -80,5 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenableCase{"http://lan/a b", false}, OpenableCase{"http://lan/\x7F", false},
                       OpenableCase{"/bin/sh", false}));
 
+struct SchemeCase {
+    std::string scheme;
+    bool openable;
+};
+
+class IsOpenableSchemeTest : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(IsOpenableSchemeTest, NamesTheSameSchemesAsTheText) {
+    EXPECT_EQ(IsOpenableScheme(GetParam().scheme), GetParam().openable) << GetParam().scheme;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, IsOpenableSchemeTest,
+                         ::testing::Values(SchemeCase{"http", true}, SchemeCase{"HTTPS", true},
+                                           SchemeCase{"ftp", true}, SchemeCase{"mailto", true},
+                                           SchemeCase{"file", false},
+                                           SchemeCase{"javascript", false},
+                                           SchemeCase{"http:", false}, SchemeCase{"htt", false},
+                                           SchemeCase{"", false}));
+
 }  // namespace
 }  // namespace quorvel

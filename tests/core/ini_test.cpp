@@ -417,6 +417,28 @@ TEST(WriteIniTest, TwoProcessesWritingDifferentKeysLoseNeither) {
     }
 }
 
+// Every line a section or a key, each section once, every line ended, and
+// keyCount keys in all.
+void ExpectWholeIniFile(const std::string& content, int keyCount) {
+    EXPECT_TRUE(content.ends_with("\r\n"));
+    std::vector<std::string> sections;
+    int keys = 0;
+    for (std::size_t start = 0; start < content.size();) {
+        const std::size_t end = content.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = content.substr(start, end - start);
+        start = end + 2;
+        if (line.starts_with("[") && line.ends_with("]")) {
+            EXPECT_EQ(std::count(sections.begin(), sections.end(), line), 0) << line;
+            sections.push_back(line);
+        } else {
+            EXPECT_NE(line.find('='), std::string::npos) << line;
+            ++keys;
+        }
+    }
+    EXPECT_EQ(keys, keyCount);
+}
+
 // Many copies at once, each writing keys of its own and one key they all
 // share: no key of anybody's is lost, the shared key holds one writer's
 // last value, and the file stays one well-formed file.
@@ -463,25 +485,7 @@ TEST(WriteIniTest, ManyProcessesWritingAtOnceLoseNoKeyAndKeepTheFileWhole) {
     }
     EXPECT_TRUE(someonesLast) << last;
 
-    // Every line a section or a key, each section once, every line ended.
-    const std::string content = ReadBytes(file);
-    EXPECT_TRUE(content.ends_with("\r\n"));
-    std::vector<std::string> sections;
-    int keys = 0;
-    for (std::size_t start = 0; start < content.size();) {
-        const std::size_t end = content.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = content.substr(start, end - start);
-        start = end + 2;
-        if (line.starts_with("[") && line.ends_with("]")) {
-            EXPECT_EQ(std::count(sections.begin(), sections.end(), line), 0) << line;
-            sections.push_back(line);
-        } else {
-            EXPECT_NE(line.find('='), std::string::npos) << line;
-            ++keys;
-        }
-    }
-    EXPECT_EQ(keys, writers * writes + 1);
+    ExpectWholeIniFile(ReadBytes(file), writers * writes + 1);
 }
 
 }  // namespace

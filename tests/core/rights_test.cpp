@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tests/support/temp_chat_root.h"
 
@@ -117,6 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"-99999;", -32768, ""}, ItemCase{"70000;", 32767, ""},
         ItemCase{"1e999;", 32767, ""}, ItemCase{"-1e999;", -32768, ""}, ItemCase{"1e-999;", 0, ""},
         ItemCase{"99999999999999999999999999;", 32767, ""}));
+
+TEST(UserRightsTest, AdvancedBotManagementAboveZeroSeesHiddenEntries) {
+    for (const auto& [advancedBots, sees] :
+         {std::pair<std::int16_t, bool>{-1, false}, {0, false}, {1, true}, {255, true}}) {
+        UserRights rights;
+        rights.advancedBots = advancedBots;
+        EXPECT_EQ(rights.SeesHidden(), sees) << advancedBots;
+    }
+    // No other right lets hidden entries show.
+    UserRights others;
+    others.manageBots = 1;
+    others.supervisor = true;
+    EXPECT_FALSE(others.SeesHidden());
+}
 
 TEST(ReadUserRightsTest, ReadsTheLoginNamesEntryWhateverItsCase) {
     test::TempChatRoot chat;

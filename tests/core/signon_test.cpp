@@ -154,6 +154,25 @@ TEST_F(SignOnTest, OverlongNicknameIsRefusedWithAMessage) {
     EXPECT_EQ(state.nickname, "Short");
 }
 
+TEST_F(SignOnTest, TakenNicknameIsWrittenAndARefusedOneLeavesTheOldName) {
+    ASSERT_EQ(SignOnAs("John"), SignOnOutcome::SignedOn);
+    EXPECT_TRUE(state.TakeNickname("Jack"));
+    EXPECT_EQ(state.nickname, "Jack");
+    EXPECT_EQ(ReadBytes(chat.data("JOHN.CMM")), Record("ann (Win32)") + Record("Jack"));
+
+    // A name no header record can carry is refused; name and file keep Jack.
+    EXPECT_FALSE(state.TakeNickname(std::string(kMaxRecordText + 1, 'x')));
+    EXPECT_EQ(state.nickname, "Jack");
+    EXPECT_EQ(ReadBytes(chat.data("JOHN.CMM")), Record("ann (Win32)") + Record("Jack"));
+    EXPECT_TRUE(state.HoldsNickname());
+
+    SignOff(state, port);
+    EXPECT_FALSE(state.HoldsNickname());
+    EXPECT_FALSE(state.signedOn);
+    // Let go once: a second sign-off finds nothing to do.
+    EXPECT_FALSE(state.LetGoOfMailbox());
+}
+
 class DataDirectoryTest : public ::testing::Test {
   protected:
     TempChatRoot chat;

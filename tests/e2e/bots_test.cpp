@@ -38,7 +38,7 @@ class BotsEndToEndTest : public ChannelTest {
     static Names LobbyOf(const Copy& copy) {
         LobbyList lobby;
         static_cast<void>(
-            lobby.RefreshLobby(copy.state.dataDir, copy.state.rights.advancedBots > 0, -1));
+            lobby.RefreshLobby(copy.state.dataDir, copy.state.rights.SeesHidden(), -1));
         return lobby.Items();
     }
     static Names MembersOf(ChannelWindow& window) {

@@ -49,6 +49,29 @@ bool Shows(const ChannelWindow& window, const std::string& text) {
     return window.messageArea().text().find(text) != std::string::npos;
 }
 
+// A public line from each side, then Bob pings Ann and her copy answers
+// through the server.
+void TalkAndPing(ChannelWindow& annWindow, ChannelWindow& bobWindow) {
+    // A public line from each side.
+    annWindow.PressEnter("hello from mount A");
+    ASSERT_TRUE(TickUntil([&] { bobWindow.ReceiveTick(); },
+                          [&] { return Shows(bobWindow, "<Ann> hello from mount A"); }));
+    bobWindow.PressEnter("and hello from mount B");
+    ASSERT_TRUE(TickUntil([&] { annWindow.ReceiveTick(); },
+                          [&] { return Shows(annWindow, "<Bob> and hello from mount B"); }));
+
+    // Bob pings Ann.
+    bobWindow.members().SetSelectedIndex(1);
+    bobWindow.UserMenuPing();
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            annWindow.ReceiveTick();
+            bobWindow.ReceiveTick();
+        },
+        [&] { return Shows(bobWindow, "Pong: Ann"); }));
+    EXPECT_TRUE(Shows(annWindow, "Ping, Pong"));
+}
+
 class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
   protected:
     void SetUp() override {
@@ -111,6 +134,23 @@ class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
         return ReadBytes(volume->path(mount) + "DATA/" + path);
     }
 
+    // What passed between them reads the same through both machines.
+    void ExpectSameThroughBoth(const std::string& dir) const {
+        for (const std::string& file :
+             {dir + "/ANN.CMM", dir + "/INFO.ID", std::string("CHAT.LOG")}) {
+            SCOPED_TRACE(file);
+            EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(0, file) == Bytes(1, file); }));
+            if (!volume->serverView().empty()) {
+                EXPECT_EQ(Bytes(0, file), ReadBytes(volume->serverView() + "DATA/" + file));
+            }
+        }
+        EXPECT_NE(Bytes(1, dir + "/ANN.CMM").find("<Bob> and hello from mount B"),
+                  std::string::npos);
+        const std::string log = Bytes(1, "CHAT.LOG");
+        EXPECT_NE(log.find(", Ann\r\n"), std::string::npos);
+        EXPECT_NE(log.find(", Bob\r\n"), std::string::npos);
+    }
+
     std::unique_ptr<SharedMounts> volume;
     std::unique_ptr<Copy> ann;
     std::unique_ptr<Copy> bob;
@@ -152,24 +192,7 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     ASSERT_TRUE(TickUntil([] {}, seesTwo(annWindow)));
     ASSERT_TRUE(TickUntil([] {}, seesTwo(*bobWindow)));
 
-    // A public line from each side.
-    annWindow.PressEnter("hello from mount A");
-    ASSERT_TRUE(TickUntil([&] { bobWindow->ReceiveTick(); },
-                          [&] { return Shows(*bobWindow, "<Ann> hello from mount A"); }));
-    bobWindow->PressEnter("and hello from mount B");
-    ASSERT_TRUE(TickUntil([&] { annWindow.ReceiveTick(); },
-                          [&] { return Shows(annWindow, "<Bob> and hello from mount B"); }));
-
-    // Bob pings Ann; her copy answers through the server.
-    bobWindow->members().SetSelectedIndex(1);
-    bobWindow->UserMenuPing();
-    ASSERT_TRUE(TickUntil(
-        [&] {
-            annWindow.ReceiveTick();
-            bobWindow->ReceiveTick();
-        },
-        [&] { return Shows(*bobWindow, "Pong: Ann"); }));
-    EXPECT_TRUE(Shows(annWindow, "Ping, Pong"));
+    ASSERT_NO_FATAL_FAILURE(TalkAndPing(annWindow, *bobWindow));
 
     // Ann changes the topic; Bob's information tick finds it.
     ann->port.textAnswers.emplace_back("lunch at noon");
@@ -191,18 +214,7 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
         TickUntil([&] { annWindow.ReceiveTick(); },
                   [&] { return annWindow.pendingAnswers().outstanding(AnswerKind::Kick) == 0; }));
 
-    // What passed between them reads the same through both machines.
-    for (const std::string& file : {dir + "/ANN.CMM", dir + "/INFO.ID", std::string("CHAT.LOG")}) {
-        SCOPED_TRACE(file);
-        EXPECT_TRUE(TickUntil([] {}, [&] { return Bytes(0, file) == Bytes(1, file); }));
-        if (!volume->serverView().empty()) {
-            EXPECT_EQ(Bytes(0, file), ReadBytes(volume->serverView() + "DATA/" + file));
-        }
-    }
-    EXPECT_NE(Bytes(1, dir + "/ANN.CMM").find("<Bob> and hello from mount B"), std::string::npos);
-    const std::string log = Bytes(1, "CHAT.LOG");
-    EXPECT_NE(log.find(", Ann\r\n"), std::string::npos);
-    EXPECT_NE(log.find(", Bob\r\n"), std::string::npos);
+    ExpectSameThroughBoth(dir);
 
     // The last one out removes the channel, seen from the other machine.
     annWindow.Leave();

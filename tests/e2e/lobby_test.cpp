@@ -19,8 +19,7 @@ using Names = std::vector<std::string>;
 class LobbyTest : public ChannelTest {
   protected:
     static LobbyList::Refresh Tick(LobbyList& lobby, const Copy& copy, int selectedItem) {
-        return lobby.RefreshLobby(copy.state.dataDir, copy.state.rights.advancedBots > 0,
-                                  selectedItem);
+        return lobby.RefreshLobby(copy.state.dataDir, copy.state.rights.SeesHidden(), selectedItem);
     }
 };
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/channels/channel_store.h"
 #include "tests/support/temp_chat_root.h"
@@ -72,6 +76,60 @@ TEST_F(ChannelListTest, NewChannelMadeThroughTheAskRowIsSelectedWhenItAppears) {
     auto refresh = list.RefreshChannelList(chat.dataDir(), 1);
     EXPECT_EQ(refresh.selectRow, 2);
 }
+
+TEST_F(ChannelListTest, GridRowPastTheTableKeepsTheLastRow) {
+    AddChannel("ONE.CNL", "One", "");
+    AddChannel("TWO.CNL", "Two", "");
+    list.RefreshChannelList(chat.dataDir(), 1);
+    for (const auto& [gridRow, kept] :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 3}, {9, 3}, {0, 1}}) {
+        EXPECT_EQ(list.RowToKeep(gridRow), kept) << gridRow;
+    }
+}
+
+struct JoinCase {
+    const char* name;
+    int row;               // the grid's selected row
+    bool joins;            // a join is asked for at all
+    bool askRow;           // the join starts from the Ask row
+    std::string ledTo;     // what JoinChannel left in the directory name
+    bool shrinkMeanwhile;  // the table is rescanned empty during the join
+    std::string rowAfter;  // the row's directory name afterwards (the Ask row's once shrunk)
+};
+
+class ChannelJoinTest : public ChannelListTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(ChannelJoinTest, OnlyTheAskRowKeepsTheDirectoryItLedTo) {
+    const JoinCase& c = GetParam();
+    AddChannel("ONE.CNL", "One", "");
+    list.RefreshChannelList(chat.dataDir(), 1);
+    std::optional<ChannelList::Join> join = list.JoinFrom(c.row);
+    ASSERT_EQ(join.has_value(), c.joins);
+    if (!join) return;
+    EXPECT_EQ(join->row, c.row);
+    EXPECT_EQ(join->askRow, c.askRow);
+    EXPECT_EQ(join->dirName, list.Entry(c.row).DirName);
+    join->dirName = c.ledTo;
+    if (c.shrinkMeanwhile) {
+        std::filesystem::remove_all(chat.data("ONE.CNL"));
+        list.RefreshChannelList(chat.dataDir(), 1);
+    }
+    list.Joined(*join);
+    // A row the rescan took away is left alone; the Ask row stays.
+    const int shownRow = c.shrinkMeanwhile ? 1 : c.row;
+    EXPECT_EQ(list.Entry(shownRow).DirName, c.rowAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChannelJoinTest,
+    ::testing::Values(
+        JoinCase{"AskRowLedToANewChannel", 1, true, true, "NEW.CNL", false, "NEW.CNL"},
+        JoinCase{"AskRowCancelled", 1, true, true, "", false, ""},
+        JoinCase{"ChannelRowKeepsItsOwn", 2, true, false, "OTHER.CNL", false, "ONE.CNL"},
+        JoinCase{"RowPastTheTable", 3, false, false, "", false, ""},
+        JoinCase{"NoRowBeforeTheFirst", 0, false, false, "", false, ""},
+        JoinCase{"TableShrankDuringTheJoin", 2, true, false, "ONE.CNL", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelListTest, ChangeThatKeepsTheSumIsNotRedrawn) {
     AddChannel("ONE.CNL", "One", "stop");

@@ -62,6 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"DownWithOnlyTheAskRow", LobbyArrow::Down, 1, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct GridRowCase {
+    int row;
+    int gridRows;
+    int expected;
+};
+
+class RowInGridTest : public ::testing::TestWithParam<GridRowCase> {};
+
+TEST_P(RowInGridTest, SelectsARowTheGridShows) {
+    EXPECT_EQ(RowInGrid(GetParam().row, GetParam().gridRows), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowInGridTest,
+                         ::testing::Values(GridRowCase{3, 4, 3}, GridRowCase{1, 4, 1},
+                                           GridRowCase{4, 4, 4}, GridRowCase{6, 4, 4},
+                                           GridRowCase{0, 4, 1}, GridRowCase{2, 0, 1},
+                                           GridRowCase{1, 0, 1}));
+
 TEST(LobbyEnterTest, EmptyLineJoinsTheSelectedChannelAnythingElseRuns) {
     EXPECT_EQ(ActionOfEnter(""), LobbyEnter::JoinSelectedChannel);
     EXPECT_EQ(ActionOfEnter(" "), LobbyEnter::RunLobbyLine);

@@ -34,6 +34,11 @@ class LobbyListTest : public ::testing::Test {
     LobbyList::Refresh Refresh(int selectedItem, bool seesHidden = false) {
         return lobby.RefreshLobby(chat.dataDir(), seesHidden, selectedItem);
     }
+    // The change sum of the directory as it stands, read by a list of its own.
+    std::int16_t SumNow() const {
+        LobbyList probe;
+        return probe.ReadLobby(chat.dataDir(), false);
+    }
     Names Mailboxes() const {
         Names names;
         for (const LobbyEntry& entry : lobby.Lobby()) names.push_back(entry.MailboxName);
@@ -205,11 +210,11 @@ TEST_P(LobbyEqualSumTest, ListFollowsTheTableAndItemsAddressWhatTheyShow) {
     Mailbox("BOB.CMM", "Bob");
     Mailbox("CID.CMM", "Cid");
     Refresh(-1);
-    const std::int16_t sum = lobby.LobbySum();
+    const std::int16_t sum = SumNow();
     for (const auto& [mailbox, nick] : GetParam().renames) Mailbox(mailbox, nick);
+    EXPECT_EQ(SumNow(), sum);
 
     LobbyList::Refresh refresh = Refresh(GetParam().selectedBefore);
-    EXPECT_EQ(lobby.LobbySum(), sum);
     EXPECT_TRUE(refresh.redraw);
     EXPECT_EQ(lobby.Items(), GetParam().items);
     const LobbyEntry* selected = lobby.EntryOfItem(refresh.selectItem);
