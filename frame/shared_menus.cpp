@@ -338,40 +338,40 @@ MenuClick SharedMenus::ClickChannelItem(MenuCommand command) {
     return MenuClick::Done;
 }
 
-MenuClick SharedMenus::Click(MenuCommand command, int windowNumber) {
-    const MenuItemState* item = Item(command, windowNumber);
-    if (item == nullptr || !item->enabled || !item->visible) return MenuClick::Done;
+MenuClick SharedMenus::ClickSettings(MenuCommand command, const MenuItemState& item) {
     switch (command) {
-        case MenuCommand::ListChannels:
-            m_frame.ShowChannelList();
-            break;
-        case MenuCommand::Exit:
-            m_frame.CloseMainWindow();
-            break;
         case MenuCommand::ChangeNick:
             m_host.ChangeNickname("");
             break;
         case MenuCommand::BeepOnPing:
-            SetBeepTick(ToggleBeepOnPing(item->checked, m_signOn.personalSettingsFile));
+            SetBeepTick(ToggleBeepOnPing(item.checked, m_signOn.personalSettingsFile));
             break;
         case MenuCommand::ChangeFonts:
             m_frame.ShowFontSettings();
             break;
         case MenuCommand::Notifications:
-            ToggleComfort(Comfort::Notifications, item->checked);
+            ToggleComfort(Comfort::Notifications, item.checked);
             break;
         case MenuCommand::History:
-            ToggleComfort(Comfort::History, item->checked);
+            ToggleComfort(Comfort::History, item.checked);
             break;
         case MenuCommand::PrivateHistory:
-            ToggleComfort(Comfort::PrivateHistory, item->checked);
+            ToggleComfort(Comfort::PrivateHistory, item.checked);
             break;
         case MenuCommand::Timestamps:
-            ToggleComfort(Comfort::Timestamps, item->checked);
+            ToggleComfort(Comfort::Timestamps, item.checked);
             break;
         case MenuCommand::EditRights:
             // Hidden from all but a supervisor, so only a supervisor gets here.
             return MenuClick::ShowRightsEditor;
+        default:
+            break;
+    }
+    return MenuClick::Done;
+}
+
+void SharedMenus::ClickWindow(MenuCommand command, int windowNumber) {
+    switch (command) {
         case MenuCommand::Cascade:
             m_frame.Arrange(ArrangeCode::Cascade);
             break;
@@ -387,10 +387,41 @@ MenuClick SharedMenus::Click(MenuCommand command, int windowNumber) {
         case MenuCommand::ActivateWindow:
             m_frame.ActivateChild(windowNumber - 1);
             break;
+        default:
+            break;
+    }
+}
+
+MenuClick SharedMenus::Click(MenuCommand command, int windowNumber) {
+    const MenuItemState* item = Item(command, windowNumber);
+    if (item == nullptr || !item->enabled || !item->visible) return MenuClick::Done;
+    switch (command) {
+        case MenuCommand::ListChannels:
+            m_frame.ShowChannelList();
+            return MenuClick::Done;
+        case MenuCommand::Exit:
+            m_frame.CloseMainWindow();
+            return MenuClick::Done;
+        case MenuCommand::ChangeNick:
+        case MenuCommand::BeepOnPing:
+        case MenuCommand::ChangeFonts:
+        case MenuCommand::Notifications:
+        case MenuCommand::History:
+        case MenuCommand::PrivateHistory:
+        case MenuCommand::Timestamps:
+        case MenuCommand::EditRights:
+            return ClickSettings(command, *item);
+        case MenuCommand::Cascade:
+        case MenuCommand::TileHorizontally:
+        case MenuCommand::TileVertically:
+        case MenuCommand::ArrangeIcons:
+        case MenuCommand::ActivateWindow:
+            ClickWindow(command, windowNumber);
+            return MenuClick::Done;
         case MenuCommand::AddBot:
         case MenuCommand::DeleteBot:
             ClickBots(command);
-            break;
+            return MenuClick::Done;
         case MenuCommand::HelpContents:
             return MenuClick::ShowHelpContents;
         case MenuCommand::About:
@@ -404,7 +435,6 @@ MenuClick SharedMenus::Click(MenuCommand command, int windowNumber) {
             }
             return ClickChannelItem(command);
     }
-    return MenuClick::Done;
 }
 
 }  // namespace quorvel

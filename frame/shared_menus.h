@@ -172,6 +172,8 @@ class SharedMenus {
     void ToggleComfort(Comfort comfort, bool checked);
     void ClickBots(MenuCommand command);
     MenuClick ClickChannelItem(MenuCommand command);
+    MenuClick ClickSettings(MenuCommand command, const MenuItemState& item);
+    void ClickWindow(MenuCommand command, int windowNumber);
 
     const SignOnState& m_signOn;
     MenuHost& m_host;
