@@ -14,6 +14,8 @@ void ChannelWindow::LineShown(std::string_view line) {
 void ChannelWindow::StartHistory(const std::string& base, bool enabled, bool privateKept) {
     m_history.Start(HistoryDirectoryFor(base, m_signOn.dataDir, m_signOn.nickname),
                     m_state.LongName, enabled, privateKept);
+    // What the channel said when the person was last here, before anything new.
+    m_messages.ShowEarlierLines(m_history.LastLines(kEarlierLinesShown));
 }
 
 void ChannelWindow::SetTimestamps(bool shown) {

@@ -16,8 +16,15 @@ void ChannelHistory::SetEnabled(bool enabled, bool privateKept) {
     m_log->SetPrivateKept(privateKept);
 }
 
-TextSearch& ChannelHistory::Search(std::string_view query, std::string_view messageArea) {
-    m_search.Start(query, m_log ? m_log->EarlierHistory() : std::string(), messageArea);
+std::vector<std::string> ChannelHistory::LastLines(std::size_t count) const {
+    if (!m_log || !m_log->enabled()) return {};
+    return m_log->LastLines(count);
+}
+
+TextSearch& ChannelHistory::Search(std::string_view query, std::string_view messageArea,
+                                   std::size_t earlierLines) {
+    m_search.Start(query, m_log ? m_log->EarlierHistory() : std::string(), messageArea,
+                   earlierLines);
     return m_search;
 }
 

@@ -4,15 +4,20 @@
 // every shown line goes to, and the search through what earlier windows of
 // the channel logged together with what this one shows.
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "channel/history_log.h"
 #include "channel/text_search.h"
 
 namespace quorvel {
+
+// How many of the last lines of its history a window shows when it opens.
+inline constexpr std::size_t kEarlierLinesShown = 20;
 
 class ChannelHistory {
   public:
@@ -23,10 +28,16 @@ class ChannelHistory {
     void LineShown(const std::tm& when, std::string_view line) {
         if (m_log) m_log->Append(when, line);
     }
+    // What an opening window shows of the earlier history: its last count
+    // lines, none while the log is off or has not started.
+    std::vector<std::string> LastLines(std::size_t count) const;
     const HistoryLog* log() const { return m_log ? &*m_log : nullptr; }
 
     // "Find": a new search over the earlier history and the message area.
-    TextSearch& Search(std::string_view query, std::string_view messageArea);
+    // The message area's first earlierLines lines came from the history and
+    // are found there, once.
+    TextSearch& Search(std::string_view query, std::string_view messageArea,
+                       std::size_t earlierLines);
     TextSearch& search() { return m_search; }
 
   private:

@@ -114,7 +114,8 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     [[nodiscard]] bool Viewed() { return m_attention.Viewed(); }
     bool unread() const { return m_attention.unread(); }
     // Starts the person's own log of this window in directory, on or off
-    // as the setting says; every line shown from now on goes there.
+    // as the setting says; every line shown from now on goes there. While it
+    // is on, the message area opens with the log's last lines.
     // base: the person's own folder for histories; this window's log goes
     // below it, under this chat root and the nickname it is opened with.
     void StartHistory(const std::string& base, bool enabled, bool privateKept);
@@ -126,7 +127,7 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     const HistoryLog* history() const { return m_history.log(); }
     // "Find": a new search over the earlier history and the message area.
     TextSearch& Search(std::string_view query) {
-        return m_history.Search(query, m_messages.text());
+        return m_history.Search(query, m_messages.text(), m_messages.earlierLines());
     }
     TextSearch& search() { return m_history.search(); }
     // The input line's recall and completion (input_comforts.h).

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/settings/local_directories.h"
 #include "store/file_identity.h"
@@ -20,6 +22,23 @@ constexpr std::size_t kLongestStem = 120;
 
 bool KeptAsIs(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// How much of a log's end one read takes, and how far back the reading of
+// the last lines goes at most: twenty lines of chat fit in the first read.
+constexpr std::int64_t kTailRead = 8192;
+constexpr std::int64_t kLongestTail = 8 * kTailRead;
+
+// "2024-05-01 13:45:07 ": what FormatHistoryLine puts in front of the text.
+constexpr std::size_t kStampLength = 20;
+
+// The shown text of one logged line, without its date and time.
+std::string_view LoggedText(std::string_view line) {
+    if (line.size() >= kStampLength && line[4] == '-' && line[10] == ' ' &&
+        line[kStampLength - 1] == ' ') {
+        line.remove_prefix(kStampLength);
+    }
+    return line;
 }
 
 // The longest readable part of a chat root's folder name.
@@ -119,6 +138,53 @@ void HistoryLog::Append(const std::tm& when, std::string_view line) {
     // The history is the user's own convenience: a line it misses is no
     // reason to interrupt the conversation with a message.
     static_cast<void>(file.appendLine(FormatHistoryLine(when, line)));
+}
+
+HistoryTail LastWholeLines(std::string_view piece, bool fromStart, std::size_t count,
+                           bool privateKept) {
+    HistoryTail tail;
+    // Only what ends in a line end is a whole line.
+    std::size_t end = piece.rfind('\n');
+    if (end == std::string_view::npos) {
+        tail.complete = fromStart || count == 0;
+        return tail;
+    }
+    while (tail.lines.size() < count) {
+        const std::size_t before = end == 0 ? std::string_view::npos : piece.rfind('\n', end - 1);
+        if (before == std::string_view::npos && !fromStart) break;
+        const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
+        std::string_view line = piece.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (privateKept || !IsPrivateLine(LoggedText(line))) tail.lines.emplace_back(line);
+        if (before == std::string_view::npos) break;
+        end = before;
+    }
+    tail.complete = fromStart || tail.lines.size() == count;
+    std::reverse(tail.lines.begin(), tail.lines.end());
+    return tail;
+}
+
+std::vector<std::string> HistoryLog::LastLines(std::size_t count) const {
+    FileHandle file;
+    if (count == 0 || OpenFile(m_path, OpenMode::SharedRead, file) != kOk) return {};
+    // Only what earlier windows wrote: this window's own lines are shown
+    // as they come.
+    const std::int64_t end = std::min(file.size(), m_sizeAtOpen);
+    std::string piece;
+    std::int64_t begin = end;
+    HistoryTail tail;
+    while (!tail.complete && begin > 0 && end - begin < kLongestTail) {
+        const std::int64_t from = std::max<std::int64_t>(begin - kTailRead, 0);
+        std::string more(static_cast<std::size_t>(begin - from), '\0');
+        file.seek(from);
+        const FileHandle::Transferred read =
+            file.readBytes(more.data(), static_cast<long>(more.size()));
+        if (read.count != static_cast<long>(more.size())) return {};
+        piece.insert(0, more);
+        begin = from;
+        tail = LastWholeLines(piece, begin == 0, count, m_privateKept);
+    }
+    return std::move(tail.lines);
 }
 
 std::string HistoryLog::EarlierHistory() const {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -34,6 +35,21 @@ bool IsPrivateLine(std::string_view line);
 // line break inside the text made a space so one shown line stays one line.
 std::string FormatHistoryLine(const std::tm& when, std::string_view line);
 
+// The last lines of a log, as a window that opens shows them again.
+struct HistoryTail {
+    std::vector<std::string> lines;  // oldest first, without their line ends
+    // As many lines as asked for were found, or the piece began at the
+    // file's start: reading further back would find nothing more.
+    bool complete = false;
+};
+
+// The last count whole lines of piece, the end of a log. Unless fromStart,
+// the piece's first line may have been cut by where the reading began, and
+// is left out; a last line without its end is a write that never finished,
+// left out as well. Private lines are left out unless privateKept.
+HistoryTail LastWholeLines(std::string_view piece, bool fromStart, std::size_t count,
+                           bool privateKept);
+
 class HistoryLog {
   public:
     // directory: where the logs go (made when the first line is written).
@@ -55,6 +71,11 @@ class HistoryLog {
     // The log as it stood before this window started writing to it: what
     // an earlier window of the channel showed. Empty when there is none.
     std::string EarlierHistory() const;
+    // The last count lines of the earlier history (see LastWholeLines),
+    // read from the file's end: one open and a few reads however long the
+    // history has grown. A line longer than the reading's reach is not
+    // found.
+    std::vector<std::string> LastLines(std::size_t count) const;
 
   private:
     std::string m_directory;

@@ -1,6 +1,8 @@
 #include "channel/message_area.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 
 #include "channel/control_message.h"
@@ -23,7 +25,9 @@ void MessageArea::ShowUndelivered(const std::vector<std::string>& names) {
 
 void MessageArea::ShowLine(std::string_view line) {
     if (m_text.size() > kMessageAreaLimit) {
-        m_text.erase(0, m_text.size() - kMessageAreaKept);
+        const std::size_t cut = m_text.size() - kMessageAreaKept;
+        m_earlierLength -= std::min(m_earlierLength, cut);
+        m_text.erase(0, cut);
         ++m_revision;
         m_replacedAt = m_revision;
         m_lengthAfter.assign(1, m_text.size());
@@ -38,8 +42,28 @@ void MessageArea::ShowLine(std::string_view line) {
     Changed();
 }
 
+void MessageArea::ShowEarlierLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string earlier;
+    for (const std::string& line : lines) earlier += VisibleText(line) + "\r\n";
+    earlier += kEarlierMark;
+    earlier += "\r\n";
+    m_text.insert(0, earlier);
+    m_earlierLength += earlier.size();
+    ++m_revision;
+    m_replacedAt = m_revision;
+    m_lengthAfter.assign(1, m_text.size());
+    Changed();
+}
+
+std::size_t MessageArea::earlierLines() const {
+    return static_cast<std::size_t>(std::count(
+        m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(m_earlierLength), '\n'));
+}
+
 void MessageArea::Clear() {
     m_text.clear();
+    m_earlierLength = 0;
     ++m_revision;
     m_replacedAt = m_revision;
     m_lengthAfter.assign(1, 0);

@@ -16,6 +16,9 @@ namespace quorvel {
 inline constexpr std::size_t kMessageAreaLimit = 20000;
 inline constexpr std::size_t kMessageAreaKept = 10000;
 
+// The line under the history lines a window opens with.
+inline constexpr std::string_view kEarlierMark = "--- earlier ---";
+
 // "[14:05] ": the time a line was shown, in front of it when the person asks.
 std::string LineTimeStamp(const std::tm& when);
 
@@ -34,7 +37,15 @@ class MessageArea {
     void ShowLine(std::string_view line);
     // Tells the user, a line each, which members a line of his did not reach.
     void ShowUndelivered(const std::vector<std::string>& names);
+    // Puts lines of the person's history before everything shown, and
+    // kEarlierMark after them, apart from the new conversation. They are
+    // neither stamped nor handed to the line sink: the history has them.
+    void ShowEarlierLines(const std::vector<std::string>& lines);
     void Clear();
+
+    // How many of the first lines came from the history (with their mark),
+    // as many as are left of them after a cut; the widget draws them dimmed.
+    std::size_t earlierLines() const;
 
     const std::string& text() const { return m_text; }
     // Grows with every change.
@@ -62,6 +73,8 @@ class MessageArea {
     void Changed();
 
     std::string m_text;
+    // The bytes at the front of the text that came from the history.
+    std::size_t m_earlierLength = 0;
     std::uint64_t m_revision = 0;
     // Revision of the last whole-text replacement, and the text's length after
     // it and after every append since (so any later revision maps to an offset).

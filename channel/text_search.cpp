@@ -37,11 +37,13 @@ std::vector<SearchHit> FindInLines(const std::vector<std::string>& lines, std::s
 }
 
 void TextSearch::Start(std::string_view query, std::string_view history,
-                       std::string_view messageArea) {
+                       std::string_view messageArea, std::size_t skippedLines) {
     m_hits = FindInLines(SplitShownLines(history), query, SearchSource::History);
     std::vector<SearchHit> shown =
         FindInLines(SplitShownLines(messageArea), query, SearchSource::MessageArea);
-    m_hits.insert(m_hits.end(), shown.begin(), shown.end());
+    for (SearchHit& hit : shown) {
+        if (hit.line >= skippedLines) m_hits.push_back(std::move(hit));
+    }
     m_current = m_hits.empty() ? 0 : m_hits.size() - 1;
 }
 

@@ -34,8 +34,11 @@ std::vector<SearchHit> FindInLines(const std::vector<std::string>& lines, std::s
 class TextSearch {
   public:
     // A new search: the history's matches come before the message area's,
-    // as they are older; the current match is the newest one.
-    void Start(std::string_view query, std::string_view history, std::string_view messageArea);
+    // as they are older; the current match is the newest one. The message
+    // area's first skippedLines lines are not searched: they are the
+    // history's own, shown again, and found there.
+    void Start(std::string_view query, std::string_view history, std::string_view messageArea,
+               std::size_t skippedLines = 0);
 
     bool found() const { return !m_hits.empty(); }
     std::size_t count() const { return m_hits.size(); }

@@ -267,6 +267,7 @@ void ChatForm::RenderMessages() {
     const MessageAreaChange change = area.ChangesSince(m_shownRevision);
     if (change.replaced) {
         m_txtRecv->ReplaceAll(FromBytes(area.text()));
+        m_txtRecv->DimFirstLines(static_cast<int>(area.earlierLines()));
     } else {
         m_txtRecv->AppendAtEnd(FromBytes(change.appended));
     }

@@ -1,5 +1,6 @@
 #include "channel/ui/recv_text_box.h"
 
+#include <QColor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -42,6 +43,22 @@ void RecvTextBox::ReplaceAll(const QString& text) {
     setPlainText(text);
     ShowLinksFrom(0);
     ScrollToEnd();
+}
+
+void RecvTextBox::DimFirstLines(int count) {
+    if (count <= 0) return;
+    const QTextBlock last = document()->findBlockByNumber(count - 1);
+    if (!last.isValid()) return;
+    QTextCursor cursor(document());
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    // Halfway between the text and its background: grey on any theme, light
+    // or dark, and still readable.
+    const QColor text = palette().color(QPalette::Text);
+    const QColor base = palette().color(QPalette::Base);
+    QTextCharFormat dim;
+    dim.setForeground(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                             (text.blue() + base.blue()) / 2));
+    cursor.mergeCharFormat(dim);
 }
 
 void RecvTextBox::ShowLinksFrom(int firstBlock) {

@@ -33,6 +33,9 @@ class RecvTextBox : public QPlainTextEdit {
     void AppendAtEnd(const QString& text);
     void ReplaceAll(const QString& text);
     void ScrollToEnd();
+    // Draws the first count lines dimmed: the history shown again, set
+    // apart from the conversation that follows.
+    void DimFirstLines(int count);
 
     // The selection with its line breaks as the clipboard of this platform
     // expects them.

@@ -151,6 +151,52 @@ INSTANTIATE_TEST_SUITE_P(Settings, PrivateHistoryTest,
                                            PrivateHistoryCase{"AskedFor", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReopenCase {
+    const char* name;
+    bool keptOnReopen;
+    std::string shownOnReopen;
+};
+
+class ReopenTest : public TypingTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+// A window that opens again shows what the channel said last time, before
+// anything new; those lines are not logged a second time, go to nobody, and
+// with the history off nothing of it shows.
+TEST_P(ReopenTest, TheWindowOpensWithTheLastLinesOfItsHistory) {
+    TempChatRoot home;
+    const std::string directory = home.root() + "history";
+    ann->port.now = std::tm{};
+    ann->port.now.tm_year = 124;
+    ann->port.now.tm_mday = 1;
+    ann->port.now.tm_hour = 9;
+    window->StartHistory(directory, true, false);
+    for (int n = 1; n <= 25; ++n)
+        static_cast<void>(window->PressEnter("line " + std::to_string(n)));
+    window->Leave();
+    const std::string logged = ReadBytes(window->history()->path());
+
+    ChannelWindow& again = ann->Open(dir);
+    again.StartHistory(directory, GetParam().keptOnReopen, false);
+    static_cast<void>(again.PressEnter("new"));
+    EXPECT_EQ(again.messageArea().text(), GetParam().shownOnReopen);
+    EXPECT_EQ(ReadBytes(again.history()->path()),
+              GetParam().keptOnReopen ? logged + "2024-01-01 09:00:00 > new\n" : logged);
+    // Bob was sent the lines typed, never the history.
+    EXPECT_EQ(Box("BOB.CMM").find("line 25"), Box("BOB.CMM").rfind("line 25"));
+}
+
+std::string LastTwentyAndNew() {
+    std::string text;
+    for (int n = 6; n <= 25; ++n)
+        text += "2024-01-01 09:00:00 > line " + std::to_string(n) + "\r\n";
+    return text + "--- earlier ---\r\n> new\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ReopenTest,
+                         ::testing::Values(ReopenCase{"HistoryOn", true, LastTwentyAndNew()},
+                                           ReopenCase{"HistoryOff", false, "> new\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Two people of one chat root, each with his own copy, keep one log each:
 // every line once, never the other copy's lines in between.
 TEST_F(TypingTest, EachNicknameOfARootKeepsItsOwnLog) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -123,6 +125,43 @@ TEST_F(ChatFormTest, FindSelectsTheMatchInTheMessageAreaAndStepsIntoTheHistory) 
     EXPECT_TRUE(found->text().contains("> lunch at noon")) << found->text().toStdString();
     QTest::mouseClick(find->findChild<QPushButton*>("CmdNext"), Qt::LeftButton);
     EXPECT_TRUE(found->text().startsWith("2 of 2"));
+}
+
+// The colour a block of the message area is drawn in.
+QColor ColourOf(const QTextBlock& block) {
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    return cursor.charFormat().foreground().color();
+}
+
+TEST_F(ChatFormTest, AWindowOpensWithItsHistoryDimmedBeforeTheNewLines) {
+    UiCopy& ann = SignOnAs("Ann", "ann");
+    ChatForm* form = Join(ann, "Lobby talk");
+    ASSERT_NE(form, nullptr);
+    Type(*form, "lunch at noon");
+    Type(*form, "bring cake");
+    form->close();
+    FlushDeletes();
+    form = Join(ann, "Lobby talk");
+    ASSERT_NE(form, nullptr);
+    Type(*form, "plain line");
+
+    QPlainTextEdit* recv = RecvBox(*form);
+    const QTextDocument* document = recv->document();
+    ASSERT_EQ(document->blockCount(), 5) << recv->toPlainText().toStdString();
+    EXPECT_TRUE(document->findBlockByNumber(0).text().endsWith(" > lunch at noon"));
+    EXPECT_TRUE(document->findBlockByNumber(1).text().endsWith(" > bring cake"));
+    EXPECT_EQ(document->findBlockByNumber(2).text(), "--- earlier ---");
+    EXPECT_EQ(document->findBlockByNumber(3).text(), "> plain line");
+    const QColor text = recv->palette().color(QPalette::Text);
+    const QColor plain = ColourOf(document->findBlockByNumber(3));
+    EXPECT_TRUE(plain == text || plain == QColor(Qt::black)) << plain.name().toStdString();
+    for (int block = 0; block < 3; ++block) {
+        const QColor dim = ColourOf(document->findBlockByNumber(block));
+        EXPECT_NE(dim, text) << block;
+        EXPECT_NE(dim, plain) << block;
+        EXPECT_NE(dim, recv->palette().color(QPalette::Base)) << block;
+    }
 }
 
 // The place in the message area where text first shows; -1 when it does not.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_chat_root.h"
 
@@ -151,6 +154,130 @@ TEST(HistoryLogTest, PrivateLinesOnlyWhenKept) {
     log.Append(At(2024, 5, 1, 9, 0, 2), "> *Bob* told");
     EXPECT_EQ(ReadBytes(log.path()),
               "2024-05-01 09:00:01 <Bob> hi\n2024-05-01 09:00:02 > *Bob* told\n");
+}
+
+struct TailCase {
+    const char* name;
+    std::string piece;
+    bool fromStart;
+    std::size_t count;
+    bool privateKept;
+    std::vector<std::string> lines;
+    bool complete;
+};
+
+class LastWholeLinesTest : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(LastWholeLinesTest, ChoosesTheLastWholeLines) {
+    const TailCase& c = GetParam();
+    const HistoryTail tail = LastWholeLines(c.piece, c.fromStart, c.count, c.privateKept);
+    EXPECT_EQ(tail.lines, c.lines);
+    EXPECT_EQ(tail.complete, c.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, LastWholeLinesTest,
+    ::testing::Values(
+        TailCase{"FewerThanAskedFromTheStart", "a\nb\n", true, 3, false, {"a", "b"}, true},
+        TailCase{"TheLastOfMany", "a\nb\nc\nd\n", true, 2, false, {"c", "d"}, true},
+        TailCase{"ExactlyAsMany", "x\na\nb\n", false, 2, false, {"a", "b"}, true},
+        // Its first line may be cut: more has to be read.
+        TailCase{"TheFirstLineOfAPieceIsNotWhole", "a\nb\n", false, 2, false, {"b"}, false},
+        // Where the reading began cut a line: it is not shown half.
+        TailCase{"ACutFirstLineIsLeftOut", "lf\nb\nc\n", false, 5, false, {"b", "c"}, false},
+        TailCase{"ACutLineAloneIsNothingYet", "partial", false, 1, false, {}, false},
+        // A copy killed in its write left the front of a line.
+        TailCase{
+            "ATornLastLineIsLeftOut", "a\nb\n2024-05-01 09:0", true, 5, false, {"a", "b"}, true},
+        TailCase{"AnEmptyLog", "", true, 20, false, {}, true},
+        TailCase{"NoneAskedFor", "a\n", false, 0, false, {}, true},
+        TailCase{"AnEmptyLineIsALine", "a\n\nb\n", true, 5, false, {"a", "", "b"}, true},
+        TailCase{"APieceStartingAtALineEnd", "\nb\n", false, 5, false, {"b"}, false},
+        TailCase{"PrivateLinesLeftOutAndOthersTakeTheirPlace",
+                 "2024-05-01 09:00:00 <Bob> one\n2024-05-01 09:00:01 *Bob* psst\n"
+                 "2024-05-01 09:00:02 > *Bob* told\n2024-05-01 09:00:03 <Bob> two\n",
+                 true,
+                 2,
+                 false,
+                 {"2024-05-01 09:00:00 <Bob> one", "2024-05-01 09:00:03 <Bob> two"},
+                 true},
+        TailCase{"PrivateLinesWhenKept",
+                 "2024-05-01 09:00:00 <Bob> one\n2024-05-01 09:00:01 *Bob* psst\n",
+                 true,
+                 2,
+                 true,
+                 {"2024-05-01 09:00:00 <Bob> one", "2024-05-01 09:00:01 *Bob* psst"},
+                 true}),
+    [](const ::testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
+
+// A log of lines "2024-05-01 09:00:00 line <n>" from first to last.
+void WriteNumberedLog(const std::string& path, int first, int last, const std::string& filler) {
+    std::string log;
+    for (int n = first; n <= last; ++n) {
+        log += "2024-05-01 09:00:00 line " + std::to_string(n) + filler + "\n";
+    }
+    WriteBytes(path, log);
+}
+
+std::vector<std::string> NumberedLines(int first, int last, const std::string& filler) {
+    std::vector<std::string> lines;
+    for (int n = first; n <= last; ++n) {
+        lines.push_back("2024-05-01 09:00:00 line " + std::to_string(n) + filler);
+    }
+    return lines;
+}
+
+struct LongLogCase {
+    const char* name;
+    int lines;
+    std::size_t fillerLength;
+};
+
+class LastLinesOfALogTest : public ::testing::TestWithParam<LongLogCase> {};
+
+// However long the log has grown and wherever its reads fall, the window
+// opens with exactly its last lines.
+TEST_P(LastLinesOfALogTest, AreTheLastLinesOfTheFile) {
+    TempChatRoot place;
+    const std::string directory = place.root() + "history";
+    const std::string filler(GetParam().fillerLength, 'x');
+    HistoryLog(directory, "Lobby").Append(At(2024, 5, 1, 9, 0, 0), "made");
+    WriteNumberedLog(directory + "/lobby.log", 1, GetParam().lines, filler);
+    const HistoryLog log(directory, "Lobby");
+    const int first = std::max(1, GetParam().lines - 19);
+    EXPECT_EQ(log.LastLines(20), NumberedLines(first, GetParam().lines, filler));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LastLinesOfALogTest,
+                         ::testing::Values(LongLogCase{"AFewLines", 3, 0},
+                                           LongLogCase{"Huge", 200000, 0},
+                                           // Twenty lines of a thousand bytes: more than one read.
+                                           LongLogCase{"LongLinesAcrossReads", 500, 1000}),
+                         [](const ::testing::TestParamInfo<LongLogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(HistoryLogTest, LastLinesAreWhatStoodBeforeTheWindowOpened) {
+    TempChatRoot place;
+    const std::string directory = place.root() + "history";
+    {
+        HistoryLog earlier(directory, "Lobby");
+        earlier.Append(At(2024, 5, 1, 9, 0, 0), "yesterday");
+    }
+    HistoryLog log(directory, "Lobby");
+    log.Append(At(2024, 5, 2, 9, 0, 0), "today");
+    EXPECT_EQ(log.LastLines(20), std::vector<std::string>{"2024-05-01 09:00:00 yesterday"});
+    EXPECT_EQ(HistoryLog(directory, "Other").LastLines(20), std::vector<std::string>{});
+}
+
+TEST(HistoryLogTest, ALineBeyondTheReadingsReachIsNotFound) {
+    TempChatRoot place;
+    const std::string directory = place.root() + "history";
+    HistoryLog(directory, "Lobby").Append(At(2024, 5, 1, 9, 0, 0), "short");
+    HistoryLog(directory, "Lobby").Append(At(2024, 5, 1, 9, 0, 1), std::string(100000, 'y'));
+    HistoryLog(directory, "Lobby").Append(At(2024, 5, 1, 9, 0, 2), "last");
+    EXPECT_EQ(HistoryLog(directory, "Lobby").LastLines(3),
+              std::vector<std::string>{"2024-05-01 09:00:02 last"});
 }
 
 TEST(HistoryDirectoryTest, EachChatRootAndNicknameHasItsOwnFolder) {

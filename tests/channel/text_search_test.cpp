@@ -69,6 +69,18 @@ TEST(TextSearchTest, StartsAtTheNewestAndStepsBackIntoTheHistory) {
     EXPECT_EQ(search.position(), 3U);
 }
 
+TEST(TextSearchTest, TheHistoryShownAgainIsFoundOnceInTheHistory) {
+    TextSearch search;
+    // The message area opens with the history's last line and its mark.
+    search.Start("hi", "2024-01-01 10:00:00 <a> hi\n",
+                 "2024-01-01 10:00:00 <a> hi\r\n--- earlier ---\r\n<b> hi again\r\n", 2);
+    ASSERT_EQ(search.count(), 2U);
+    EXPECT_EQ(*search.current(), (SearchHit{SearchSource::MessageArea, 2, 4, 2, "<b> hi again"}));
+    ASSERT_TRUE(search.Previous());
+    EXPECT_EQ(search.current()->source, SearchSource::History);
+    EXPECT_FALSE(search.Previous());
+}
+
 TEST(TextSearchTest, ANewSearchForgetsTheOldMatches) {
     TextSearch search;
     search.Start("a", "", "a a a");
