@@ -6,6 +6,7 @@
 // counted by the store's counting table. Run by tools/bench.
 //
 //   quorvel_scans [USERS CHANNELS WINDOWS MEMBERS]    default 50 20 3 20
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -182,7 +183,7 @@ void PrintCalls(const std::vector<Kind>& kinds, int users, int channels, int win
 
 // Each kind of scan, as the old program made it and as this one does, over
 // the data directory of state and its open windows.
-std::vector<Kind> KindsOf(const SignOnState& state,
+std::vector<Kind> KindsOf(const SignOnState& state, test::FakePort& port,
                           const std::vector<std::unique_ptr<ChannelWindow>>& open,
                           ChannelList& channelList, LobbyList& lobby) {
     const std::string dataDir = state.dataDir;
@@ -204,7 +205,10 @@ std::vector<Kind> KindsOf(const SignOnState& state,
                  static_cast<void>(bench::LiteralReadMembers(state, window->state()));
              }
          },
-         [&open] {
+         [&open, &port] {
+             // The windows' clock moves as the timer does, so that the lock
+             // looks fall due as they would in a copy left running.
+             port.steadyNow += std::chrono::milliseconds(static_cast<int>(kMemberListMs));
              for (const auto& window : open) static_cast<void>(window->NamesTick());
          },
          kMemberListMs, 1},
@@ -254,7 +258,7 @@ int Run(int users, int channels, int windows, int members) {
 
     ChannelList channelList;
     LobbyList lobby;
-    const std::vector<Kind> kinds = KindsOf(state, open, channelList, lobby);
+    const std::vector<Kind> kinds = KindsOf(state, port, open, channelList, lobby);
     PrintCalls(kinds, users, channels, windows, members);
 
     open.clear();
@@ -271,8 +275,9 @@ int Argument(int argc, char** argv, int index, int fallback) {
     if (argc <= index) return fallback;
     char* end = nullptr;
     const long value = std::strtol(argv[index], &end, 10);
-    return end != argv[index] && *end == '\0' && value > 0 && value < 1000 ? static_cast<int>(value)
-                                                                           : fallback;
+    return end != argv[index] && *end == '\0' && value >= 0 && value < 1000
+               ? static_cast<int>(value)
+               : fallback;
 }
 
 }  // namespace

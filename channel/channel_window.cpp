@@ -146,7 +146,7 @@ bool ChannelWindow::NamesTick() {
     // A timer that fires once more after leaving must not write to the
     // mailboxes of a channel this window is no longer in.
     if (m_left) return false;
-    const bool rebuilt = m_members.Refresh();
+    const bool rebuilt = m_members.Refresh(m_port.SteadyNow());
     for (const std::string& line : m_members.TakeMovements()) ShowLine(line);
     return rebuilt;
 }

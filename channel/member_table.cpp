@@ -3,6 +3,7 @@
 #include "channel/member_table.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "channel/control_message.h"
 #include "core/channels/change_sum.h"
@@ -39,6 +40,26 @@ std::string RealNameText(const MemberEntry& member) {
 
 MemberTable::MemberTable(const SignOnState& signOn, const ChannelState& channel)
     : m_signOn(signOn), m_channel(channel) {}
+
+bool MemberTable::TakeSettledHeader(const EntryStamper& data, const std::string& name,
+                                    std::chrono::steady_clock::time_point now, MemberEntry& entry) {
+    const auto lookedAt = m_lockLookedAt.find(name);
+    if (lookedAt == m_lockLookedAt.end() || !m_headers.Trusted(name)) return false;
+    // Each member's looks fall due at a point of the interval of his own, so
+    // that the opens of a large channel spread over the passes instead of
+    // all coming in one.
+    const auto spread =
+        kLockLookInterval / 2 * static_cast<long>(std::hash<std::string>{}(name) % 1000) / 1000;
+    if (now - lookedAt->second >= kLockLookInterval - spread) return false;
+    // One stat, answered by the server: a rename, a claim or a new header
+    // moves the stamp and brings the full look at once.
+    const std::optional<EntryStamp> stamp = data.Stamp(name);
+    const Header* known = stamp ? m_headers.Find(name, *stamp) : nullptr;
+    if (known == nullptr) return false;
+    entry.UserName = known->UserName;
+    entry.Nick = known->Nick;
+    return true;
+}
 
 void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::string& name,
                                       MemberEntry& entry) {
@@ -89,12 +110,13 @@ void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::strin
     }
 }
 
-std::int16_t MemberTable::ReadMembers() {
+std::int16_t MemberTable::ReadMembers(std::chrono::steady_clock::time_point now) {
     m_members.clear();
     m_members.push_back({m_signOn.nickname, m_signOn.userName, m_channel.MailboxPath});
     std::int16_t sum = 0;
     const bool seesHidden = m_signOn.rights.SeesHidden();
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
+    std::map<std::string, std::chrono::steady_clock::time_point> lookedAt;
 
     for (const std::string& name :
          ListNames(DataPath{m_signOn.dataDir, m_channel.ChannelDir}, ".CMM", false)) {
@@ -103,7 +125,12 @@ std::int16_t MemberTable::ReadMembers() {
         entry.Path = m_channel.ChannelDir + name;
         // The user's own mailbox is entry 1 already, whatever it reads as.
         if (entry.Path == m_channel.MailboxPath) continue;
-        ReadPersonalMailbox(data, name, entry);
+        if (!TakeSettledHeader(data, name, now, entry)) {
+            ReadPersonalMailbox(data, name, entry);
+            lookedAt[name] = now;
+        } else {
+            lookedAt[name] = m_lockLookedAt[name];
+        }
         const bool hiddenOrOrphaned = entry.Nick.empty() || entry.Nick == std::string(1, kEsc);
         if (hiddenOrOrphaned && !seesHidden) continue;
         sum = AddToChangeSum(sum, entry.Path);
@@ -112,6 +139,8 @@ std::int16_t MemberTable::ReadMembers() {
         m_members.push_back(std::move(entry));
     }
     m_headers.EndScan();
+    // Members who left take their times with them.
+    m_lockLookedAt = std::move(lookedAt);
     return sum;
 }
 
@@ -158,7 +187,7 @@ std::vector<MemberListItem> MemberTable::BuildItems() const {
     return items;
 }
 
-bool MemberTable::Refresh() {
+bool MemberTable::Refresh(std::chrono::steady_clock::time_point now) {
     std::string rememberedPath;
     if (m_selected >= 0 && static_cast<std::size_t>(m_selected) < m_items.size()) {
         rememberedPath = m_items[static_cast<std::size_t>(m_selected)].path;
@@ -166,7 +195,7 @@ bool MemberTable::Refresh() {
 
     std::vector<MemberEntry> before;
     if (m_members.size() > 1) before.assign(m_members.begin() + 1, m_members.end());
-    const std::int16_t sum = ReadMembers();
+    const std::int16_t sum = ReadMembers(now);
     SortMembers();
     if (m_passed) NoteMovements(before);
     m_passed = true;

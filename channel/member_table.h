@@ -5,7 +5,9 @@
 // the selection in that box, and the announcement of the user's own nickname
 // change, which goes out with the next pass.
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +46,10 @@ class MemberTable {
     // every pass; the user's names and rights from signOn.
     MemberTable(const SignOnState& signOn, const ChannelState& channel);
 
-    // One pass over the channel's member mailboxes. True when the list box
-    // items were rebuilt. A pending nickname announcement goes out with it.
-    bool Refresh();
+    // One pass over the channel's member mailboxes at the time now, which
+    // decides whose locks are looked at. True when the list box items were
+    // rebuilt. A pending nickname announcement goes out with it.
+    bool Refresh(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     // The next pass rebuilds the box whatever it finds.
     void ForgetSum() { m_listSum = -1; }
     std::int16_t listSum() const { return m_listSum; }
@@ -88,10 +91,14 @@ class MemberTable {
 
   private:
     std::vector<std::string> SendToMembersFrom(std::size_t first, const std::string& text) const;
-    std::int16_t ReadMembers();
+    std::int16_t ReadMembers(std::chrono::steady_clock::time_point now);
     // Fills the names of the member whose personal mailbox is name, as the
     // presence probe and the shared open of his header find them.
     void ReadPersonalMailbox(const EntryStamper& data, const std::string& name, MemberEntry& entry);
+    // The header kept for name when a stat shows it unchanged and its lock
+    // was looked at recently enough; none when the full look must be made.
+    bool TakeSettledHeader(const EntryStamper& data, const std::string& name,
+                           std::chrono::steady_clock::time_point now, MemberEntry& entry);
     void SortMembers();
     int FindMemberByPath(const std::string& path) const;
     std::vector<MemberListItem> BuildItems() const;
@@ -113,6 +120,14 @@ class MemberTable {
     };
     // Each member's header as last read, so a pass reads only what changed.
     StampedCache<EntryStamp, Header> m_headers;
+    // When each member's lock was last looked at by opening his mailbox.
+    std::map<std::string, std::chrono::steady_clock::time_point> m_lockLookedAt;
 };
+
+// How long a member's personal mailbox may go without a look at its lock.
+// The lock is held only while a copy claims the name, and a claim writes the
+// header, which moves the stamp every pass stats; so the lock look only
+// catches what no write shows, and every few seconds is soon enough.
+inline constexpr std::chrono::milliseconds kLockLookInterval{5000};
 
 }  // namespace quorvel

@@ -290,6 +290,12 @@ TEST_P(ChangeShowsAtNextScan, EvenAfterTheScanHasSettled) {
     }
 
     Apply(change.change);
+    // A lock moves no stamp: the member pass finds it once the look at
+    // that member's lock falls due, and not before.
+    if (change.change == Change::StaleMailboxClaimed) {
+        EXPECT_EQ(Run(scan), before);
+        ann->port.steadyNow += kLockLookInterval;
+    }
     const std::string after = Run(scan);
     if (change.shows != nullptr) {
         EXPECT_NE(after.find(change.shows), std::string::npos) << after;
@@ -362,8 +368,8 @@ class FileCalls final : public SysCalls {
 class UnchangedDirectory : public IdleScansTest, public ::testing::WithParamInterface<Scan> {};
 
 // Once a scan has settled, a tick over files nobody touched reads none of
-// them. Presence alone is asked anew: the member pass opens each other
-// member's personal mailbox, once.
+// them, and opens none: the member pass looks at the locks of the others'
+// personal mailboxes only every few seconds.
 TEST_P(UnchangedDirectory, IsNotReadAgain) {
     const Scan scan = GetParam();
     Run(scan);
@@ -378,8 +384,7 @@ TEST_P(UnchangedDirectory, IsNotReadAgain) {
     }
     EXPECT_EQ(shown, settled);
     EXPECT_EQ(calls.reads, 0);
-    // Bob and Dan; Ann's own mailbox is hers.
-    EXPECT_EQ(calls.fileOpens, scan == Scan::Members ? 2 : 0);
+    EXPECT_EQ(calls.fileOpens, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
