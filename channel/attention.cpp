@@ -1,6 +1,7 @@
 #include "channel/attention.h"
 
 #include "core/text/letter_case.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -47,7 +48,7 @@ bool ContainsWord(std::string_view text, std::string_view word) {
 
 Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname) {
     // The receive loop's own lines for a ping that reached this user.
-    if (line == "Ping, Pong!" || StartsWith(line, "Ping, Pong: ")) return Attention::Ping;
+    if (line == kPinged || StartsWith(line, kPingedBy)) return Attention::Ping;
     // "*sender* text": a private line, whoever sent it.
     if (line.size() > 2 && line.front() == '*') {
         const std::size_t close = line.find("* ", 1);
@@ -86,7 +87,7 @@ bool UnreadMark::Viewed() {
 }
 
 std::string MarkedCaption(const std::string& caption, bool unread) {
-    return unread ? "(*) " + caption : caption;
+    return unread ? kUnreadMark + caption : caption;
 }
 
 std::string AttentionTitle(Attention attention, const std::string& channelName) {

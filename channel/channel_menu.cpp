@@ -8,6 +8,7 @@
 #include "core/channels/channel_store.h"
 #include "core/channels/password.h"
 #include "core/text/letter_case.h"
+#include "core/text/texts.h"
 #include "store/retry.h"
 
 namespace quorvel {
@@ -65,12 +66,11 @@ void ChannelWindow::ChannelMenuPrivate() {
     if (!m_joined) return;
     // Whether a password is set, not whether the channel is private, decides.
     if (m_signOn.rights.joinPrivate < 1 && !m_state.ScrambledPassword.empty()) {
-        std::optional<std::string> answer = m_port.AskText("Enter the password for this channel",
-                                                           "Quorvel - Enter Password", "", '*');
+        std::optional<std::string> answer =
+            m_port.AskText(kEnterPasswordPrompt, kEnterPasswordTitle, "", '*');
         if (!answer) return;
         if (!PasswordMatches(m_state.ScrambledPassword, UpperCase1252(*answer))) {
-            m_port.ShowMessage("The password you entered is incorrect",
-                               "Quorvel - Incorrect Password", MessageIcon::Critical,
+            m_port.ShowMessage(kIncorrectPassword, kIncorrectPasswordTitle, MessageIcon::Critical,
                                MessageButtons::Ok);
             return;
         }

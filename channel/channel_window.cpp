@@ -10,6 +10,7 @@
 #include "core/settings/beep_setting.h"
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/retry.h"
 #include "store/stat.h"
 
@@ -61,15 +62,13 @@ JoinOutcome ChannelWindow::Join() {
     }
 
     if (m_state.PrivateFlag != 0 && m_signOn.rights.joinPrivate < 1) {
-        auto answer = m_port.AskText("Enter the password for this channel",
-                                     "Quorvel - Enter Password", "", '*');
+        auto answer = m_port.AskText(kEnterPasswordPrompt, kEnterPasswordTitle, "", '*');
         if (!answer) {
             Leave();
             return JoinOutcome::PasswordCancelled;
         }
         if (!PasswordMatches(m_state.ScrambledPassword, UpperCase1252(*answer))) {
-            m_port.ShowMessage("The password you entered is incorrect",
-                               "Quorvel - Incorrect Password", MessageIcon::Critical,
+            m_port.ShowMessage(kIncorrectPassword, kIncorrectPasswordTitle, MessageIcon::Critical,
                                MessageButtons::Ok);
             Leave();
             return JoinOutcome::WrongPassword;

@@ -34,6 +34,7 @@
 #include "core/channels/channel_info_cache.h"
 #include "core/channels/channel_store.h"
 #include "core/session/signon_state.h"
+#include "core/text/texts.h"
 #include "core/user_port.h"
 #include "frame/program_unload.h"
 
@@ -222,7 +223,7 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     InputComforts m_inputComforts{m_members};
     LineSender m_sender{m_signOn, m_port, m_members, m_messages, m_commands, m_inputComforts};
     MemberActions m_actions{m_signOn, m_port, m_host, m_members, *this};
-    std::string m_caption = "Channel Form";
+    std::string m_caption = kChannelFormCaption;
     // The channel's information files as last read, so a refresh that finds
     // them unchanged reads neither.
     ChannelInfoCache m_infoCache;

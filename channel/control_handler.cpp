@@ -9,6 +9,7 @@
 #include "channel/sender_check.h"
 #include "core/session/signon.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -25,19 +26,19 @@ ControlHandler::ControlHandler(SignOnState& signOn, UserPort& port, ControlledWi
 bool ControlHandler::Handle(const ControlMessage& message, ReceiveOutcome& outcome) {
     const std::string& code = message.code;
     const std::string& payload = message.payload;
-    if (code == "PING") {
+    if (code == kPingCode) {
         HandlePing(payload);
-    } else if (code == "KICK") {
+    } else if (code == kKickCode) {
         return HandleKick(payload, outcome);
-    } else if (code == "KREP") {
+    } else if (code == kKickAnswerCode) {
         HandleAnswer(AnswerKind::Kick, VisibleText(payload), payload, "Quorvel - Kicked");
-    } else if (code == "HOLD") {
+    } else if (code == kHoldCode) {
         HandleHold(payload);
-    } else if (code == "HELD") {
+    } else if (code == kHoldAnswerCode) {
         HandleHeld(payload);
-    } else if (code == "NICK") {
+    } else if (code == kNickCode) {
         HandleNick(payload);
-    } else if (code == "NREP") {
+    } else if (code == kNickAnswerCode) {
         // The answer's words are kept as every copy sends them; the person
         // reads them spelt right.
         std::string shown = VisibleText(payload);
@@ -65,10 +66,10 @@ void ControlHandler::HandlePing(const std::string& payload) {
     if (!IsValidReplyPath(replyPath)) return;
 
     if (m_signOn.rights.pingResponse <= 0) {
-        m_window.ShowLine("Ping, Pong!");
+        m_window.ShowLine(kPinged);
         m_port.Beep();
     } else {
-        m_window.ShowLine("Ping, Pong: " + payload.substr(sub + 1));
+        m_window.ShowLine(kPingedBy + payload.substr(sub + 1));
     }
     m_pinged = true;
     if (m_beepOnPing) m_port.Beep();
@@ -89,7 +90,7 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
     }
 
     if (m_signOn.rights.cantBeKicked > 0) {
-        Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + " can't be kicked"));
+        Answer(replyPath, AnswerRecord(kKickAnswerCode, m_signOn.nickname + kCannotBeKicked));
         m_port.ShowMessage(VisibleText(kickText), "Quorvel - Kick", MessageIcon::Exclamation,
                            MessageButtons::Ok);
         return true;
@@ -98,7 +99,7 @@ bool ControlHandler::HandleKick(const std::string& payload, ReceiveOutcome& outc
     m_highestKick = std::max(m_highestKick, *severity);
     m_port.ShowKickNotice(VisibleText(kickText));
     if (m_window.left()) return false;
-    Answer(replyPath, AnswerRecord("KREP", m_signOn.nickname + "'s kick was successful"));
+    Answer(replyPath, AnswerRecord(kKickAnswerCode, m_signOn.nickname + kKickSucceeded));
     // The highest severity received so far counts, not this message's.
     if (ClosesProgram(m_highestKick)) {
         outcome = ReceiveOutcome::CloseProgram;
@@ -134,7 +135,7 @@ void ControlHandler::HandleHold(const std::string& payload) {
                 break;
         }
     }
-    Answer(replyPath, AnswerRecord("HELD", std::string(1, status) + m_signOn.nickname));
+    Answer(replyPath, AnswerRecord(kHoldAnswerCode, std::string(1, status) + m_signOn.nickname));
 }
 
 void ControlHandler::HandleHeld(const std::string& payload) {
@@ -172,7 +173,7 @@ void ControlHandler::HandleNick(const std::string& payload) {
     }
 
     if (m_signOn.rights.cantBeRenamed > 0) {
-        Answer(replyPath, AnswerRecord("NREP", m_signOn.nickname + " can't be renamed"));
+        Answer(replyPath, AnswerRecord(kNickAnswerCode, m_signOn.nickname + kCannotBeRenamed));
         return;
     }
     // The new name comes from another copy: it is put into nickname form.
@@ -191,9 +192,10 @@ void ControlHandler::HandleNick(const std::string& payload) {
                    !NicknameInUse(m_signOn, newNickname);
     // The answer says no when the header would not take the new name.
     if (renamed) renamed = m_signOn.TakeNickname(newNickname);
-    Answer(replyPath, AnswerRecord("NREP", renamed ? oldNickname + std::string(kRenameAnswerWords) +
-                                                         newNickname
-                                                   : oldNickname + " can't be renamed"));
+    Answer(replyPath,
+           AnswerRecord(kNickAnswerCode,
+                        renamed ? oldNickname + std::string(kRenameAnswerWords) + newNickname
+                                : oldNickname + kCannotBeRenamed));
 }
 
 }  // namespace quorvel

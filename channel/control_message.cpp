@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "channel/channel_state.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -31,21 +32,22 @@ std::optional<ControlMessage> SplitControlMessage(std::string_view record) {
 }
 
 std::string PingRecord(std::string_view replyPath, std::string_view nickname) {
-    return std::string(1, kEsc) + "PING" + std::string(replyPath) + kSub + std::string(nickname);
+    return std::string(1, kEsc) + kPingCode + std::string(replyPath) + kSub + std::string(nickname);
 }
 
 std::string KickRecord(KickSeverity severity, std::string_view replyPath,
                        std::string_view kickText) {
-    return std::string(1, kEsc) + "KICK" + SeverityDigit(severity) + std::string(replyPath) + kSub +
-           std::string(kickText);
+    return std::string(1, kEsc) + kKickCode + SeverityDigit(severity) + std::string(replyPath) +
+           kSub + std::string(kickText);
 }
 
 std::string HoldRecord(char mode, std::string_view replyPath) {
-    return std::string(1, kEsc) + "HOLD" + mode + std::string(replyPath);
+    return std::string(1, kEsc) + kHoldCode + mode + std::string(replyPath);
 }
 
 std::string NickRecord(std::string_view replyPath, std::string_view newNickname) {
-    return std::string(1, kEsc) + "NICK" + std::string(replyPath) + kSub + std::string(newNickname);
+    return std::string(1, kEsc) + kNickCode + std::string(replyPath) + kSub +
+           std::string(newNickname);
 }
 
 std::string AnswerRecord(std::string_view code, std::string_view text) {

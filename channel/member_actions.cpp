@@ -9,6 +9,7 @@
 #include "channel/slash_commands.h"
 #include "core/session/signon.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -25,14 +26,14 @@ void MemberActions::Ping() {
     if (!target) return;
     Delivery delivery = DeliverRecord(m_signOn.dataDir, target->Path,
                                       PingRecord(m_window.mailboxPath(), m_signOn.nickname));
-    if (delivery.delivered()) m_window.ShowLine("Ping: " + target->Nick);
+    if (delivery.delivered()) m_window.ShowLine(kPingSent + target->Nick);
 }
 
 void MemberActions::Whois() {
     if (m_signOn.rights.checkUsername <= 0) return;
     std::optional<MemberEntry> target = m_members.SelectedMember();
     if (!target) return;
-    m_port.ShowMessage(RealNameText(*target), "Quorvel - RealName", MessageIcon::Information,
+    m_port.ShowMessage(RealNameText(*target), kRealNameTitle, MessageIcon::Information,
                        MessageButtons::Ok);
 }
 
@@ -94,8 +95,8 @@ void MemberActions::Rename() {
     if (m_signOn.rights.canRename <= 0) return;
     std::optional<MemberEntry> target = ActionTarget();
     if (!target) return;
-    std::optional<std::string> answer = m_port.AskText(
-        "Please enter a nickname: ", "Quorvel - Nickname", target->Nick, std::nullopt);
+    std::optional<std::string> answer =
+        m_port.AskText(kEnterNicknamePrompt, kNicknameTitle, target->Nick, std::nullopt);
     if (!answer) return;
     const std::string newNickname = SanitiseNick(answer->empty() ? m_signOn.loginName : *answer);
     // Nothing to give: the member would refuse an empty name anyway.
@@ -107,8 +108,8 @@ void MemberActions::Rename() {
     // A copy: the message boxes below let the member list passes rebuild the table.
     const MemberEntry member = *m_members.MemberAt(target->Path);
     if (newNickname.size() > kLongestNickname || !RenameLineFits(member.Nick, newNickname)) {
-        m_port.ShowMessage("That nickname is too long, try a shorter one", "Quorvel - Nickname",
-                           MessageIcon::Critical, MessageButtons::Ok);
+        m_port.ShowMessage(kNicknameTooLong, kNicknameTitle, MessageIcon::Critical,
+                           MessageButtons::Ok);
         return;
     }
     SendRequest(member, NickRecord(m_window.mailboxPath(), newNickname), AnswerKind::Rename);

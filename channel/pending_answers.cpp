@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/session/signon.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -21,12 +22,12 @@ bool NameThen(std::string_view payload, std::initializer_list<std::string_view> 
 bool IsWellFormedAnswer(AnswerKind kind, std::string_view payload) {
     switch (kind) {
         case AnswerKind::Kick:
-            return NameThen(payload, {"'s kick was successful", " can't be kicked"});
+            return NameThen(payload, {kKickSucceeded, kCannotBeKicked});
         case AnswerKind::Withhold:
             return payload.size() > 1 &&
                    (payload.front() == '0' || payload.front() == '2' || payload.front() == '3');
         case AnswerKind::Rename: {
-            if (NameThen(payload, {" can't be renamed"})) return true;
+            if (NameThen(payload, {kCannotBeRenamed})) return true;
             // Also spelt right, as a later copy might send it.
             return std::ranges::any_of(
                 std::initializer_list<std::string_view>{kRenameAnswerWords,

@@ -26,24 +26,24 @@ SlashCommand ParseSlashCommand(const std::string& text) {
     SlashCommand command;
     const std::size_t space = text.find(' ');
     if (space == std::string::npos) return command;
-    const std::string word = UpperCase1252(text.substr(0, space + 1));
+    const std::string word = UpperCase1252(text.substr(0, space));
     command.argument = text.substr(space + 1);
 
-    if (word == "/ME ") {
+    if (word == kMeCommand) {
         command.kind = SlashCommandKind::Me;
-    } else if (word == "/MSG " || word == "/NOTICE ") {
+    } else if (word == kMsgCommand || word == kNoticeCommand) {
         const std::size_t gap = command.argument.find(' ');
         if (gap == std::string::npos) return SlashCommand{};
         command.kind = SlashCommandKind::Message;
         command.addressee = command.argument.substr(0, gap);
         command.line = command.argument.substr(gap + 1);
-    } else if (word == "/PING ") {
+    } else if (word == kPingCommand) {
         command.kind = SlashCommandKind::Ping;
-    } else if (word == "/NICK ") {
+    } else if (word == kNickCommand) {
         command.kind = SlashCommandKind::Nick;
-    } else if (word == "/WHOIS ") {
+    } else if (word == kWhoisCommand) {
         command.kind = SlashCommandKind::Whois;
-    } else if (word == "/JOIN ") {
+    } else if (word == kJoinCommand) {
         command.kind = SlashCommandKind::Join;
     } else {
         return SlashCommand{};
@@ -65,7 +65,8 @@ bool IsCommandWord(const std::string& text) {
     // The word up to the first space, or the whole line when it has none.
     const std::string word = UpperCase1252(text.substr(0, text.find(' ')));
     static constexpr std::array<std::string_view, 7> kWords = {
-        "/ME", "/MSG", "/NOTICE", "/PING", "/NICK", "/WHOIS", "/JOIN"};
+        kMeCommand,   kMsgCommand,   kNoticeCommand, kPingCommand,
+        kNickCommand, kWhoisCommand, kJoinCommand};
     return std::ranges::find(kWords, word) != kWords.end();
 }
 
@@ -132,7 +133,7 @@ void SlashCommands::Ping(const std::string& nickname, const std::vector<MemberEn
     for (const MemberEntry& member : members) {
         if (!EqualsNoCase(member.Nick, nickname)) continue;
         if (DeliverRecord(m_signOn.dataDir, member.Path, record).delivered()) {
-            m_messages.ShowLine("Ping: " + member.Nick);
+            m_messages.ShowLine(kPingSent + member.Nick);
         }
     }
 }

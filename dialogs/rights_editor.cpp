@@ -6,13 +6,13 @@
 #include "core/session/rights.h"
 #include "core/settings/ini.h"
 #include "core/text/letter_case.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
 
 namespace {
 
-constexpr std::string_view kUsersSection = "Users";
 constexpr int kHighestKick = kKickOptions - 1;
 constexpr int kHighestPing = kPingOptions - 1;
 // More than enough separators for every item, so a short entry reads its
@@ -98,14 +98,14 @@ RightsControls ControlsOfEntry(std::string_view entry) {
     const std::string upper = UpperCase1252(text);
 
     RightsControls controls;
-    controls.overrule[kBannedBox] = Contains(upper, "BAN");
-    controls.overrule[kDisabledBox] = Contains(upper, "DIS");
-    controls.overrule[kSupervisorBox] = Contains(upper, "SUP");
+    controls.overrule[kBannedBox] = Contains(upper, kBannedMark);
+    controls.overrule[kDisabledBox] = Contains(upper, kDisabledMark);
+    controls.overrule[kSupervisorBox] = Contains(upper, kSupervisorMark);
     ApplyOverrulings(controls);
 
     if (controls.overrule[kSupervisorBox]) {
         text.clear();
-        for (int i = 0; i < kSupervisorItems; ++i) text += "9;";
+        for (int i = 0; i < kSupervisorItems; ++i) text += kSupervisorItem;
     }
     for (int item = 1; item <= kRightsItemCount; ++item) {
         RightsItem taken = TakeRightsItem(text);
@@ -124,7 +124,7 @@ RightsControls ControlsOfEntry(std::string_view entry) {
 std::string EntryOfControls(const RightsControls& controls) {
     // The supervisor marker stands alone: sign-on grants everything from it
     // and would only be confused by items beside it.
-    if (controls.overrule[kSupervisorBox]) return "SUP;";
+    if (controls.overrule[kSupervisorBox]) return std::string(kSupervisorMark) + ';';
     std::string text;
     for (int item = 1; item <= kRightsItemCount; ++item) {
         int value = 0;
@@ -138,8 +138,8 @@ std::string EntryOfControls(const RightsControls& controls) {
         text += std::to_string(value);
         text += ';';
     }
-    if (controls.overrule[kBannedBox]) text += "BAN;";
-    if (controls.overrule[kDisabledBox]) text += "DIS;";
+    if (controls.overrule[kBannedBox]) text += std::string(kBannedMark) + ';';
+    if (controls.overrule[kDisabledBox]) text += std::string(kDisabledMark) + ';';
     return text;
 }
 

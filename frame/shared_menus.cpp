@@ -1,10 +1,12 @@
 #include "frame/shared_menus.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/channels/bots.h"
 #include "core/settings/beep_setting.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -45,7 +47,7 @@ MenuItemState BotsItem(const char* caption, const UserRights& rights) {
 
 MenuTitleState FileTitle() {
     return {kFileTitle,
-            "&File",
+            kFileMenuCaption,
             true,
             {Item(MenuCommand::ListChannels, "mnuFile", 0, "List &Channels", "Ctrl+L"),
              Separator("mnuFile", 9), Item(MenuCommand::Exit, "mnuFile", 10, "E&xit", "Ctrl+X")}};
@@ -53,11 +55,11 @@ MenuTitleState FileTitle() {
 
 MenuTitleState ChannelTitle(MenuWindowKind kind) {
     // The channel list window has no channel of its own to act on.
-    if (kind == MenuWindowKind::ChannelList) return {kChannelTitle, "&Channel", false, {}};
+    if (kind == MenuWindowKind::ChannelList) return {kChannelTitle, kChannelMenuCaption, false, {}};
     MenuItemState privateItem = Item(MenuCommand::Private, "mnuChan", 1, "&Private...", "Ctrl+I");
     privateItem.checkable = true;
     return {kChannelTitle,
-            "&Channel",
+            kChannelMenuCaption,
             true,
             {Item(MenuCommand::Topic, "mnuChan", 0, "&Topic...", "Ctrl+T"), privateItem,
              Item(MenuCommand::Find, "mnuChan", 2, "&Find...", "Ctrl+F"), Separator("mnuChan", 9),
@@ -68,23 +70,23 @@ MenuTitleState ChannelTitle(MenuWindowKind kind) {
 MenuTitleState UserTitle(MenuWindowKind kind, const UserRights& rights) {
     if (kind == MenuWindowKind::ChannelList) {
         return {kUserTitle,
-                "&User",
+                kUserMenuCaption,
                 true,
-                {Item(MenuCommand::Whois, "mnuUser", 0, "&Whois...", "Ctrl+W",
+                {Item(MenuCommand::Whois, "mnuUser", 0, kWhoisItemCaption, kWhoisItemShortcut,
                       rights.checkUsername > 0),
                  Separator("mnuUser", 9), BotsItem("Bots", rights)}};
     }
-    return {
-        kUserTitle,
-        "&User",
-        true,
-        {Item(MenuCommand::Ping, "mnuUser", 0, "&Ping", "Ctrl+P"),
-         Item(MenuCommand::Whois, "mnuUser", 1, "&Whois...", "Ctrl+W", rights.checkUsername > 0),
-         Item(MenuCommand::Kick, "mnuUser", 2, "&Kick...", "Ctrl+K", rights.kickLevel > 0),
-         Item(MenuCommand::Withhold, "mnuUser", 3, "With&hold...", "Ctrl+H",
-              rights.canWithhold > 0),
-         Item(MenuCommand::Rename, "mnuUser", 4, "&Rename...", "Ctrl+R", rights.canRename > 0),
-         Separator("mnuUser", 9), BotsItem("&Bots", rights)}};
+    return {kUserTitle,
+            kUserMenuCaption,
+            true,
+            {Item(MenuCommand::Ping, "mnuUser", 0, "&Ping", "Ctrl+P"),
+             Item(MenuCommand::Whois, "mnuUser", 1, kWhoisItemCaption, kWhoisItemShortcut,
+                  rights.checkUsername > 0),
+             Item(MenuCommand::Kick, "mnuUser", 2, "&Kick...", "Ctrl+K", rights.kickLevel > 0),
+             Item(MenuCommand::Withhold, "mnuUser", 3, "With&hold...", "Ctrl+H",
+                  rights.canWithhold > 0),
+             Item(MenuCommand::Rename, "mnuUser", 4, "&Rename...", "Ctrl+R", rights.canRename > 0),
+             Separator("mnuUser", 9), BotsItem("&Bots", rights)}};
 }
 
 MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
@@ -109,7 +111,7 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
     editRights.visible = rights.supervisor;
     return {
         kSettingsTitle,
-        "&Settings",
+        kSettingsMenuCaption,
         true,
         {Item(MenuCommand::ChangeNick, "mnuSettings", 0, "Change &Nick...", "Ctrl+N"), beep,
          Item(MenuCommand::ChangeFonts, "mnuSettings", 2, "Change &Fonts"), notifications, history,
@@ -118,7 +120,7 @@ MenuTitleState SettingsTitle(const UserRights& rights, bool beepOnPing) {
 
 MenuTitleState WindowTitle() {
     return {kWindowTitle,
-            "&Window",
+            kWindowMenuCaption,
             true,
             {Item(MenuCommand::Cascade, "mnuWindow", 0, "&Cascade", "Shift+F5"),
              Item(MenuCommand::TileHorizontally, "mnuWindow", 1, "&Tile Horizontally", "Shift+F4"),
@@ -128,7 +130,7 @@ MenuTitleState WindowTitle() {
 
 MenuTitleState HelpTitle() {
     return {kHelpTitle,
-            "&Help",
+            kHelpMenuCaption,
             true,
             {Item(MenuCommand::HelpContents, "mnuHelp", 0, "&Contents..."), Separator("mnuHelp", 9),
              Item(MenuCommand::About, "mnuHelp", 10, "&About...")}};

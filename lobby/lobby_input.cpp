@@ -42,15 +42,14 @@ void WhoisSelected(const LobbyList& lobby, int selectedItem, const UserRights& r
 bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
                   const UserRights& rights, UserPort& port, ChannelHost& host) {
     const std::size_t space = text.find(' ');
-    const std::string head =
-        space == std::string::npos ? "" : UpperCase1252(text.substr(0, space + 1));
+    const std::string head = space == std::string::npos ? "" : UpperCase1252(text.substr(0, space));
     const std::string rest = space == std::string::npos ? text : text.substr(space + 1);
 
-    if (head == "/JOIN ") {
+    if (head == kJoinCommand) {
         host.JoinChannelByName(rest);
-    } else if (head == "/NICK ") {
+    } else if (head == kNickCommand) {
         host.ChangeNickname(rest);
-    } else if (head == "/WHOIS ") {
+    } else if (head == kWhoisCommand) {
         if (rights.checkUsername <= 0) return true;
         // Every match is taken before the first modal message box: the lobby
         // timer rebuilds the table while one is up.
@@ -64,7 +63,7 @@ bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
         // written without their space are no commands either, and plain
         // text, which goes to nobody here, is still dropped quietly.
         const std::string word = UpperCase1252(text.substr(0, text.find(' ')));
-        if (word == "/JOIN" || word == "/NICK" || word == "/WHOIS") return true;
+        if (word == kJoinCommand || word == kNickCommand || word == kWhoisCommand) return true;
         port.ShowMessage(text.substr(0, text.find(' ')) +
                              " is not a command of the channel list, which takes /JOIN, /NICK "
                              "and /WHOIS.",

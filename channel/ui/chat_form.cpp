@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "channel/ui/recv_text_box.h"
+#include "core/text/texts.h"
 #include "core/text/typed_characters.h"
 #include "core/ui/codec.h"
 #include "core/ui/copy_font_attributes.h"
@@ -47,7 +48,7 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
       m_host(host),
       m_window(std::make_unique<ChannelWindow>(main.State(), main.Port(), host, channelDir)) {
     setObjectName("ChatForm");
-    setWindowTitle("Channel Form");
+    setWindowTitle(kChannelFormCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ProgramIcon());
 

@@ -6,6 +6,7 @@
 
 #include "core/text/letter_case.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/retry.h"
 #include "store/stat.h"
 #include "store/store.h"
@@ -229,16 +230,15 @@ ChannelJoin JoinChannel(const std::string& dataDir, std::string& dirName, std::s
     if (dirName.empty()) {
         longName = TrimSpaces(longName);
         if (longName.empty()) {
-            auto answer =
-                port.AskText("Enter the name of the channel to join: ", "Quorvel - Join Channel",
-                             "", std::nullopt);
+            auto answer = port.AskText("Enter the name of the channel to join: ", kJoinChannelTitle,
+                                       "", std::nullopt);
             longName = TrimSpaces(answer.value_or(""));
         }
         if (longName.empty()) return ChannelJoin::NoName;
         if (longName.size() > kRecordLimit) {
             // The name record could not hold it and the channel would have no name.
-            port.ShowMessage("That channel name is too long, try a shorter one",
-                             "Quorvel - Join Channel", MessageIcon::Critical, MessageButtons::Ok);
+            port.ShowMessage("That channel name is too long, try a shorter one", kJoinChannelTitle,
+                             MessageIcon::Critical, MessageButtons::Ok);
             return ChannelJoin::NameTooLong;
         }
         dirName = NickFileName(longName) + ".CNL";
@@ -251,9 +251,8 @@ ChannelJoin JoinChannel(const std::string& dataDir, std::string& dirName, std::s
         join = ChannelJoin::Created;
         if (AtomicRewrite(ChannelPath(dataDir, dirName, kLongNameFile), Record(longName)) != kOk) {
             join = ChannelJoin::CreatedUnnamed;
-            port.ShowMessage("The name of the new channel could not be written.",
-                             "Quorvel - Join Channel", MessageIcon::Exclamation,
-                             MessageButtons::Ok);
+            port.ShowMessage("The name of the new channel could not be written.", kJoinChannelTitle,
+                             MessageIcon::Exclamation, MessageButtons::Ok);
         }
     }
     opener.OpenChannelWindow(dirName);

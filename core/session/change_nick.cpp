@@ -2,6 +2,7 @@
 
 #include "core/session/signon.h"
 #include "core/text/nickname.h"
+#include "core/text/texts.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -12,14 +13,13 @@ namespace {
 constexpr std::size_t kAnswerCodeLength = 5;
 
 void TellTooLong(UserPort& port) {
-    port.ShowMessage("That nickname is too long, try a shorter one", "Quorvel - Nickname",
-                     MessageIcon::Critical, MessageButtons::Ok);
+    port.ShowMessage(kNicknameTooLong, kNicknameTitle, MessageIcon::Critical, MessageButtons::Ok);
 }
 
 void TellInUse(UserPort& port, const std::string& nickname) {
     port.ShowMessage(
         "The nickname '" + nickname + "' is in use by someone signed on, try another one",
-        "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+        kNicknameTitle, MessageIcon::Critical, MessageButtons::Ok);
 }
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -57,15 +57,16 @@ std::optional<std::string> ChooseNickname(UserPort& port, std::string proposal,
                                           const std::function<bool(const std::string&)>& inUse) {
     for (;;) {
         if (proposal.empty()) {
-            auto answer = port.AskText("Please enter a nickname: ", "Quorvel - Nickname",
-                                       promptDefault, std::nullopt);
+            auto answer =
+                port.AskText(kEnterNicknamePrompt, kNicknameTitle, promptDefault, std::nullopt);
             if (!answer) return std::nullopt;
             proposal = answer->empty() ? loginName + std::string(1, '\0') : *answer;
         }
         std::string nickname = SanitiseNick(proposal);
         if (nickname != proposal &&
-            port.ShowMessage("Your nickname will be: '" + nickname + "'.  Is this ok?", "Quorvel",
-                             MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) {
+            port.ShowMessage("Your nickname will be: '" + nickname + "'.  Is this ok?",
+                             kProgramName, MessageIcon::Question,
+                             MessageButtons::YesNo) == MessageAnswer::No) {
             proposal.clear();
             continue;
         }
@@ -107,8 +108,8 @@ bool ChangeNick(SignOnState& state, UserPort& port, const std::string& proposal,
     if (!state.TakeNickname(*nickname)) {
         // Nobody else would ever see the new name: the old one is kept, and
         // nothing is announced.
-        port.ShowMessage("Your nickname could not be changed, please try again.",
-                         "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+        port.ShowMessage("Your nickname could not be changed, please try again.", kNicknameTitle,
+                         MessageIcon::Critical, MessageButtons::Ok);
         return false;
     }
     if (announce) announce(oldNickname);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/text/texts.h"
+
 namespace quorvel {
 
 std::string ProcessLoginName() {
@@ -45,11 +47,11 @@ NetUser AskProviders(const std::vector<NetworkProvider>& providers) {
         std::string name = provider.userName ? TrimmedName(provider.userName()) : std::string();
         if (!name.empty()) return {name, provider.networkType};
     }
-    return {"", "Default"};
+    return {"", kDefaultNetwork};
 }
 
 Platform Win32Platform() {
-    return {"Win32", [] { return NetUser{TrimmedName(ProcessLoginName()), "Default"}; }};
+    return {"Win32", [] { return NetUser{TrimmedName(ProcessLoginName()), kDefaultNetwork}; }};
 }
 
 Platform Win16Platform() {
@@ -60,7 +62,7 @@ Platform Win16Platform() {
                 std::vector<NetworkProvider> providers{
                     {"Novell Network", [] { return false; }, [] { return std::string(); }},
                     {"Windows for Workgroups", [] { return false; }, [] { return std::string(); }},
-                    {"Default", [] { return true; }, [] { return ProcessLoginName(); }},
+                    {kDefaultNetwork, [] { return true; }, [] { return ProcessLoginName(); }},
                 };
                 return AskProviders(providers);
             }};

@@ -8,6 +8,7 @@
 
 #include "core/settings/ini.h"
 #include "core/text/letter_case.h"
+#include "core/text/texts.h"
 
 namespace quorvel {
 
@@ -99,16 +100,16 @@ RightsItem TakeRightsItem(std::string_view text) {
 RightsReading ParseRightsEntry(std::string_view entry) {
     RightsReading reading;
     std::string text(entry);
-    if (UpperCase1252(text).find("BAN") != std::string::npos) {
+    if (UpperCase1252(text).find(kBannedMark) != std::string::npos) {
         reading.banned = true;
         return reading;
     }
     // Disabling wins over the supervisor marker: the text is emptied before
     // the supervisor test looks at it.
-    if (UpperCase1252(text).find("DIS") != std::string::npos) text.clear();
-    if (UpperCase1252(text).find("SUP") != std::string::npos) {
+    if (UpperCase1252(text).find(kDisabledMark) != std::string::npos) text.clear();
+    if (UpperCase1252(text).find(kSupervisorMark) != std::string::npos) {
         text.clear();
-        for (int i = 0; i < kSupervisorItemCount; ++i) text += "9;";
+        for (int i = 0; i < kSupervisorItemCount; ++i) text += kSupervisorItem;
         reading.rights.supervisor = true;
     }
     reading.rightsText = text;
@@ -132,7 +133,7 @@ RightsReading ParseRightsEntry(std::string_view entry) {
 }
 
 RightsReading ReadUserRights(const std::string& loginName, const std::string& adminFile) {
-    return ParseRightsEntry(ReadIni("Users", loginName, "", adminFile));
+    return ParseRightsEntry(ReadIni(kUsersSection, loginName, "", adminFile));
 }
 
 }  // namespace quorvel

@@ -74,7 +74,7 @@ StepEnd FindDataDirectory(const SignOnInputs& inputs, UserPort& port, SignOnStat
 void NameTheUser(const SignOnInputs& inputs, SignOnState& state) {
     NetUser user = inputs.platform.netUserName ? inputs.platform.netUserName() : NetUser{};
     state.userName = user.name;
-    state.networkType = user.networkType.empty() ? "Default" : user.networkType;
+    state.networkType = user.networkType.empty() ? kDefaultNetwork : user.networkType;
     state.loginName = LoginNameOf(state.userName);
     state.adminFile = NativePath(state.dataDir + "..\\QUORVEL.INI");
     state.personalSettingsFile =
@@ -198,7 +198,7 @@ SignOnOutcome HoldNickname(UserPort& port, SignOnState& state, bool joinLogged) 
                             "not be held. Please ask your chat administrator to make room, "
                             "then start the chat again."
                           : "Your nickname could not be held, please start the chat again.",
-                     "Quorvel - Nickname", MessageIcon::Critical, MessageButtons::Ok);
+                     kNicknameTitle, MessageIcon::Critical, MessageButtons::Ok);
     return SignOnOutcome::Failed;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/session/platform.h"
 #include "core/session/signon_state.h"
+#include "core/text/texts.h"
 #include "core/user_port.h"
 #include "store/result.h"
 
@@ -59,12 +60,6 @@ HeaderRewrite RewriteMailboxHeader(SignOnState& state);
 // The longest nickname that every record carrying it can hold: a ping
 // carries it after its code and the longest reply path (NAME.CNL\NAME.CMM).
 inline constexpr std::size_t kLongestNickname = kMaxRecordText - (1 + 4 + 25 + 1);
-
-// The words of a rename answer (NREP), which every copy looks for as they
-// stand, spelling and all; and the words of the line that tells a channel
-// of a nickname change, which only people read.
-inline constexpr std::string_view kRenameAnswerWords = " is now know as ";
-inline constexpr std::string_view kRenameAnnouncementWords = " is now known as ";
 
 // Whether "old is now know as new", the answer to an ordered rename, fits in
 // one record with the code of a control answer in front. The channel's line

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/text/texts.h"
+
 namespace quorvel {
 
 namespace {
@@ -72,7 +74,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const auto equals = option.find('=');
         const std::string_view name = option.substr(0, equals);
         if (name == "help" || name == "h" || name == "version") {
-            if (equals != std::string_view::npos) return Refusal(text + ": takes no value");
+            if (equals != std::string_view::npos) return Refusal(text + kTakesNoValue);
             // The first of them decides; the rest of the line is not read.
             line.action = name == "version" ? CommandAction::Version : CommandAction::Help;
             return line;
@@ -84,7 +86,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         line.toolkitOptions.push_back("-" + std::string(name));
         if (!known->takesValue) {
-            if (equals != std::string_view::npos) return Refusal(text + ": takes no value");
+            if (equals != std::string_view::npos) return Refusal(text + kTakesNoValue);
             continue;
         }
         if (equals != std::string_view::npos) {

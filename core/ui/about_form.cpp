@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/text/texts.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/twip_scale.h"
@@ -73,7 +74,7 @@ AboutForm::AboutForm(const AboutTexts& texts, QWidget* parent)
         setFixedSize(width() + wanted, height());
     }
 
-    m_cmdOk = new QPushButton("OK", this);
+    m_cmdOk = new QPushButton(kOkCaption, this);
     m_cmdOk->setObjectName("Cmd_OK");
     m_cmdOk->setGeometry(scale.Pixels(4440, 1800, 1095, 375));
     m_cmdOk->setDefault(true);

@@ -72,7 +72,7 @@ GetInfoForm::GetInfoForm(const QString& prompt, const QString& title, const QStr
         m_boxText->setEchoMode(QLineEdit::Password);
     }
 
-    m_okButton = new QPushButton("OK", this);
+    m_okButton = new QPushButton(kOkCaption, this);
     m_okButton->setObjectName("Command1_0");
     m_okButton->setGeometry(scale.Pixels(4800, 120, 1095, 375));
     m_okButton->setDefault(true);

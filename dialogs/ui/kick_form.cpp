@@ -59,7 +59,7 @@ KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
     reasonLabel->setObjectName("KickTextLabel");
     reasonLabel->setBuddy(m_kickText);
 
-    m_ok = new QPushButton("OK", this);
+    m_ok = new QPushButton(kOkCaption, this);
     m_ok->setObjectName("KickCmd_0");
     m_cancel = new QPushButton(kCancelCaption, this);
     m_cancel->setObjectName("KickCmd_1");

@@ -34,7 +34,7 @@ QGroupBox* MakeOptionFrame(QDialog& dialog, const QString& title, const QString&
 
 void LayOutWithOkCancel(QDialog& dialog, QGroupBox* frame, const QString& buttonPrefix,
                         const std::function<void()>& onOk) {
-    auto* ok = new QPushButton("OK", &dialog);
+    auto* ok = new QPushButton(kOkCaption, &dialog);
     ok->setObjectName(buttonPrefix + "_0");
     ok->setDefault(true);
     auto* cancel = new QPushButton(kCancelCaption, &dialog);

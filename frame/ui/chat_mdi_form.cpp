@@ -18,6 +18,7 @@
 
 #include "core/session/signon.h"
 #include "core/text/editing_keys.h"
+#include "core/text/texts.h"
 #include "core/ui/program_icon.h"
 #include "frame/ui/chat_mdi_form_tray.h"
 
@@ -81,7 +82,7 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
       m_program(state, port),
       m_comforts(ComfortSettingsFile()) {
     setObjectName("ChatMDIForm");
-    setWindowTitle("Quorvel");
+    setWindowTitle(kProgramName);
     setWindowIcon(ProgramIcon());
 
     // The frame's own background is the workspace colour the style gives
@@ -91,12 +92,12 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
     setCentralWidget(m_area);
 
     QMenuBar* bar = menuBar();
-    m_menus.file = bar->addMenu("&File");
-    m_menus.channel = bar->addMenu("&Channel");
-    m_menus.user = bar->addMenu("&User");
-    m_menus.settings = bar->addMenu("&Settings");
-    m_menus.window = bar->addMenu("&Window");
-    m_menus.help = bar->addMenu("&Help");
+    m_menus.file = bar->addMenu(kFileMenuCaption);
+    m_menus.channel = bar->addMenu(kChannelMenuCaption);
+    m_menus.user = bar->addMenu(kUserMenuCaption);
+    m_menus.settings = bar->addMenu(kSettingsMenuCaption);
+    m_menus.window = bar->addMenu(kWindowMenuCaption);
+    m_menus.help = bar->addMenu(kHelpMenuCaption);
     // A screen reader names an open menu by its own name, not its title's.
     for (QMenu* menu : {m_menus.file, m_menus.channel, m_menus.user, m_menus.settings,
                         m_menus.window, m_menus.help}) {

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
+#include "core/text/texts.h"
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "frame/ui/chat_mdi_form.h"
@@ -41,7 +42,7 @@ void ChatMDIForm::StartTray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_tray = new QSystemTrayIcon(ProgramIcon(), this);
     m_tray->setObjectName("TrayIcon");
-    m_tray->setToolTip("Quorvel");
+    m_tray->setToolTip(kProgramName);
     auto* menu = new QMenu(this);
     menu->setObjectName("TrayMenu");
     QAction* show = menu->addAction("Show");

@@ -91,6 +91,18 @@ TEST_F(ChannelTest, ChannelDirectoryPlantedAsALinkIsNotJoined) {
     EXPECT_TRUE(ListNames(elsewhere.dataDir(), "", true).empty());
 }
 
+// Until the channel's name and topic are read the window has a caption of
+// its own; a joined one has the channel's name and topic.
+TEST_F(ChannelTest, WindowIsCalledChannelFormUntilItJoins) {
+    const std::string dir = MakeChannel("General", "Chat");
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& joined = ann.Open(dir);
+    EXPECT_EQ(joined.caption(), "General: Chat");
+    Copy& bob = SignOnAs("Bob", "bob");
+    const ChannelWindow unjoined(bob.state, bob.port, bob.host, dir);
+    EXPECT_EQ(unjoined.caption(), "Channel Form");
+}
+
 TEST_F(ChannelTest, SecondWindowOfAChannelGivesWayToTheFirst) {
     const std::string dir = MakeChannel("General", "Chat");
     Copy& ann = SignOnAs("Ann", "ann");

@@ -134,6 +134,16 @@ TEST(CommandLineTest, RefusalSaysWhereADashNicknameGoes) {
     EXPECT_THAT(line.complaint, HasSubstr("\"--\""));
 }
 
+// The same complaint comes from two places: the program's own options and
+// the toolkit's flags.
+TEST(CommandLineTest, ValueForAnOptionWithoutOneIsNamedInTheComplaint) {
+    for (const char* given : {"--help=all", "-h=1", "--version=2", "-reverse=1"}) {
+        const CommandLine line = ParseCommandLine({given, "Ann"});
+        EXPECT_EQ(line.action, CommandAction::Refuse) << given;
+        EXPECT_EQ(line.complaint, std::string(given) + ": takes no value") << given;
+    }
+}
+
 TEST(CommandLineTest, UsageNamesTheProgramAndEveryOption) {
     const std::string usage = UsageText("quorv16");
     EXPECT_THAT(usage, StartsWith("Usage: quorv16 "));
