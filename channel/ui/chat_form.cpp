@@ -104,6 +104,7 @@ ChatForm* ChatForm::Open(ChatMDIForm& main, ChannelHost& host, const std::string
         return nullptr;
     }
     main.AddChild(form);
+    form->TakeRememberedPlace();
     form->m_txtSend->setFocus(Qt::OtherFocusReason);
     return form;
 }
@@ -411,6 +412,7 @@ void ChatForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RememberPlace();
     QMdiSubWindow::closeEvent(event);
 }
 
