@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <array>
@@ -15,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "tests/support/forget_window_places.h"
 
 namespace quorvel::test {
 
@@ -43,24 +43,6 @@ class QtEnvironment : public ::testing::Environment {
 
 inline ::testing::Environment* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// The windows remember their places when they close, and the tests of one
-// program share the settings directory: every test starts with none stored,
-// so a window opens where it would on a first start, whatever ran before.
-class ForgetWindowPlaces : public ::testing::EmptyTestEventListener {
-  public:
-    void OnTestStart(const ::testing::TestInfo& /*test*/) override {
-        const QString directory =
-            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        // The name frame/ui/chat_mdi_form_tray.cpp gives the file.
-        if (!directory.isEmpty()) QFile::remove(directory + "/windows.ini");
-    }
-};
-
-inline const bool kForgetWindowPlaces = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetWindowPlaces);
-    return true;
-}();
 
 // Runs act once, on the next turn of whatever event loop is running: the one
 // a modal dialog spins while the test waits for it. The timer belongs to the
