@@ -105,6 +105,7 @@ ChatForm* ChatForm::Open(ChatMDIForm& main, ChannelHost& host, const std::string
         return nullptr;
     }
     main.AddChild(form);
+    form->TakeRememberedPlace();
     form->m_txtSend->setFocus(Qt::OtherFocusReason);
     return form;
 }
@@ -413,6 +414,7 @@ void ChatForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RememberPlace();
     QMdiSubWindow::closeEvent(event);
 }
 

@@ -96,6 +96,11 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     // The layout of the window's controls and the splitter bar between the
     // message area and the member list.
     void ResizeToDesign();
+    // The place this channel's window had when it last closed, clamped into
+    // the main window, or the frame's own placement for a channel not seen
+    // before; and the place handed back when the window closes.
+    void TakeRememberedPlace();
+    void RememberPlace() const;
     void BuildSplitter();
     void LayoutChannelWindow();
     void MoveSplitterTo(int x);

@@ -34,6 +34,23 @@ void ChatForm::ResizeToDesign() {
     connect(this, &QMdiSubWindow::windowStateChanged, this, [this] { LayoutChannelWindow(); });
 }
 
+void ChatForm::TakeRememberedPlace() {
+    const std::optional<FrameRect> place = ChannelWindowPlaceIn(
+        m_main.Places().Read(), m_window->state().LongName, m_main.ChildArea());
+    // Only once shown: showing it is when the frame places a new child
+    // window itself, wherever it was put before.
+    if (place.has_value()) setGeometry(place->x, place->y, place->width, place->height);
+}
+
+void ChatForm::RememberPlace() const {
+    // A maximized or minimized window shows no place of its own; the one it
+    // had before stays as it was stored.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) return;
+    const QRect place = geometry();
+    m_main.Places().SaveChannelWindow(m_window->state().LongName,
+                                      {place.x(), place.y(), place.width(), place.height()});
+}
+
 void ChatForm::BuildSplitter() {
     m_sizePic = new QWidget(m_content);
     m_sizePic->setObjectName("SizePic");

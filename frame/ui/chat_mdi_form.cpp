@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/session/signon.h"
 #include "core/text/editing_keys.h"
@@ -80,7 +81,8 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
       m_state(state),
       m_port(port),
       m_program(state, port),
-      m_comforts(ComfortSettingsFile()) {
+      m_comforts(ComfortSettingsFile()),
+      m_places(WindowPlacesFile()) {
     setObjectName("ChatMDIForm");
     setWindowTitle(kProgramName);
     setWindowIcon(ProgramIcon());
@@ -167,11 +169,40 @@ void ChatMDIForm::OpenChannelWindow(const std::string& channelDir) {
 }
 
 void ChatMDIForm::PlaceAndShow() {
+    std::vector<FrameRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    if (const std::optional<MainWindowPlace> place =
+            RestoredMainWindow(m_places.Read().main, screens)) {
+        setGeometry(place->rect.x, place->rect.y, place->rect.width, place->rect.height);
+        if (place->maximized) {
+            showMaximized();
+        } else {
+            show();
+        }
+        return;
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->geometry();
         setGeometry(0, 0, area.width(), area.height() * 4 / 5);
     }
     showMaximized();
+}
+
+FrameRect ChatMDIForm::ChildArea() const {
+    const QRect area = m_area->viewport()->rect();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+void ChatMDIForm::RememberPlace() {
+    // A maximized or minimized window keeps the geometry it goes back to.
+    const QRect normal =
+        windowState() & (Qt::WindowMaximized | Qt::WindowMinimized) ? normalGeometry() : geometry();
+    if (!normal.isValid()) return;
+    m_places.SaveMainWindow({{normal.x(), normal.y(), normal.width(), normal.height()},
+                             (windowState() & Qt::WindowMaximized) != 0});
 }
 
 void ChatMDIForm::RefillMenus() {
@@ -183,6 +214,7 @@ void ChatMDIForm::RefillMenus() {
 bool ChatMDIForm::UnloadMainWindow(bool systemEnding) {
     if (m_program.signedOff()) return true;
     if (!m_program.UnloadMainWindow(systemEnding)) return false;
+    RememberPlace();
     // Signed off: the icon goes with the session it stood for.
     if (m_tray != nullptr) m_tray->hide();
     QCoreApplication::quit();

@@ -21,6 +21,7 @@
 #include "frame/ui/mdi_child.h"
 #include "frame/window_arrangement.h"
 #include "frame/window_frame.h"
+#include "frame/window_places.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -49,9 +50,16 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     // before the program closes is registered for that until it is gone.
     void AddChild(QMdiSubWindow* child);
 
-    // Left 0, top 0, the screen's full width and four fifths of its height,
-    // then maximised: restoring it later gives that size back.
+    // Where the person left it, when that is wholly on a screen there is
+    // now. Otherwise left 0, top 0, the screen's full width and four fifths
+    // of its height, then maximised: restoring it later gives that size back.
     void PlaceAndShow();
+
+    // The remembered places of the windows; a channel window takes its own
+    // from here when it opens and hands it back when it closes.
+    const WindowPlaceFile& Places() const { return m_places; }
+    // The client area the child windows live in, in its own pixels.
+    FrameRect ChildArea() const;
 
     // The active child's items again, for a child whose menus changed.
     void RefillMenus();
@@ -130,6 +138,8 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     int ChannelWindowCount() const;
     // The person's own exit (menu, tray, close box): true when it may go on.
     bool PersonConfirmsExit();
+    // The main window's geometry and maximized state into Places().
+    void RememberPlace();
 
     SignOnState& m_state;
     UserPort& m_port;
@@ -144,6 +154,7 @@ class ChatMDIForm : public QMainWindow, public ChannelWindowOpener, public Windo
     RightsEditorOpener m_rightsEditorOpener;
     ProgramUnload m_program;
     ComfortSettings m_comforts;
+    WindowPlaceFile m_places;
     QSystemTrayIcon* m_tray = nullptr;
     // The context of the children's goodbyes to m_program: it goes before
     // the children are deleted, and so do their connections with it.

@@ -31,6 +31,12 @@ std::string ComfortSettingsFile() {
     return (directory + "/settings.ini").toStdString();
 }
 
+std::string WindowPlacesFile() {
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (directory.isEmpty()) return {};
+    return (directory + "/windows.ini").toStdString();
+}
+
 std::string ChatMDIForm::HistoryDirectory() {
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (directory.isEmpty()) return {};

@@ -26,6 +26,7 @@
 #include "dialogs/ui/fonts_form.h"
 #include "frame/ui/chat_mdi_form.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/forget_window_places.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_chat_root.h"
 

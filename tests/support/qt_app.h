@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/forget_window_places.h"
+
 namespace quorvel::test {
 
 class QtEnvironment : public ::testing::Environment {
