@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QProxyStyle>
@@ -113,12 +114,29 @@ void GetInfoForm::OfferBrowse() {
     m_browseButton->show();
 }
 
+namespace {
+
+// Where the chooser opens: the directory the box names, or the nearest one
+// above it that is there (a root whose DATA has gone, or a typing slip in its
+// last part). Home when the box names no absolute path, since a relative one
+// would be taken from wherever the program was started.
+QString ChooserStart(const QString& typed) {
+    if (!QDir::isAbsolutePath(typed)) return QDir::homePath();
+    QString path = QDir::cleanPath(typed);
+    while (!QDir(path).exists()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) return QDir::homePath();
+        path = parent;
+    }
+    return path;
+}
+
+}  // namespace
+
 void GetInfoForm::Browse() {
-    // The chooser opens where the box points, or at home when it points
-    // nowhere yet. Qt's own chooser, not the desktop's: it looks and behaves
-    // the same on every desktop, and with none at all.
-    const QString typed = m_boxText->text();
-    const QString start = !typed.isEmpty() && QDir(typed).exists() ? typed : QDir::homePath();
+    // Qt's own chooser, not the desktop's: it looks and behaves the same on
+    // every desktop, and with none at all.
+    const QString start = ChooserStart(m_boxText->text());
     QString chosen = QFileDialog::getExistingDirectory(
         this, windowTitle(), start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (!chosen.isEmpty()) {

@@ -317,12 +317,12 @@ TEST_F(BrowseChooserTest, CancellingTheChooserLeavesTheBoxAlone) {
     EXPECT_TRUE(form.isVisible());
 }
 
-// The chooser opens where the box points; when it points nowhere (nothing
-// offered, or a directory that is not there) it opens at home.
+// The chooser opens where the box points, or at the nearest directory above
+// it that is there; at home when the box names no absolute path.
 struct ChooserStartCase {
     const char* name;
-    bool typedExists;
-    QString typed;  // when typedExists, the name of a directory in the place
+    QString typed;     // "@" stands for the temporary place
+    QString openedAt;  // as typed; "~" is home
 };
 
 void PrintTo(const ChooserStartCase& c, std::ostream* out) { *out << c.name; }
@@ -333,20 +333,27 @@ class ChooserStartTest : public BrowseChooserTest,
 TEST_P(ChooserStartTest, OpensWhereTheBoxPointsOrAtHome) {
     ASSERT_TRUE(place.isValid());
     const ChooserStartCase& c = GetParam();
-    const QString typed = c.typedExists ? Dir(c.typed) : c.typed;
+    Dir("shares/chat");
+    auto resolve = [&](QString text) {
+        if (text == "~") return QDir::homePath();
+        return text.replace("@", place.path());
+    };
+    const QString typed = resolve(c.typed);
     GetInfoForm form("p", "t", typed, std::nullopt);
     form.OfferBrowse();
     form.show();
-    WhenChooserIsUp(c.typedExists ? typed : QDir::homePath(), QString());
+    WhenChooserIsUp(resolve(c.openedAt), QString());
     QTest::mouseClick(BrowseButton(&form), Qt::LeftButton);
     EXPECT_EQ(BoxText(&form)->text(), typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ChooserStartTest,
-    ::testing::Values(ChooserStartCase{"ExistingDirectory", true, "shares/chat"},
-                      ChooserStartCase{"Empty", false, ""},
-                      ChooserStartCase{"Missing", false, "/no/such/quorvel/directory"}),
+    ::testing::Values(ChooserStartCase{"ExistingDirectory", "@/shares/chat/", "@/shares/chat"},
+                      ChooserStartCase{"GoneBelowAnExistingOne", "@/shares/gone/DATA/", "@/shares"},
+                      ChooserStartCase{"Empty", "", "~"},
+                      ChooserStartCase{"Relative", "shares/chat", "~"},
+                      ChooserStartCase{"NothingOfItThere", "/no-such-quorvel-dir/chat", "/"}),
     [](const ::testing::TestParamInfo<ChooserStartCase>& info) {
         return std::string(info.param.name);
     });
