@@ -12,4 +12,10 @@ void UserPort::TellUnsendable(const std::vector<char32_t>& characters) {
                                   MessageIcon::Exclamation, MessageButtons::Ok));
 }
 
+std::optional<std::string> UserPort::AskAnswer(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText,
+                                               QuestionKind /*kind*/) {
+    return AskText(prompt, title, defaultText, std::nullopt);
+}
+
 }  // namespace quorvel

@@ -15,6 +15,9 @@ namespace quorvel {
 enum class MessageIcon { None, Critical, Question, Exclamation, Information };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
+// What the answer to a one-line question names. A directory can be picked from the disk
+// instead of typed, where the port has a way to show one.
+enum class QuestionKind { Text, Directory };
 
 class UserPort {
   public:
@@ -25,6 +28,12 @@ class UserPort {
     virtual std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
                                                const std::string& defaultText,
                                                std::optional<char> passwordChar) = 0;
+
+    // The same prompt for an answer of the given kind. A port with nothing
+    // better to offer for a directory asks for it as plain text.
+    virtual std::optional<std::string> AskAnswer(const std::string& prompt,
+                                                 const std::string& title,
+                                                 const std::string& defaultText, QuestionKind kind);
 
     virtual MessageAnswer ShowMessage(const std::string& text, const std::string& title,
                                       MessageIcon icon, MessageButtons buttons) = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "core/session/rights.h"
 #include "core/settings/chat_root_lookup.h"
@@ -38,15 +39,18 @@ std::string LowerAscii(std::string text) {
 bool HasDataDirectory(const std::string& chatRoot) { return DirectoryExists(chatRoot + "DATA"); }
 
 // Finds the chat root with its DATA directory, asking the person until one is
-// given that holds it. False when the person cancels.
-bool FindChatRoot(std::string& chatRoot, UserPort& port) {
+// given that holds it. The first question offers what offered holds, each
+// further one the answer that was refused. False when the person cancels.
+bool FindChatRoot(std::string& chatRoot, std::string offered, UserPort& port) {
     while (!HasDataDirectory(chatRoot)) {
-        // Offered as this system writes paths: the backslash that settings
-        // files use means nothing to a person here.
-        auto answer = port.AskText("Chat cannot find the chat data directory, please enter it: ",
-                                   kDataDirectoryTitle, NativePath(chatRoot), std::nullopt);
+        // The answer names a directory, so the port may let it be picked.
+        auto answer = port.AskAnswer("Chat cannot find the chat data directory, please enter it: ",
+                                     kDataDirectoryTitle, offered, QuestionKind::Directory);
         if (!answer) return false;
         chatRoot = WithSeparator(*answer);
+        // Offered as this system writes paths: the backslash that settings
+        // files use means nothing to a person here.
+        offered = NativePath(chatRoot);
         if (!HasDataDirectory(chatRoot)) {
             port.ShowMessage("The chat data files cannot be found in that directory",
                              "Quorvel - Invalid Directory", MessageIcon::Critical,
@@ -65,7 +69,8 @@ using StepEnd = std::optional<SignOnOutcome>;
 
 StepEnd FindDataDirectory(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
     std::string chatRoot = LocateChatRoot(state.programDir, inputs.configDirs);
-    if (!FindChatRoot(chatRoot, port)) return SignOnOutcome::Cancelled;
+    std::string offered = ChatRootToOffer(chatRoot, state.programDir);
+    if (!FindChatRoot(chatRoot, std::move(offered), port)) return SignOnOutcome::Cancelled;
     state.chatRoot = WithSeparator(NativePath(chatRoot));
     state.dataDir = WithSeparator(NativePath(state.chatRoot + "DATA"));
     return std::nullopt;

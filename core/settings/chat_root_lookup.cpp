@@ -16,6 +16,14 @@ std::string WithSeparator(std::string path) {
 
 }  // namespace
 
+std::string ChatRootToOffer(const std::string& located, const std::string& programDir) {
+    std::string offered = WithSeparator(NativePath(located));
+    const std::string program = WithSeparator(NativePath(programDir));
+    // The same directory may be spelt another way ("bin/./", a link to it).
+    if (offered == program || SameFile(offered, program)) return {};
+    return offered;
+}
+
 std::string LocateChatRoot(const std::string& programDir,
                            const std::vector<std::string>& configDirs) {
     std::string besideProgram = ChatRootFromSettings(programDir);

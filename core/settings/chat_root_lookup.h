@@ -25,4 +25,11 @@ inline constexpr const char* kConfigSettingsFile = "Quorvel/Quorvel.Ini";
 std::string LocateChatRoot(const std::string& programDir,
                            const std::vector<std::string>& configDirs);
 
+// What the chat-root question offers for a root that turned out to hold no
+// DATA: the located root as this system writes paths, or nothing when it is
+// only the program's own directory. That is where the lookup ends when no
+// settings name a root, and an installed program's directory (/usr/bin) is
+// no place anybody keeps one.
+std::string ChatRootToOffer(const std::string& located, const std::string& programDir);
+
 }  // namespace quorvel

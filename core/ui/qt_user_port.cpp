@@ -38,12 +38,27 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 std::optional<std::string> QtUserPort::AskText(const std::string& prompt, const std::string& title,
                                                const std::string& defaultText,
                                                std::optional<char> passwordChar) {
+    return AskUntilSendable(prompt, title, defaultText, passwordChar, QuestionKind::Text);
+}
+
+std::optional<std::string> QtUserPort::AskAnswer(const std::string& prompt,
+                                                 const std::string& title,
+                                                 const std::string& defaultText,
+                                                 QuestionKind kind) {
+    return AskUntilSendable(prompt, title, defaultText, std::nullopt, kind);
+}
+
+std::optional<std::string> QtUserPort::AskUntilSendable(const std::string& prompt,
+                                                        const std::string& title,
+                                                        const std::string& defaultText,
+                                                        std::optional<char> passwordChar,
+                                                        QuestionKind kind) {
     std::optional<QChar> mask;
     if (passwordChar) mask = FromBytes(std::string(1, *passwordChar)).at(0);
     QString offered = FromBytes(defaultText);
     for (;;) {
-        auto answer =
-            GetInfoForm::Ask(FromBytes(prompt), FromBytes(title), offered, mask, DialogParent());
+        auto answer = GetInfoForm::Ask(FromBytes(prompt), FromBytes(title), offered, mask,
+                                       DialogParent(), kind);
         if (!answer) return std::nullopt;
         // Refused where it is typed, and offered again to be mended.
         const std::vector<char32_t> unsendable = UnsendableCharacters(*answer);

@@ -14,6 +14,10 @@ class QtUserPort : public UserPort {
     std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText,
                                        std::optional<char> passwordChar) override;
+    // A directory question gets a Browse button that opens a chooser.
+    std::optional<std::string> AskAnswer(const std::string& prompt, const std::string& title,
+                                         const std::string& defaultText,
+                                         QuestionKind kind) override;
     MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;
     void Beep() override;
@@ -28,6 +32,13 @@ class QtUserPort : public UserPort {
     // Dialogs belong to whichever window the person works in; during sign-on
     // there is none yet and they stand alone.
     virtual QWidget* DialogParent() const;
+
+  private:
+    // Asks until the answer holds only characters the chat can carry.
+    std::optional<std::string> AskUntilSendable(const std::string& prompt, const std::string& title,
+                                                const std::string& defaultText,
+                                                std::optional<char> passwordChar,
+                                                QuestionKind kind);
 };
 
 }  // namespace quorvel

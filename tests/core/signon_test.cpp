@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <ostream>
+#include <utility>
 
 #include "core/text/nickname.h"
 #include "store/store.h"
@@ -195,8 +197,11 @@ TEST_F(DataDirectoryTest, MissingDataAsksUntilADirectoryWithDataIsGiven) {
     ASSERT_EQ(port.asked.size(), 2U);
     EXPECT_EQ(port.asked[0].prompt, "Chat cannot find the chat data directory, please enter it: ");
     EXPECT_EQ(port.asked[0].title, "Quorvel - Data Directory");
-    EXPECT_EQ(port.asked[0].defaultText, program.root());
+    // Nothing names a chat root, and the program's own directory is none.
+    EXPECT_EQ(port.asked[0].defaultText, "");
     EXPECT_EQ(port.asked[1].defaultText, program.root() + "nowhere/");
+    EXPECT_EQ(port.asked[0].kind, QuestionKind::Directory);
+    EXPECT_EQ(port.asked[1].kind, QuestionKind::Directory);
     ASSERT_EQ(port.messages.size(), 1U);
     EXPECT_EQ(port.messages[0].text, "The chat data files cannot be found in that directory");
     EXPECT_EQ(port.messages[0].title, "Quorvel - Invalid Directory");
@@ -220,6 +225,68 @@ TEST_F(DataDirectoryTest, ThePromptOffersTheSettingsDirectoryAsThisSystemWritesI
     ASSERT_EQ(port.asked.size(), 1U);
     EXPECT_EQ(port.asked[0].defaultText, chat.root() + "gone/");
 }
+
+// What the first chat-root question offers, by what the settings say.
+struct OfferCase {
+    const char* name;
+    // Written beside the program as Quorvel.Ini, unless empty.
+    std::string besideProgram;
+    // Written as Quorvel/Quorvel.Ini in the user's configuration directory,
+    // unless empty.
+    std::string inConfig;
+    // The proposal, "@" standing for the program directory, "%" for the
+    // configuration directory.
+    std::string offered;
+};
+
+void PrintTo(const OfferCase& c, std::ostream* out) { *out << c.name; }
+
+class ChatRootOfferTest : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(ChatRootOfferTest, OffersTheNamedRootNativelyAndNeverTheProgramDirectory) {
+    const OfferCase& c = GetParam();
+    TempChatRoot program;
+    std::filesystem::remove_all(program.dataDir());
+    std::filesystem::remove(program.adminFile());
+    const std::string config = program.root() + "config/";
+    std::filesystem::create_directories(config + "Quorvel");
+    auto place = [&](std::string text) {
+        for (auto [mark, dir] : {std::pair{'@', program.root()}, std::pair{'%', config}}) {
+            for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+                text.replace(at, 1, dir);
+            }
+        }
+        return text;
+    };
+    if (!c.besideProgram.empty()) {
+        test::WriteBytes(program.root() + "Quorvel.Ini", place(c.besideProgram));
+    }
+    if (!c.inConfig.empty()) test::WriteBytes(config + "Quorvel/Quorvel.Ini", place(c.inConfig));
+    FakePort port;
+    SignOnState state;
+    SignOnInputs inputs{program.root(), "John", FakePlatform("ann")};
+    inputs.configDirs = {config};
+    EXPECT_EQ(SignOn(inputs, port, state), SignOnOutcome::Cancelled);
+    ASSERT_EQ(port.asked.size(), 1U);
+    EXPECT_EQ(port.asked[0].defaultText, place(c.offered));
+    EXPECT_EQ(port.asked[0].kind, QuestionKind::Directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChatRootOfferTest,
+    ::testing::Values(OfferCase{"NoSettingsAtAll", "", "", ""},
+                      OfferCase{"SettingsBesideTheProgramWithoutDirectory", "[Access]\r\n", "", ""},
+                      OfferCase{"DirectoryNamingTheProgramDirectory", "[Access]\r\nDirectory=.\r\n",
+                                "", ""},
+                      OfferCase{"AbsoluteWithBackslashes", "[Access]\r\nDirectory=@srv\\chat\r\n",
+                                "", "@srv/chat/"},
+                      OfferCase{"RelativeWithBackslashes",
+                                "[Access]\r\nDirectory=shares\\chat\\\r\n", "", "@shares/chat/"},
+                      OfferCase{"InstalledCopyTakesTheUsersSettings", "",
+                                "[Access]\r\nDirectory=%shared/chat\r\n", "%shared/chat/"},
+                      OfferCase{"InstalledCopyRelativeToTheSettingsFile", "",
+                                "[Access]\r\nDirectory=chat\\root\r\n", "%Quorvel/chat/root/"}),
+    [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataDirectoryTest, RelativeDirectoryIsTakenFromTheProgramDirectory) {
     std::filesystem::create_directories(program.root() + "chat/data");

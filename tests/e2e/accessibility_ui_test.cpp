@@ -310,6 +310,15 @@ TEST_P(AccessibleDialogTest, EveryControlIsNamedAndTabReachesIt) {
     }
 }
 
+// The chat-root question, with its Browse button.
+std::unique_ptr<QWidget> DirectoryPrompt(Program& p, const TempChatRoot& /*chat*/) {
+    auto form = std::make_unique<GetInfoForm>(
+        "Chat cannot find the chat data directory, please enter it: ", "Quorvel - Data Directory",
+        "", std::nullopt, p.main.get());
+    form->OfferBrowse();
+    return form;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, AccessibleDialogTest,
     ::testing::Values(DialogCase{"Kick",
@@ -346,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          std::nullopt, p.main.get());
                                  },
                                  {"BoxText"}},
+                      DialogCase{"DirectoryPrompt", DirectoryPrompt, {"BoxText"}},
                       DialogCase{"About",
                                  [](Program& p, const TempChatRoot&) {
                                      return std::make_unique<AboutForm>(MakeAboutTexts(p.state),

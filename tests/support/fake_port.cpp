@@ -22,6 +22,13 @@ std::optional<std::string> FakePort::AskText(const std::string& prompt, const st
     return answer;
 }
 
+std::optional<std::string> FakePort::AskAnswer(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText, QuestionKind kind) {
+    auto answer = AskText(prompt, title, defaultText, std::nullopt);
+    asked.back().kind = kind;
+    return answer;
+}
+
 MessageAnswer FakePort::ShowMessage(const std::string& text, const std::string& title,
                                     MessageIcon icon, MessageButtons buttons) {
     messages.push_back({text, title, icon, buttons});

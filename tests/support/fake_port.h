@@ -24,6 +24,7 @@ struct AskedText {
     std::string title;
     std::string defaultText;
     std::optional<char> passwordChar;
+    QuestionKind kind = QuestionKind::Text;
 };
 
 class FakePort : public UserPort {
@@ -52,6 +53,10 @@ class FakePort : public UserPort {
     std::optional<std::string> AskText(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText,
                                        std::optional<char> passwordChar) override;
+    // Answered from the same script as AskText; the kind is recorded.
+    std::optional<std::string> AskAnswer(const std::string& prompt, const std::string& title,
+                                         const std::string& defaultText,
+                                         QuestionKind kind) override;
     MessageAnswer ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
                               MessageButtons buttons) override;
     void Beep() override { ++beeps; }
