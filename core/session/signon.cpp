@@ -91,6 +91,8 @@ StepEnd TakeRights(UserPort& port, SignOnState& state) {
     }
     state.rights = reading.rights;
     state.rightsText = reading.rightsText;
+    state.encoding = ReadTextEncoding(state.adminFile);
+    port.UseTextEncoding(state.encoding);
     return std::nullopt;
 }
 

@@ -20,6 +20,7 @@ class QtUserPort : public UserPort {
     void TellUnsendable(const std::vector<char32_t>& characters) override;
     void ShowKickNotice(const std::string& kickText) override;
     void SetClipboardText(const std::string& text) override;
+    void UseTextEncoding(TextEncoding encoding) override { m_encoding = encoding; }
     std::tm LocalTime() override;
     std::chrono::steady_clock::time_point SteadyNow() override;
     void Pause(std::chrono::milliseconds pause) override;
@@ -28,6 +29,9 @@ class QtUserPort : public UserPort {
     // Dialogs belong to whichever window the person works in; during sign-on
     // there is none yet and they stand alone.
     virtual QWidget* DialogParent() const;
+
+  private:
+    TextEncoding m_encoding = TextEncoding::kWindows1252;
 };
 
 }  // namespace quorvel
