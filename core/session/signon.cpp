@@ -97,12 +97,14 @@ StepEnd TakeRights(UserPort& port, SignOnState& state) {
 }
 
 StepEnd ClaimNickname(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
-    std::string proposal = inputs.commandLine;
+    const std::string commandLine =
+        inputs.commandLineIn ? inputs.commandLineIn(state.encoding) : inputs.commandLine;
+    std::string proposal = commandLine;
     // The claim is held in the sign-on state from the moment it succeeds, so
     // whoever ends the program meanwhile can see that a name is held.
     FileHandle& claim = state.personalMailbox;
     for (;;) {
-        auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
+        auto nickname = ChooseNickname(port, proposal, commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
         std::string mailboxName = NickFileName(*nickname) + ".CMM";
         // A file of our own, made afresh: only then is nobody else able to

@@ -125,6 +125,20 @@ TEST_F(SignOnTest, TheTextEncodingIsReadFromTheAdministrationFile) {
     }
 }
 
+// The nickname of the command line is made bytes in the root's encoding,
+// which only sign-on knows: a Greek name on a UTF-8 root arrives whole.
+TEST_F(SignOnTest, TheCommandLineNicknameTakesTheRootsEncoding) {
+    test::WriteBytes(chat.adminFile(), "[Text]\r\nEncoding=UTF-8\r\n");
+    SignOnInputs inputs{chat.root(), "????", FakePlatform("ann")};
+    inputs.commandLineIn = [](TextEncoding encoding) {
+        return encoding == TextEncoding::kUtf8 ? std::string("\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7")
+                                               : std::string("????");
+    };
+    ASSERT_EQ(SignOn(inputs, port, state), SignOnOutcome::SignedOn);
+    EXPECT_EQ(state.nickname, "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7");
+    EXPECT_TRUE(port.messages.empty());
+}
+
 TEST_F(SignOnTest, CancelledNicknamePromptEndsWithoutWritingAnything) {
     EXPECT_EQ(SignOnAs(""), SignOnOutcome::Cancelled);
     EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
