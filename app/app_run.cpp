@@ -75,9 +75,10 @@ std::string ProgramDirectory() {
 
 // The nickname in the chat's own character set; the command line comes in
 // the system's.
-std::string ChatBytes(const std::string& localText) {
+std::string ChatBytes(const std::string& localText, TextEncoding encoding) {
     return ToBytes(
-        QString::fromLocal8Bit(localText.data(), static_cast<qsizetype>(localText.size())));
+        QString::fromLocal8Bit(localText.data(), static_cast<qsizetype>(localText.size())),
+        encoding);
 }
 
 // The user's configuration directory, then the system's (~/.config, /etc/xdg).
@@ -221,8 +222,11 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     EndingSignals ending;
     const std::unique_ptr<QSocketNotifier> notifier = WatchEndingSignals(ending, mainWindow, state);
 
-    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname), std::move(platform),
-                        ConfigDirectories()};
+    SignOnInputs inputs{ProgramDirectory(), ChatBytes(line.nickname, TextEncoding::kWindows1252),
+                        std::move(platform), ConfigDirectories(),
+                        [nickname = line.nickname](TextEncoding encoding) {
+                            return ChatBytes(nickname, encoding);
+                        }};
     if (SignOn(inputs, port, state) != SignOnOutcome::SignedOn) return 0;
     if (ending.EndAfterSignOn()) {
         SignOff(state, port);

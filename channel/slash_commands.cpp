@@ -120,7 +120,7 @@ bool SlashCommands::SendMessage(const SlashCommand& command,
     const std::string record = "*" + m_signOn.nickname + "* " + command.line;
     if (TooLongToSend(m_port, record)) return false;
     for (std::size_t i = 1; i < members.size(); ++i) {
-        if (!EqualsNoCase(members[i].Nick, command.addressee)) continue;
+        if (!EqualsNoCase(members[i].Nick, command.addressee, m_signOn.encoding)) continue;
         if (DeliverRecord(m_signOn.dataDir, members[i].Path, record).delivered()) {
             m_messages.ShowLine("> *" + members[i].Nick + "* " + command.line);
         }
@@ -131,7 +131,7 @@ bool SlashCommands::SendMessage(const SlashCommand& command,
 void SlashCommands::Ping(const std::string& nickname, const std::vector<MemberEntry>& members) {
     const std::string record = PingRecord(m_channel.MailboxPath, m_signOn.nickname);
     for (const MemberEntry& member : members) {
-        if (!EqualsNoCase(member.Nick, nickname)) continue;
+        if (!EqualsNoCase(member.Nick, nickname, m_signOn.encoding)) continue;
         if (DeliverRecord(m_signOn.dataDir, member.Path, record).delivered()) {
             m_messages.ShowLine(kPingSent + member.Nick);
         }
@@ -141,7 +141,7 @@ void SlashCommands::Ping(const std::string& nickname, const std::vector<MemberEn
 void SlashCommands::Whois(const std::string& nickname, const std::vector<MemberEntry>& members) {
     if (m_signOn.rights.checkUsername <= 0) return;
     for (const MemberEntry& member : members) {
-        if (!EqualsNoCase(member.Nick, nickname)) continue;
+        if (!EqualsNoCase(member.Nick, nickname, m_signOn.encoding)) continue;
         m_port.ShowMessage(RealNameText(member), kRealNameTitle, MessageIcon::Information,
                            MessageButtons::Ok);
     }

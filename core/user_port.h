@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/text_encoding.h"
+
 namespace quorvel {
 
 enum class MessageIcon { None, Critical, Question, Exclamation, Information };
@@ -49,6 +51,11 @@ class UserPort {
     virtual void ShowKickNotice(const std::string& kickText) = 0;
 
     virtual void SetClipboardText(const std::string& text) = 0;
+
+    // Sign-on tells the port the chat root's encoding as soon as it has read
+    // it: every text asked for or shown from then on is in it. A port that
+    // handles only bytes has nothing to do.
+    virtual void UseTextEncoding(TextEncoding /*encoding*/) {}
 
     // Local wall-clock time, for the join log.
     virtual std::tm LocalTime() = 0;

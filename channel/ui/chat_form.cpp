@@ -268,10 +268,10 @@ void ChatForm::RenderMessages() {
     if (area.revision() == m_shownRevision) return;
     const MessageAreaChange change = area.ChangesSince(m_shownRevision);
     if (change.replaced) {
-        m_txtRecv->ReplaceAll(FromBytes(area.text()));
+        m_txtRecv->ReplaceAll(FromBytes(area.text(), Encoding()));
         m_txtRecv->DimFirstLines(static_cast<int>(area.earlierLines()));
     } else {
-        m_txtRecv->AppendAtEnd(FromBytes(change.appended));
+        m_txtRecv->AppendAtEnd(FromBytes(change.appended, Encoding()));
     }
     m_shownRevision = area.revision();
 }
@@ -281,7 +281,7 @@ void ChatForm::RebuildNames() {
         QSignalBlocker blocker(m_lstNames);
         m_lstNames->clear();
         for (const MemberListItem& item : m_window->members().items()) {
-            m_lstNames->addItem(FromBytes(item.text));
+            m_lstNames->addItem(FromBytes(item.text, Encoding()));
         }
     }
     ShowSelection();
@@ -296,18 +296,18 @@ void ChatForm::ShowSelection() {
 }
 
 void ChatForm::ShowCaption() {
-    setWindowTitle(FromBytes(m_window->shownCaption()));
+    setWindowTitle(FromBytes(m_window->shownCaption(), Encoding()));
     m_main.SetUnread(this, m_window->unread());
 }
 
 std::string ChatForm::SendText() const {
     // The raw text keeps a typed no-break space, which the plain text would
     // turn into an ordinary one.
-    return ToBytes(WithPlainLineBreaks(m_txtSend->document()->toRawText()));
+    return ToBytes(WithPlainLineBreaks(m_txtSend->document()->toRawText()), Encoding());
 }
 
 void ChatForm::SetSendText(const std::string& text) {
-    m_txtSend->setPlainText(FromBytes(text));
+    m_txtSend->setPlainText(FromBytes(text, Encoding()));
     m_txtSend->moveCursor(QTextCursor::End);
 }
 
@@ -319,8 +319,8 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
             // Text the files cannot carry is refused whole and stays in the
             // line to be mended, rather than reaching every screen and the
             // history with "?" in its place.
-            const std::vector<char32_t> unsendable =
-                UnsendableCharacters(WithPlainLineBreaks(m_txtSend->document()->toRawText()));
+            const std::vector<char32_t> unsendable = UnsendableCharacters(
+                WithPlainLineBreaks(m_txtSend->document()->toRawText()), Encoding());
             if (!unsendable.empty()) {
                 m_main.Port().TellUnsendable(unsendable);
                 return true;
@@ -382,7 +382,7 @@ void ChatForm::HandleRecvKey(QKeyEvent* event) {
 void ChatForm::CopyRecvSelection() {
     m_txtSend->setFocus(Qt::MouseFocusReason);
     if (m_txtRecv->textCursor().hasSelection()) {
-        m_main.Port().SetClipboardText(ToBytes(m_txtRecv->SelectionForClipboard()));
+        m_main.Port().SetClipboardText(ToBytes(m_txtRecv->SelectionForClipboard(), Encoding()));
     }
     m_txtRecv->DropSelection();
 }

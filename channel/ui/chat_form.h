@@ -54,6 +54,8 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
 
     ChannelWindow& Engine() { return *m_window; }
     const ChannelWindow& Engine() const { return *m_window; }
+    // The chat root's encoding, for every text between the engine and a widget.
+    TextEncoding Encoding() const { return m_window->signOn().encoding; }
 
     // The timer ticks, also called directly by whoever needs a tick now.
     void ReceiveTick();

@@ -28,7 +28,7 @@ bool ChatForm::HandleComfortKey(QKeyEvent* event) {
             SendText(), static_cast<std::size_t>(m_txtSend->textCursor().position()));
         // Nothing to complete: Tab moves on as it always did.
         if (!edit) return false;
-        m_txtSend->setPlainText(FromBytes(edit->text));
+        m_txtSend->setPlainText(FromBytes(edit->text, Encoding()));
         QTextCursor cursor = m_txtSend->textCursor();
         cursor.setPosition(static_cast<int>(edit->caret));
         m_txtSend->setTextCursor(cursor);
@@ -96,7 +96,8 @@ FindForm* ChatForm::ShowFind() {
         m_findForm->onSearch = [this](const QString& text) { FindSearch(text); };
         m_findForm->onStep = [this](bool older) { FindStep(older); };
     }
-    m_findForm->setWindowTitle("Quorvel - Find in " + FromBytes(m_window->state().LongName));
+    m_findForm->setWindowTitle("Quorvel - Find in " +
+                               FromBytes(m_window->state().LongName, Encoding()));
     m_findForm->show();
     m_findForm->raise();
     m_findForm->activateWindow();
@@ -106,7 +107,7 @@ FindForm* ChatForm::ShowFind() {
 }
 
 void ChatForm::FindSearch(const QString& text) {
-    static_cast<void>(m_window->Search(ToBytes(text)));
+    static_cast<void>(m_window->Search(ToBytes(text, Encoding())));
     ShowFindHit();
 }
 
@@ -132,7 +133,7 @@ void ChatForm::ShowFindHit() {
         }
     }
     m_findForm->ShowResult(
-        FromBytes(FindResultText(search, m_findForm->findText()->text().isEmpty())));
+        FromBytes(FindResultText(search, m_findForm->findText()->text().isEmpty()), Encoding()));
 }
 
 }  // namespace quorvel

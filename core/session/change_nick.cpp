@@ -22,8 +22,10 @@ void TellInUse(UserPort& port, const std::string& nickname) {
         kNicknameTitle, MessageIcon::Critical, MessageButtons::Ok);
 }
 
-bool SameLetters(const std::string& a, const std::string& b) {
-    return UpperCase1252(a) == UpperCase1252(b);
+// Letter case as the root's encoding knows it, so that on a UTF-8 root
+// "Νίκη" and "ΝΊΚΗ" are one person here as in every member list.
+bool SameLetters(const std::string& a, const std::string& b, TextEncoding encoding) {
+    return FoldCase(a, encoding) == FoldCase(b, encoding);
 }
 
 }  // namespace
@@ -37,16 +39,16 @@ bool RenameLineFits(const std::string& oldNickname, const std::string& newNickna
 bool NicknameInUse(const SignOnState& state, const std::string& nickname) {
     const std::string claimed = NickFileName(nickname) + ".CMM";
     for (const std::string& name : ListNames(DataPath{state.dataDir, ""}, ".CMM", false)) {
-        if (SameLetters(name, state.personalMailboxName)) continue;
+        if (SameLetters(name, state.personalMailboxName, state.encoding)) continue;
         const DataPath place{state.dataDir, name};
         // Presence is a held mailbox: a bot or a dead copy's leftovers are
         // held by nobody and take no name from a living user.
         if (!FileHeld(place)) continue;
-        if (SameLetters(name, claimed)) return true;
+        if (SameLetters(name, claimed, state.encoding)) return true;
         FileHandle file;
         if (OpenFile(place, OpenMode::SharedReadWriteNoCreate, file) != kOk) continue;
         static_cast<void>(ReadRecord(file));
-        if (SameLetters(ReadRecord(file), nickname)) return true;
+        if (SameLetters(ReadRecord(file), nickname, state.encoding)) return true;
     }
     return false;
 }

@@ -96,16 +96,20 @@ StepEnd TakeRights(UserPort& port, SignOnState& state) {
     }
     state.rights = reading.rights;
     state.rightsText = reading.rightsText;
+    state.encoding = ReadTextEncoding(state.adminFile);
+    port.UseTextEncoding(state.encoding);
     return std::nullopt;
 }
 
 StepEnd ClaimNickname(const SignOnInputs& inputs, UserPort& port, SignOnState& state) {
-    std::string proposal = inputs.commandLine;
+    const std::string commandLine =
+        inputs.commandLineIn ? inputs.commandLineIn(state.encoding) : inputs.commandLine;
+    std::string proposal = commandLine;
     // The claim is held in the sign-on state from the moment it succeeds, so
     // whoever ends the program meanwhile can see that a name is held.
     FileHandle& claim = state.personalMailbox;
     for (;;) {
-        auto nickname = ChooseNickname(port, proposal, inputs.commandLine, state.loginName);
+        auto nickname = ChooseNickname(port, proposal, commandLine, state.loginName);
         if (!nickname) return SignOnOutcome::Cancelled;
         std::string mailboxName = NickFileName(*nickname) + ".CMM";
         // A file of our own, made afresh: only then is nobody else able to

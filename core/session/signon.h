@@ -10,6 +10,7 @@
 
 #include "core/session/platform.h"
 #include "core/session/signon_state.h"
+#include "core/text/text_encoding.h"
 #include "core/text/texts.h"
 #include "core/user_port.h"
 #include "store/result.h"
@@ -23,6 +24,11 @@ struct SignOnInputs {
     // Configuration directories, the user's first, for an installed copy
     // whose program directory holds neither settings nor a chat root.
     std::vector<std::string> configDirs{};
+    // The argument text in a given encoding, for a caller that holds it as
+    // characters: the root's encoding is known only once sign-on has read
+    // it, and a Greek nickname must not have become "?" by then. Without
+    // it, commandLine is taken as it is.
+    std::function<std::string(TextEncoding)> commandLineIn{};
 };
 
 enum class SignOnOutcome { SignedOn, Cancelled, Banned, Failed };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/session/rights.h"
+#include "core/text/text_encoding.h"
 #include "store/store.h"
 
 namespace quorvel {
@@ -23,6 +24,9 @@ struct SignOnState {
     std::string networkType;           // "Default" or the network that answered
     UserRights rights;
     std::string rightsText;
+    // The root's text encoding, from "[Text] Encoding" at sign-on; every
+    // conversion between its bytes and shown text uses it.
+    TextEncoding encoding = TextEncoding::kWindows1252;
     std::string nickname;
     std::string personalMailboxName;  // NICKFILE.CMM, fixed at sign-on
     FileHandle personalMailbox;       // held shared until sign-off

@@ -71,4 +71,19 @@ std::vector<char32_t> UnsendableCharacters(const QString& text) {
     return unsendable;
 }
 
+QString FromBytes(std::string_view bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::kWindows1252) return FromBytes(bytes);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString& text, TextEncoding encoding) {
+    if (encoding == TextEncoding::kWindows1252) return ToBytes(text);
+    return text.toStdString();
+}
+
+std::vector<char32_t> UnsendableCharacters(const QString& text, TextEncoding encoding) {
+    if (encoding == TextEncoding::kWindows1252) return UnsendableCharacters(text);
+    return {};
+}
+
 }  // namespace quorvel

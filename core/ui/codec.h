@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/text_encoding.h"
+
 namespace quorvel {
 
 // Every byte has a character: the five bytes Windows-1252 leaves undefined
@@ -24,5 +26,14 @@ std::string ToBytes(const QString& text);
 // The characters of text that have no Windows-1252 form, each once, in the
 // order they come: what ToBytes would turn into "?".
 std::vector<char32_t> UnsendableCharacters(const QString& text);
+
+// The same three in the encoding of the chat root signed on to
+// (SignOnState::encoding). Windows-1252 is the functions above. In UTF-8
+// every character has bytes, so nothing is unsendable here (control
+// characters are refused where a line is made, as on every root), and a
+// byte sequence that is no UTF-8 shows as the replacement character.
+QString FromBytes(std::string_view bytes, TextEncoding encoding);
+std::string ToBytes(const QString& text, TextEncoding encoding);
+std::vector<char32_t> UnsendableCharacters(const QString& text, TextEncoding encoding);
 
 }  // namespace quorvel

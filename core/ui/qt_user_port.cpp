@@ -55,14 +55,14 @@ std::optional<std::string> QtUserPort::AskUntilSendable(const std::string& promp
                                                         QuestionKind kind) {
     std::optional<QChar> mask;
     if (passwordChar) mask = FromBytes(std::string(1, *passwordChar)).at(0);
-    QString offered = FromBytes(defaultText);
+    QString offered = FromBytes(defaultText, m_encoding);
     for (;;) {
-        auto answer = GetInfoForm::Ask(FromBytes(prompt), FromBytes(title), offered, mask,
-                                       DialogParent(), kind);
+        auto answer = GetInfoForm::Ask(FromBytes(prompt, m_encoding), FromBytes(title, m_encoding),
+                                       offered, mask, DialogParent(), kind);
         if (!answer) return std::nullopt;
         // Refused where it is typed, and offered again to be mended.
-        const std::vector<char32_t> unsendable = UnsendableCharacters(*answer);
-        if (unsendable.empty()) return ToBytes(*answer);
+        const std::vector<char32_t> unsendable = UnsendableCharacters(*answer, m_encoding);
+        if (unsendable.empty()) return ToBytes(*answer, m_encoding);
         TellUnsendable(unsendable);
         offered = *answer;
     }
@@ -89,7 +89,8 @@ MessageAnswer QtUserPort::ShowMessage(const std::string& text, const std::string
                                       MessageIcon icon, MessageButtons buttons) {
     QMessageBox::StandardButtons choice =
         buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(BoxIcon(icon), FromBytes(title), FromBytes(text), choice, DialogParent());
+    QMessageBox box(BoxIcon(icon), FromBytes(title, m_encoding), FromBytes(text, m_encoding),
+                    choice, DialogParent());
     int pressed = box.exec();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
@@ -102,12 +103,13 @@ void QtUserPort::ShowKickNotice(const std::string& kickText) {
     // earlier notice still counts down: the kicked copy acts on a kick only
     // after the person has seen that kick's text.
     KickNoticeForm notice(DialogParent());
-    notice.SetText(FromBytes(kickText));
+    notice.SetText(FromBytes(kickText, m_encoding));
     notice.exec();
 }
 
 void QtUserPort::SetClipboardText(const std::string& text) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(FromBytes(text));
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(FromBytes(text, m_encoding));
 }
 
 std::tm QtUserPort::LocalTime() {

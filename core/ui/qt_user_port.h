@@ -24,6 +24,7 @@ class QtUserPort : public UserPort {
     void TellUnsendable(const std::vector<char32_t>& characters) override;
     void ShowKickNotice(const std::string& kickText) override;
     void SetClipboardText(const std::string& text) override;
+    void UseTextEncoding(TextEncoding encoding) override { m_encoding = encoding; }
     std::tm LocalTime() override;
     std::chrono::steady_clock::time_point SteadyNow() override;
     void Pause(std::chrono::milliseconds pause) override;
@@ -39,6 +40,8 @@ class QtUserPort : public UserPort {
                                                 const std::string& defaultText,
                                                 std::optional<char> passwordChar,
                                                 QuestionKind kind);
+
+    TextEncoding m_encoding = TextEncoding::kWindows1252;
 };
 
 }  // namespace quorvel

@@ -239,14 +239,14 @@ void ChanForm::FillGrid() {
     const QPixmap key = KeyCellDelegate::KeyPicture();
     for (int row = 1; row <= count; ++row) {
         const ChannelEntry& entry = m_list.Entry(row);
-        auto* name = new QTableWidgetItem(FromBytes(entry.LongName));
+        auto* name = new QTableWidgetItem(FromBytes(entry.LongName, m_main.State().encoding));
         auto* lock = new QTableWidgetItem();
         if (entry.PrivateFlag != 0) {
             lock->setData(Qt::DecorationRole, key);
             // The key is a picture; a screen reader says what it means.
             lock->setData(Qt::AccessibleTextRole, QStringLiteral("Private"));
         }
-        auto* topic = new QTableWidgetItem(FromBytes(entry.Topic));
+        auto* topic = new QTableWidgetItem(FromBytes(entry.Topic, m_main.State().encoding));
         m_grdChanls->setItem(row - 1, kNameColumn, name);
         m_grdChanls->setItem(row - 1, kKeyColumn, lock);
         m_grdChanls->setItem(row - 1, kTopicColumn, topic);
@@ -293,12 +293,13 @@ bool ChanForm::HandleLobbyKey(QKeyEvent* event) {
         case Qt::Key_Enter: {
             // A name the files cannot carry would become "?" on every screen;
             // the line stays to be mended.
-            const std::vector<char32_t> unsendable = UnsendableCharacters(m_txtSend->text());
+            const std::vector<char32_t> unsendable =
+                UnsendableCharacters(m_txtSend->text(), m_main.State().encoding);
             if (!unsendable.empty()) {
                 m_main.Port().TellUnsendable(unsendable);
                 return true;
             }
-            const std::string line = ToBytes(m_txtSend->text());
+            const std::string line = ToBytes(m_txtSend->text(), m_main.State().encoding);
             if (ActionOfEnter(line) == LobbyEnter::JoinSelectedChannel) {
                 JoinSelectedChannel();
                 return true;

@@ -51,7 +51,8 @@ void ChanForm::RefreshLobby() {
         m_main.State().dataDir, m_main.State().rights.SeesHidden(), SelectedLobbyItem());
     if (!refresh.redraw) return;
     m_lstNames->clear();
-    for (const std::string& text : m_lobby.Items()) m_lstNames->addItem(FromBytes(text));
+    for (const std::string& text : m_lobby.Items())
+        m_lstNames->addItem(FromBytes(text, m_main.State().encoding));
     if (refresh.selectItem >= 0) m_lstNames->setCurrentRow(refresh.selectItem);
 }
 

@@ -165,5 +165,32 @@ INSTANTIATE_TEST_SUITE_P(Names, ChangeNickTakenTest,
                                            TakenCase{"FreeName", "Mary", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// On a UTF-8 root a Greek name held by another copy is taken whatever the
+// case its letters are typed in; on a Windows-1252 root the same bytes are
+// letters of their own, and the other case is another name, as it always was.
+TEST_F(ChangeNickTest, AGreekNameInOtherLettersIsTakenOnAUtf8Root) {
+    const std::string niki = "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7";   // Νίκη
+    const std::string upper = "\xCE\x9D\xCE\x8A\xCE\x9A\xCE\x97";  // ΝΊΚΗ
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+        TempChatRoot root;
+        if (utf8) test::WriteBytes(root.adminFile(), "[Text]\r\nEncoding=UTF-8\r\n");
+        FakePort holderPort;
+        SignOnState holder;
+        Platform holderPlatform{"Win32", [] { return NetUser{"bob", "Default"}; }};
+        ASSERT_EQ(SignOn({root.root(), niki, holderPlatform}, holderPort, holder),
+                  SignOnOutcome::SignedOn);
+        FakePort annPort;
+        SignOnState ann;
+        Platform annPlatform{"Win32", [] { return NetUser{"ann", "Default"}; }};
+        ASSERT_EQ(SignOn({root.root(), "Ann", annPlatform}, annPort, ann), SignOnOutcome::SignedOn);
+        annPort.textAnswers = {std::nullopt};
+        EXPECT_EQ(ChangeNick(ann, annPort, upper, nullptr), !utf8);
+        EXPECT_EQ(ann.nickname, utf8 ? "Ann" : upper);
+        SignOff(ann, annPort);
+        SignOff(holder, holderPort);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -93,5 +93,58 @@ INSTANTIATE_TEST_SUITE_P(
         UnsendableCase{"C1ControlWithALetterByte", QString::fromUtf16(u"\u0080"), {0x0080}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct EncodedCase {
+    const char* name;
+    std::u16string text;
+    std::string windows1252;  // what a Windows-1252 root stores
+    std::string utf8;         // what a UTF-8 root stores
+};
+
+class EncodedTextTest : public ::testing::TestWithParam<EncodedCase> {};
+
+// Each root keeps its own bytes, and a UTF-8 root carries every script whole.
+TEST_P(EncodedTextTest, EachEncodingStoresItsOwnBytesAndReadsThemBack) {
+    const EncodedCase& c = GetParam();
+    const QString text = QString::fromStdU16String(c.text);
+    EXPECT_EQ(ToBytes(text, TextEncoding::kWindows1252), c.windows1252);
+    EXPECT_EQ(ToBytes(text, TextEncoding::kUtf8), c.utf8);
+    EXPECT_EQ(FromBytes(c.utf8, TextEncoding::kUtf8), text);
+    EXPECT_TRUE(UnsendableCharacters(text, TextEncoding::kUtf8).empty());
+    EXPECT_EQ(UnsendableCharacters(text, TextEncoding::kWindows1252), UnsendableCharacters(text));
+    if (c.windows1252.find('?') == std::string::npos) {
+        EXPECT_EQ(FromBytes(c.windows1252, TextEncoding::kWindows1252), text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EncodedTextTest,
+    ::testing::Values(
+        EncodedCase{"Ascii", u"Hello", "Hello", "Hello"},
+        EncodedCase{"Western", u"caf\u00e9 \u20ac", "caf\xe9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+        EncodedCase{"Greek", u"\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1", "????????",
+                    "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1"},
+        EncodedCase{"Japanese", u"\u3053\u3093\u306b\u3061\u306f", "?????",
+                    "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"},
+        EncodedCase{"Emoji", u"ok \U0001F600", "ok ?", "ok \xF0\x9F\x98\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Windows-1252 root's bytes read on a UTF-8 root are not UTF-8: they show
+// as replacement characters rather than as some other letter.
+TEST(EncodedTextTest, BytesThatAreNoUtf8ShowAsReplacementCharacters) {
+    EXPECT_EQ(FromBytes("caf\xe9", TextEncoding::kUtf8), QString::fromUtf16(u"caf\ufffd"));
+    EXPECT_EQ(FromBytes("\xCE", TextEncoding::kUtf8), QString::fromUtf16(u"\ufffd"));
+}
+
+// The widget text of a whole record: 255 bytes of Greek cut at the last
+// letter boundary round-trips to exactly the letters that fit.
+TEST(EncodedTextTest, ARecordCutAtACharacterBoundaryReadsBackWhole) {
+    QString greek;
+    for (int i = 0; i < 200; ++i) greek += QChar(0x03B1);
+    const std::string bytes = ToBytes(greek, TextEncoding::kUtf8);
+    const std::string record = bytes.substr(0, CharacterBoundary(bytes, 255, TextEncoding::kUtf8));
+    EXPECT_EQ(record.size(), 254U);
+    EXPECT_EQ(FromBytes(record, TextEncoding::kUtf8), greek.left(127));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -87,5 +87,58 @@ TEST(EqualsNoCaseTest, ComparesWholeTexts) {
                      "STRASSE"));
 }
 
+// On a UTF-8 root two names are one person whatever the case of their
+// letters, in every script with capitals; the key is the same whichever side
+// is typed, and letters of different scripts never meet.
+TEST(Utf8FoldCaseTest, NamesOfEveryScriptCompareWithoutCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Ann", "aNN", true},
+        {"\xC3\x89va", "\xC3\xA9VA", true},  // Éva, éVA
+        {"\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7", "\xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7",
+         true},  // Νίκη, νίκη
+        {"\xCE\x86\xCE\xBD\xCE\xBD\xCE\xB1", "\xCE\xAC\xCE\xBD\xCE\xBD\xCE\xB1",
+         true},                          // Άννα, άννα
+        {"\xCE\xA3", "\xCF\x82", true},  // Σ, final ς
+        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD",
+         true},                                  // Иван, иван
+        {"\xD0\x81", "\xD1\x91", true},          // Ё, ё
+        {"\xC5\xA0", "\xC5\xA1", true},          // Š, š
+        {"\xC5\xB8", "\xC3\xBF", true},          // Ÿ, ÿ
+        {"\xEF\xBC\xA1", "\xEF\xBD\x81", true},  // Ａ, ａ
+        {"\xE6\x97\xA5", "\xE6\x97\xA5", true},  // 日 has no case
+        {"\xE6\x97\xA5", "\xE6\x97\xA6", false},
+        {"A", "\xCE\x91", false},         // Latin A, Greek Alpha
+        {"\xC3\x97", "\xC3\xB7", false},  // × is no capital of ÷
+        {"\xCE\xB1", "\xCE\xB1\xCE\xB1", false},
+        {"\xCE", "\xCE", true},  // a torn byte stays itself
+        {"\xCE", "\xCF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(EqualsNoCase(c.a, c.b, TextEncoding::kUtf8), c.same);
+        EXPECT_EQ(FoldCase(c.a, TextEncoding::kUtf8) == FoldCase(c.b, TextEncoding::kUtf8), c.same);
+    }
+}
+
+// ASCII rises so that a typed command still meets its capital form, and a
+// Windows-1252 root folds exactly as before.
+TEST(Utf8FoldCaseTest, AsciiRisesAndWindows1252IsUnchanged) {
+    EXPECT_EQ(FoldCase("/msg \xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7", TextEncoding::kUtf8),
+              "/MSG \xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7");
+    // Bytes of UTF-8 letters are letters of their own in Windows-1252.
+    EXPECT_EQ(FoldCase("\xE6\x97\xA5"
+                       "a",
+                       TextEncoding::kWindows1252),
+              "\xC6\x97\xA5"
+              "A");
+    EXPECT_TRUE(EqualsNoCase("\xC9va", "\xE9VA", TextEncoding::kWindows1252));
+    EXPECT_FALSE(EqualsNoCase("\xC3\x89", "\xC3\xA9", TextEncoding::kWindows1252));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -161,6 +161,29 @@ TEST(QtUserPortTest, ClipboardGetsTheTextAsCharacters) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "na\u00efve \u20ac");
 }
 
+// Once sign-on has told the port the root is UTF-8, a Greek answer is taken
+// as typed, in UTF-8 bytes, and the shown texts are read as UTF-8 too.
+TEST(QtUserPortTest, OnAUtf8RootAPromptTakesGreekAndTheClipboardReadsUtf8) {
+    QtUserPort port;
+    port.UseTextEncoding(TextEncoding::kUtf8);
+    const QString greek = QString::fromUtf16(u"\u039d\u03af\u03ba\u03b7");
+    QString offered;
+    WhenShown<QDialog>([](QDialog* prompt) { return PromptBox(prompt) != nullptr; },
+                       [&](QDialog* prompt) {
+                           offered = PromptBox(prompt)->text();
+                           PromptBox(prompt)->setText(greek);
+                           prompt->accept();
+                       });
+    const std::optional<std::string> answer =
+        port.AskText("Please enter a nickname: ", "Quorvel - Nickname", "\xCE\xB1\xF0\x9F\x98\x80",
+                     std::nullopt);
+    EXPECT_EQ(offered, QString::fromUtf16(u"\u03b1\U0001F600"));
+    EXPECT_EQ(answer, "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7");
+
+    port.SetClipboardText("\xCE\xB1 \xE6\x97\xA5");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"\u03b1 \u65e5"));
+}
+
 QString NoticeText(const QString& message, int count) {
     return " " + message + " - " + QString::number(count) + " ";
 }

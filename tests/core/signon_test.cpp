@@ -100,6 +100,47 @@ TEST_F(SignOnTest, AccentedLoginNameKeepsItsFilesWhateverTheCase) {
     EXPECT_EQ(state.rightsText, "1;3;");
 }
 
+// The root's encoding is the administrator's, read at sign-on: only the one
+// value turns a root to UTF-8, and a root without it stays as it was.
+TEST_F(SignOnTest, TheTextEncodingIsReadFromTheAdministrationFile) {
+    struct Case {
+        const char* ini;
+        TextEncoding encoding;
+    };
+    const Case cases[] = {
+        {"", TextEncoding::kWindows1252},
+        {"[Text]\r\nEncoding=UTF-8\r\n", TextEncoding::kUtf8},
+        {"[text]\r\nencoding=utf-8\r\n", TextEncoding::kUtf8},
+        {"[Text]\r\nEncoding=UTF8\r\n", TextEncoding::kWindows1252},
+        {"[Text]\r\nEncoding=Windows-1252\r\n", TextEncoding::kWindows1252},
+        {"[Other]\r\nEncoding=UTF-8\r\n", TextEncoding::kWindows1252},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TempChatRoot root;
+        test::WriteBytes(root.adminFile(), c.ini);
+        FakePort quiet;
+        SignOnState signedOn;
+        ASSERT_EQ(SignOn({root.root(), "John", FakePlatform("ann")}, quiet, signedOn),
+                  SignOnOutcome::SignedOn);
+        EXPECT_EQ(signedOn.encoding, c.encoding);
+    }
+}
+
+// The nickname of the command line is made bytes in the root's encoding,
+// which only sign-on knows: a Greek name on a UTF-8 root arrives whole.
+TEST_F(SignOnTest, TheCommandLineNicknameTakesTheRootsEncoding) {
+    test::WriteBytes(chat.adminFile(), "[Text]\r\nEncoding=UTF-8\r\n");
+    SignOnInputs inputs{chat.root(), "????", FakePlatform("ann")};
+    inputs.commandLineIn = [](TextEncoding encoding) {
+        return encoding == TextEncoding::kUtf8 ? std::string("\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7")
+                                               : std::string("????");
+    };
+    ASSERT_EQ(SignOn(inputs, port, state), SignOnOutcome::SignedOn);
+    EXPECT_EQ(state.nickname, "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7");
+    EXPECT_TRUE(port.messages.empty());
+}
+
 TEST_F(SignOnTest, CancelledNicknamePromptEndsWithoutWritingAnything) {
     EXPECT_EQ(SignOnAs(""), SignOnOutcome::Cancelled);
     EXPECT_TRUE(ListNames(chat.dataDir(), "", true).empty());
