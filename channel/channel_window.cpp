@@ -171,6 +171,8 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
     // keeps a run of them from holding back what follows by a tick each.
     while (std::optional<std::string> record = ReadNextRecord(m_state.MailboxFile)) {
         if (!record->empty()) {
+            // More is likely to follow while a conversation goes on.
+            m_pace.NoteTraffic(started);
             if (!HandleRecord(*record, outcome)) break;
             // The window may have left while a modal of this tick was up (the
             // system ending the program); nothing more is read then.
@@ -183,6 +185,12 @@ ReceiveOutcome ChannelWindow::ReceiveTick() {
         }
     }
     return outcome;
+}
+
+bool ChannelWindow::LookAtMailbox() {
+    // The receive tick of a modal still up goes on reading once it returns.
+    if (m_receiving || !m_joined || m_left) return false;
+    return m_pace.Looked(m_state.MailboxFile.serverSize(), m_state.MailboxFile.position());
 }
 
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {

@@ -29,6 +29,7 @@
 #include "channel/member_table.h"
 #include "channel/message_area.h"
 #include "channel/pending_answers.h"
+#include "channel/receive_pace.h"
 #include "channel/slash_commands.h"
 #include "channel/text_search.h"
 #include "core/channels/channel_info_cache.h"
@@ -97,6 +98,16 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     // records possibly still waiting: the widget runs the tick again soon,
     // without waiting for the timer.
     bool recordsWaiting() const { return m_recordsWaiting; }
+    // How soon the widget looks at the mailbox again between receive ticks
+    // (receive_pace.h): every few milliseconds while the window has sent or
+    // received lately, no value once it has been quiet for a while.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> LookInterval() {
+        if (!inChannel()) return std::nullopt;
+        return m_pace.LookInterval(m_port.SteadyNow());
+    }
+    // One look at the mailbox's size on the server: true when something
+    // arrived that no receive tick has read yet, so one is due now.
+    [[nodiscard]] bool LookAtMailbox();
 
     MessageArea& messageArea() { return m_messages; }
     const MessageArea& messageArea() const { return m_messages; }
@@ -144,7 +155,11 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
 
     // What the input line sends (line_sender.h).
     const LineSender& sender() const { return m_sender; }
-    std::string PressEnter(const std::string& text) { return m_sender.PressEnter(text); }
+    std::string PressEnter(const std::string& text) {
+        // An answer to what the person says is likely soon.
+        m_pace.NoteTraffic(m_port.SteadyNow());
+        return m_sender.PressEnter(text);
+    }
     std::string KeyRight(const std::string& currentText) const {
         return m_sender.KeyRight(currentText);
     }
@@ -235,6 +250,7 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     bool m_left = false;
     bool m_receiving = false;
     bool m_recordsWaiting = false;
+    ReceivePace m_pace;
 
     // The comforts (channel_comforts.cpp).
     void LineShown(std::string_view line);

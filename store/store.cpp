@@ -325,6 +325,12 @@ std::int64_t FileHandle::size() const {
     return status.st_size;
 }
 
+std::int64_t FileHandle::serverSize() const {
+    if (m_fd < 0) return -1;
+    StoreResult error = kOk;
+    return detail::ServerSize(m_fd, error);
+}
+
 namespace {
 
 // Moves bytes through the handle's descriptor at its position with move

@@ -52,6 +52,10 @@ class FileHandle {
     void seek(std::int64_t position) { m_position = position; }
     // Current size of the file, or -1.
     std::int64_t size() const;
+    // The size the file server gives for the file, asked past this client's
+    // cache in one round trip (a forced statx), or -1. On a local disk it
+    // is what size() gives.
+    std::int64_t serverSize() const;
 
     // What a raw transfer moved: count bytes, and why it stopped short
     // (kOk for the end of the file, or when all moved).

@@ -65,6 +65,10 @@ ChatForm::ChatForm(ChatMDIForm& main, ChannelHost& host, const std::string& chan
     m_recvMore->setSingleShot(true);
     m_recvMore->setInterval(0);
     connect(m_recvMore, &QTimer::timeout, this, &ChatForm::ReceiveTick);
+    m_recvLook = new QTimer(this);
+    m_recvLook->setObjectName("TmrRecvLook");
+    m_recvLook->setSingleShot(true);
+    connect(m_recvLook, &QTimer::timeout, this, &ChatForm::LookTick);
     m_tmrNames = new QTimer(this);
     m_tmrNames->setObjectName("TmrNames");
     m_tmrNames->setInterval(kTmrNamesIntervalMs);
@@ -206,6 +210,7 @@ void ChatForm::StartTimers() {
 void ChatForm::StopTimers() {
     m_tmrRecv->stop();
     m_recvMore->stop();
+    m_recvLook->stop();
     m_tmrNames->stop();
     m_tmrInfo->stop();
     m_recvWatch->Stop();
@@ -239,8 +244,27 @@ void ChatForm::ReceiveTick() {
             break;
         case ReceiveOutcome::None:
             if (m_window->recordsWaiting()) m_recvMore->start();
+            FollowPace();
             break;
     }
+}
+
+void ChatForm::LookTick() {
+    if (m_window->LookAtMailbox()) {
+        // The tick follows the pace itself, unless it closed the window.
+        ReceiveTick();
+        return;
+    }
+    FollowPace();
+}
+
+void ChatForm::FollowPace() {
+    const std::optional<std::chrono::milliseconds> interval = m_window->LookInterval();
+    if (!interval) {
+        m_recvLook->stop();
+        return;
+    }
+    if (!m_recvLook->isActive()) m_recvLook->start(*interval);
 }
 
 void ChatForm::NamesTick() {
@@ -332,6 +356,8 @@ bool ChatForm::HandleSendKey(QKeyEvent* event) {
                 left = m_window->PressEnter(SendText());
             }
             SetSendText(left);
+            // An answer may come through another machine's mount.
+            FollowPace();
             return true;
         }
         case Qt::Key_Up:

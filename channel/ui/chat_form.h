@@ -114,6 +114,11 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     void StartTimers();
     void WatchChannelFiles();
     void StopTimers();
+    // Between receive ticks, while the conversation goes on: a look at the
+    // mailbox's size, and a receive tick when something arrived, at the
+    // pace the engine gives; FollowPace starts or stops the looks.
+    void LookTick();
+    void FollowPace();
 
     void RenderMessages();
     void RebuildNames();
@@ -156,6 +161,9 @@ class ChatForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
     FindForm* m_findForm = nullptr;
     QTimer* m_tmrRecv = nullptr;
     QTimer* m_recvMore = nullptr;
+    // A write through another machine's mount wakes no watch; these looks
+    // bring it long before TmrRecv does.
+    QTimer* m_recvLook = nullptr;
     QTimer* m_tmrNames = nullptr;
     QTimer* m_tmrInfo = nullptr;
     // Run TmrRecv's and TmrNames' work at once when the mailbox or the

@@ -1,6 +1,8 @@
 // A chat root seen through two mounts, as two machines see one share: a line
 // written through the other mount raises no change notification in the
-// receiving window, and its receive timer alone brings the line.
+// receiving window. In a quiet window its receive timer alone brings the
+// line; while a conversation goes on the window's looks at its mailbox bring
+// it long before the timer.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -96,6 +98,30 @@ TEST_P(TwoMountsTest, TheReceiveTimerBringsWhatNoNotificationSees) {
         EXPECT_GE(ticks.count(), 1) << "a write through another mount raised a notification";
     }
     EXPECT_TRUE(tmrRecv->isActive());
+}
+
+TEST_P(TwoMountsTest, InAConversationALineComesBeforeTheReceiveTimer) {
+    const MountCase& param = GetParam();
+    QTimer* tmrRecv = TmrRecv();
+    ASSERT_NE(tmrRecv, nullptr);
+    const std::string writerData = mounts->path(param.writerMount) + "DATA/";
+    ASSERT_EQ(DeliverRecord(writerData, kBobPath, "<Ann> are you there?").error, 0);
+    ASSERT_TRUE(ProcessUntil([&] { return !Shown().isEmpty(); }));
+
+    for (const char* line : {"<Ann> one", "<Ann> two", "<Ann> three"}) {
+        // Just after a tick of TmrRecv, so that the timer is a whole
+        // interval away from bringing the line.
+        QSignalSpy fired(tmrRecv, &QTimer::timeout);
+        ASSERT_TRUE(fired.wait(5000));
+        QSignalSpy ticks(tmrRecv, &QTimer::timeout);
+        const QString expected = Shown() + QString::fromLatin1(line) + "\n";
+        QElapsedTimer elapsed;
+        elapsed.start();
+        ASSERT_EQ(DeliverRecord(writerData, kBobPath, line).error, 0);
+        ASSERT_TRUE(ProcessUntil([&] { return Shown() == expected; })) << line;
+        EXPECT_EQ(ticks.count(), 0)
+            << line << " waited " << elapsed.elapsed() << " ms, for TmrRecv";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, TwoMountsTest,
