@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -96,7 +97,7 @@ TEST(Utf8FoldCaseTest, NamesOfEveryScriptCompareWithoutCase) {
         const char* b;
         bool same;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"Ann", "aNN", true},
         {"\xC3\x89va", "\xC3\xA9VA", true},  // Éva, éVA
         {"\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7", "\xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7",

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "core/text/nickname.h"
 #include "store/store.h"
@@ -107,7 +108,7 @@ TEST_F(SignOnTest, TheTextEncodingIsReadFromTheAdministrationFile) {
         const char* ini;
         TextEncoding encoding;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"", TextEncoding::kWindows1252},
         {"[Text]\r\nEncoding=UTF-8\r\n", TextEncoding::kUtf8},
         {"[text]\r\nencoding=utf-8\r\n", TextEncoding::kUtf8},
