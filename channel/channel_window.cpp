@@ -196,8 +196,9 @@ bool ChannelWindow::LookAtMailbox() {
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
     if (record.front() != kEsc) {
         ShowLine(record);
-        m_attention.NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
-                                VisibleText(record));
+        m_attention.NoteArrival(
+            ClassifyArrivedLine(VisibleText(record), m_signOn.nickname, m_signOn.encoding),
+            VisibleText(record));
         return true;
     }
     std::optional<ControlMessage> message = SplitControlMessage(record);
