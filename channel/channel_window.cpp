@@ -67,7 +67,8 @@ JoinOutcome ChannelWindow::Join() {
             Leave();
             return JoinOutcome::PasswordCancelled;
         }
-        if (!PasswordMatches(m_state.ScrambledPassword, UpperCase1252(*answer))) {
+        if (!PasswordMatches(m_state.ScrambledPassword,
+                             PasswordCapitals(*answer, m_signOn.encoding))) {
             m_port.ShowMessage(kIncorrectPassword, kIncorrectPasswordTitle, MessageIcon::Critical,
                                MessageButtons::Ok);
             Leave();
