@@ -7,8 +7,12 @@ namespace quorvel {
 
 namespace {
 
-bool IsWordByte(char c) {
+bool IsWordByte(char c, TextEncoding encoding) {
     const auto byte = static_cast<unsigned char>(c);
+    // Every byte of a UTF-8 character beyond ASCII belongs to a letter or a
+    // mark that a nickname runs on through, so "bobé" does not name bob there
+    // either.
+    if (encoding == TextEncoding::kUtf8 && byte >= 0x80) return true;
     // Letters of Windows-1252 beyond ASCII are part of words too, so "bobé"
     // does not name bob.
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -20,33 +24,35 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix, TextEncoding encoding) {
+    return text.size() >= prefix.size() &&
+           EqualsNoCase(text.substr(0, prefix.size()), prefix, encoding);
 }
 
 // The user's own action read back: the nickname, then a space.
-bool IsOwnAction(std::string_view line, std::string_view nickname) {
-    return StartsWithNoCase(line, nickname) && line.size() > nickname.size() &&
+bool IsOwnAction(std::string_view line, std::string_view nickname, TextEncoding encoding) {
+    return StartsWithNoCase(line, nickname, encoding) && line.size() > nickname.size() &&
            line[nickname.size()] == ' ';
 }
 
 }  // namespace
 
-bool ContainsWord(std::string_view text, std::string_view word) {
-    if (word.empty() || text.size() < word.size()) return false;
-    const std::string upperText = UpperCase1252(text);
-    const std::string upperWord = UpperCase1252(word);
+bool ContainsWord(std::string_view text, std::string_view word, TextEncoding encoding) {
+    if (word.empty()) return false;
+    const std::string upperText = FoldCase(text, encoding);
+    const std::string upperWord = FoldCase(word, encoding);
     for (std::size_t at = upperText.find(upperWord); at != std::string::npos;
          at = upperText.find(upperWord, at + 1)) {
-        const bool freeBefore = at == 0 || !IsWordByte(upperText[at - 1]);
+        const bool freeBefore = at == 0 || !IsWordByte(upperText[at - 1], encoding);
         const std::size_t end = at + upperWord.size();
-        const bool freeAfter = end == upperText.size() || !IsWordByte(upperText[end]);
+        const bool freeAfter = end == upperText.size() || !IsWordByte(upperText[end], encoding);
         if (freeBefore && freeAfter) return true;
     }
     return false;
 }
 
-Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname) {
+Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname,
+                              TextEncoding encoding) {
     // The receive loop's own lines for a ping that reached this user.
     if (line == kPinged || StartsWith(line, kPingedBy)) return Attention::Ping;
     // "*sender* text": a private line, whoever sent it.
@@ -54,20 +60,21 @@ Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname) 
         const std::size_t close = line.find("* ", 1);
         if (close != std::string_view::npos && close > 1) return Attention::Private;
     }
-    if (nickname.empty() || IsOwnAction(line, nickname)) return Attention::None;
+    if (nickname.empty() || IsOwnAction(line, nickname, encoding)) return Attention::None;
     // A public line "<sender> text" of the user himself (another copy under
     // the same nickname cannot exist, but a renamed one might) names nobody.
     if (line.front() == '<') {
         const std::size_t close = line.find("> ");
-        if (close != std::string_view::npos && EqualsNoCase(line.substr(1, close - 1), nickname)) {
+        if (close != std::string_view::npos &&
+            EqualsNoCase(line.substr(1, close - 1), nickname, encoding)) {
             return Attention::None;
         }
         if (close != std::string_view::npos) {
-            return ContainsWord(line.substr(close + 2), nickname) ? Attention::Named
-                                                                  : Attention::None;
+            return ContainsWord(line.substr(close + 2), nickname, encoding) ? Attention::Named
+                                                                            : Attention::None;
         }
     }
-    return ContainsWord(line, nickname) ? Attention::Named : Attention::None;
+    return ContainsWord(line, nickname, encoding) ? Attention::Named : Attention::None;
 }
 
 AttentionDecision UnreadMark::Arrived(Attention attention, bool windowActive,

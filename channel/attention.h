@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/text_encoding.h"
+
 namespace quorvel {
 
 enum class Attention {
@@ -23,12 +25,14 @@ enum class Attention {
 // What a line that the receive loop shows asks for. nickname is the user's
 // own; it is looked for as a whole word without regard to case, and the
 // user's own lines read back (an action starts with the nickname) never
-// count.
-Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname);
+// count. Letter case is that of the root's encoding.
+Attention ClassifyArrivedLine(std::string_view line, std::string_view nickname,
+                              TextEncoding encoding = TextEncoding::kWindows1252);
 
 // True when word occurs in text as a whole word (not inside a longer run of
 // letters, digits or "_"), compared without regard to case.
-bool ContainsWord(std::string_view text, std::string_view word);
+bool ContainsWord(std::string_view text, std::string_view word,
+                  TextEncoding encoding = TextEncoding::kWindows1252);
 
 struct AttentionDecision {
     bool notify = false;  // a desktop notice

@@ -22,9 +22,9 @@ std::vector<std::string> ChannelHistory::LastLines(std::size_t count) const {
 }
 
 TextSearch& ChannelHistory::Search(std::string_view query, std::string_view messageArea,
-                                   std::size_t earlierLines) {
+                                   std::size_t earlierLines, TextEncoding encoding) {
     m_search.Start(query, m_log ? m_log->EarlierHistory() : std::string(), messageArea,
-                   earlierLines);
+                   earlierLines, encoding);
     return m_search;
 }
 

@@ -37,7 +37,7 @@ class ChannelHistory {
     // The message area's first earlierLines lines came from the history and
     // are found there, once.
     TextSearch& Search(std::string_view query, std::string_view messageArea,
-                       std::size_t earlierLines);
+                       std::size_t earlierLines, TextEncoding encoding);
     TextSearch& search() { return m_search; }
 
   private:

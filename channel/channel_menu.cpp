@@ -69,13 +69,14 @@ void ChannelWindow::ChannelMenuPrivate() {
         std::optional<std::string> answer =
             m_port.AskText(kEnterPasswordPrompt, kEnterPasswordTitle, "", '*');
         if (!answer) return;
-        if (!PasswordMatches(m_state.ScrambledPassword, UpperCase1252(*answer))) {
+        if (!PasswordMatches(m_state.ScrambledPassword,
+                             PasswordCapitals(*answer, m_signOn.encoding))) {
             m_port.ShowMessage(kIncorrectPassword, kIncorrectPasswordTitle, MessageIcon::Critical,
                                MessageButtons::Ok);
             return;
         }
     }
-    std::optional<PrivateChoice> choice = m_host.Dialogs().AskPrivate(m_port);
+    std::optional<PrivateChoice> choice = m_host.Dialogs().AskPrivate(m_port, m_signOn.encoding);
     // A cancel writes nothing: writing this window's copy back would undo
     // what others changed since its last refresh.
     if (!choice || !m_joined) return;

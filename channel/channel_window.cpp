@@ -67,7 +67,8 @@ JoinOutcome ChannelWindow::Join() {
             Leave();
             return JoinOutcome::PasswordCancelled;
         }
-        if (!PasswordMatches(m_state.ScrambledPassword, UpperCase1252(*answer))) {
+        if (!PasswordMatches(m_state.ScrambledPassword,
+                             PasswordCapitals(*answer, m_signOn.encoding))) {
             m_port.ShowMessage(kIncorrectPassword, kIncorrectPasswordTitle, MessageIcon::Critical,
                                MessageButtons::Ok);
             Leave();
@@ -196,8 +197,9 @@ bool ChannelWindow::LookAtMailbox() {
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
     if (record.front() != kEsc) {
         ShowLine(record);
-        m_attention.NoteArrival(ClassifyArrivedLine(VisibleText(record), m_signOn.nickname),
-                                VisibleText(record));
+        m_attention.NoteArrival(
+            ClassifyArrivedLine(VisibleText(record), m_signOn.nickname, m_signOn.encoding),
+            VisibleText(record));
         return true;
     }
     std::optional<ControlMessage> message = SplitControlMessage(record);

@@ -139,7 +139,8 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     const HistoryLog* history() const { return m_history.log(); }
     // "Find": a new search over the earlier history and the message area.
     TextSearch& Search(std::string_view query) {
-        return m_history.Search(query, m_messages.text(), m_messages.earlierLines());
+        return m_history.Search(query, m_messages.text(), m_messages.earlierLines(),
+                                m_signOn.encoding);
     }
     TextSearch& search() { return m_history.search(); }
     // The input line's recall and completion (input_comforts.h).
@@ -235,7 +236,7 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     MessageArea m_messages;
     ControlHandler m_control{m_signOn, m_port, *this};
     SlashCommands m_commands{m_signOn, m_port, m_host, m_state, m_members, m_messages};
-    InputComforts m_inputComforts{m_members};
+    InputComforts m_inputComforts{m_members, m_signOn.encoding};
     LineSender m_sender{m_signOn, m_port, m_members, m_messages, m_commands, m_inputComforts};
     MemberActions m_actions{m_signOn, m_port, m_host, m_members, *this};
     std::string m_caption = kChannelFormCaption;

@@ -28,7 +28,8 @@ std::optional<std::string> LineRecall::Newer() {
 }
 
 std::optional<InputEdit> NickCompletion::Complete(const std::string& text, std::size_t caret,
-                                                  const std::vector<std::string>& nicknames) {
+                                                  const std::vector<std::string>& nicknames,
+                                                  TextEncoding encoding) {
     caret = std::min(caret, text.size());
     const bool goOn = m_active && m_wordStart <= caret &&
                       text.compare(m_wordStart, caret - m_wordStart, m_inserted) == 0;
@@ -45,12 +46,11 @@ std::optional<InputEdit> NickCompletion::Complete(const std::string& text, std::
         m_next = 0;
     }
     std::vector<const std::string*> matches;
-    const std::string wanted = UpperCase1252(m_prefix);
+    // The folded nickname starts with the folded word: a UTF-8 letter and its
+    // capital need not be as long as each other.
+    const std::string wanted = FoldCase(m_prefix, encoding);
     for (const std::string& nick : nicknames) {
-        if (nick.size() >= wanted.size() &&
-            UpperCase1252(std::string_view(nick).substr(0, wanted.size())) == wanted) {
-            matches.push_back(&nick);
-        }
+        if (FoldCase(nick, encoding).starts_with(wanted)) matches.push_back(&nick);
     }
     if (matches.empty()) {
         m_active = false;
@@ -85,7 +85,7 @@ std::optional<InputEdit> InputComforts::CompleteNickname(const std::string& text
         if (IsNamed(entries[entry])) nicknames.push_back(entries[entry].Nick);
     }
     if (!entries.empty() && IsNamed(entries.front())) nicknames.push_back(entries.front().Nick);
-    return m_completion.Complete(text, caret, nicknames);
+    return m_completion.Complete(text, caret, nicknames, m_encoding);
 }
 
 }  // namespace quorvel

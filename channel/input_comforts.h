@@ -50,8 +50,10 @@ class NickCompletion {
   public:
     // None when there is nothing to complete (no word before the caret, no
     // member that fits): the key then does what it does anyway.
+    // Letter case is that of the root's encoding.
     std::optional<InputEdit> Complete(const std::string& text, std::size_t caret,
-                                      const std::vector<std::string>& nicknames);
+                                      const std::vector<std::string>& nicknames,
+                                      TextEncoding encoding = TextEncoding::kWindows1252);
     // Any other key ends a round of completions.
     void Reset() { m_active = false; }
 
@@ -68,7 +70,10 @@ class NickCompletion {
 // sent from it and the completion to its members' nicknames.
 class InputComforts {
   public:
-    explicit InputComforts(const MemberTable& members) : m_members(members) {}
+    // encoding is the root's, read at sign-on before any window opens.
+    explicit InputComforts(const MemberTable& members,
+                           TextEncoding encoding = TextEncoding::kWindows1252)
+        : m_members(members), m_encoding(encoding) {}
 
     // Enter sent a line (or an empty one): it is kept for recall, and a
     // round of completions ends.
@@ -87,6 +92,7 @@ class InputComforts {
 
   private:
     const MemberTable& m_members;
+    TextEncoding m_encoding;
     LineRecall m_recall;
     NickCompletion m_completion;
 };

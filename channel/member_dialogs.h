@@ -46,7 +46,7 @@ class MemberDialogs {
     // The private channel dialog, modal. Its password prompts and its
     // messages go through port. No value: nothing is to change (cancelled,
     // a cancelled prompt, passwords that did not match).
-    virtual std::optional<PrivateChoice> AskPrivate(UserPort& port) = 0;
+    virtual std::optional<PrivateChoice> AskPrivate(UserPort& port, TextEncoding encoding) = 0;
 };
 
 }  // namespace quorvel

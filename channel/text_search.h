@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/text_encoding.h"
+
 namespace quorvel {
 
 enum class SearchSource { History, MessageArea };
@@ -28,8 +30,11 @@ struct SearchHit {
 std::vector<std::string> SplitShownLines(std::string_view text);
 
 // Every match of query in the lines, in order; none for an empty query.
+// Letter case is that of the root's encoding; a hit's column and length are
+// bytes of the line as shown.
 std::vector<SearchHit> FindInLines(const std::vector<std::string>& lines, std::string_view query,
-                                   SearchSource source);
+                                   SearchSource source,
+                                   TextEncoding encoding = TextEncoding::kWindows1252);
 
 class TextSearch {
   public:
@@ -38,7 +43,7 @@ class TextSearch {
     // area's first skippedLines lines are not searched: they are the
     // history's own, shown again, and found there.
     void Start(std::string_view query, std::string_view history, std::string_view messageArea,
-               std::size_t skippedLines = 0);
+               std::size_t skippedLines = 0, TextEncoding encoding = TextEncoding::kWindows1252);
 
     bool found() const { return !m_hits.empty(); }
     std::size_t count() const { return m_hits.size(); }

@@ -17,28 +17,28 @@ constexpr std::size_t kLongestPassword = kMaxRecordText - 2;
 
 }  // namespace
 
-std::optional<PrivateChoice> PrivateDialog::Ok(UserPort& port) const {
+std::optional<PrivateChoice> PrivateDialog::Ok(UserPort& port, TextEncoding encoding) const {
     switch (m_selected) {
         case kMakePrivate:
             return PrivateChoice{PrivateChoice::Kind::MakePrivate, ""};
         case kMakePublic:
             return PrivateChoice{PrivateChoice::Kind::MakePublic, ""};
         default:
-            return AskNewPassword(port);
+            return AskNewPassword(port, encoding);
     }
 }
 
-std::optional<PrivateChoice> PrivateDialog::AskNewPassword(UserPort& port) {
+std::optional<PrivateChoice> PrivateDialog::AskNewPassword(UserPort& port, TextEncoding encoding) {
     // Channel passwords do not depend on case: every copy compares them in
     // capitals, so they are stored that way.
     std::optional<std::string> first =
         port.AskText("Enter a password for this channel", "Quorvel - Password", "", '*');
     if (!first) return std::nullopt;
-    const std::string password = UpperCase1252(*first);
+    const std::string password = PasswordCapitals(*first, encoding);
     std::optional<std::string> second =
         port.AskText("Retype the password for this channel", "Quorvel - Confirm Password", "", '*');
     if (!second) return std::nullopt;
-    if (UpperCase1252(*second) != password) {
+    if (PasswordCapitals(*second, encoding) != password) {
         port.ShowMessage("The passwords typed don't match, channel password not changed",
                          kPasswordNotChangedTitle, MessageIcon::Critical, MessageButtons::Ok);
         return std::nullopt;

@@ -28,10 +28,12 @@ class PrivateDialog {
 
     // OK with the selected option. A new password is asked for through
     // port; no value when a prompt was cancelled or the two entries differ.
-    [[nodiscard]] std::optional<PrivateChoice> Ok(UserPort& port) const;
+    [[nodiscard]] std::optional<PrivateChoice> Ok(
+        UserPort& port, TextEncoding encoding = TextEncoding::kWindows1252) const;
 
   private:
-    [[nodiscard]] static std::optional<PrivateChoice> AskNewPassword(UserPort& port);
+    [[nodiscard]] static std::optional<PrivateChoice> AskNewPassword(UserPort& port,
+                                                                     TextEncoding encoding);
 
     int m_selected = kChangePassword;
 };

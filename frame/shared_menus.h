@@ -143,6 +143,8 @@ class SharedMenus {
     SharedMenus& operator=(const SharedMenus&) = delete;
 
     MenuWindowKind kind() const { return m_kind; }
+    // The root's encoding, in which window titles and bot names are bytes.
+    TextEncoding encoding() const { return m_signOn.encoding; }
     const std::vector<MenuTitleState>& titles() const { return m_titles; }
     // The item of that command, for ActivateWindow the window list's entry
     // of that number; none when the window has no such item.

@@ -14,7 +14,7 @@ enum class ArrangeCode { Cascade = 0, TileHorizontally = 1, TileVertically = 2, 
 
 // One child window as the Window menu lists it.
 struct FrameChild {
-    std::string caption;  // as the window shows it, Windows-1252 bytes
+    std::string caption;  // as the window shows it, in the root's encoding
     bool active = false;
 
     bool operator==(const FrameChild&) const = default;

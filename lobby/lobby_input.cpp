@@ -40,7 +40,8 @@ void WhoisSelected(const LobbyList& lobby, int selectedItem, const UserRights& r
 }
 
 bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
-                  const UserRights& rights, UserPort& port, ChannelHost& host) {
+                  const UserRights& rights, UserPort& port, ChannelHost& host,
+                  TextEncoding encoding) {
     const std::size_t space = text.find(' ');
     const std::string head = space == std::string::npos ? "" : UpperCase1252(text.substr(0, space));
     const std::string rest = space == std::string::npos ? text : text.substr(space + 1);
@@ -55,7 +56,7 @@ bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
         // timer rebuilds the table while one is up.
         std::vector<LobbyEntry> matches;
         for (const LobbyEntry& entry : lobby) {
-            if (EqualsNoCase(entry.Nick, rest)) matches.push_back(entry);
+            if (EqualsNoCase(entry.Nick, rest, encoding)) matches.push_back(entry);
         }
         for (const LobbyEntry& entry : matches) ShowWhois(entry, port);
     } else if (!text.empty() && text.front() == '/') {

@@ -9,6 +9,7 @@
 
 #include "channel/channel_host.h"
 #include "core/session/rights.h"
+#include "core/text/text_encoding.h"
 #include "core/user_port.h"
 #include "lobby/lobby_list.h"
 
@@ -45,7 +46,9 @@ void WhoisSelected(const LobbyList& lobby, int selectedItem, const UserRights& r
 // word in any case, the space included); any other text does nothing. A
 // line that starts with "/" but names none of the three is told to be no
 // command here. False when the line is to stay for the person to mend.
+// Nicknames meet by the letter case of the root's encoding.
 [[nodiscard]] bool RunLobbyLine(const std::string& text, const std::vector<LobbyEntry>& lobby,
-                                const UserRights& rights, UserPort& port, ChannelHost& host);
+                                const UserRights& rights, UserPort& port, ChannelHost& host,
+                                TextEncoding encoding = TextEncoding::kWindows1252);
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "core/channels/password.h"
 
+#include "core/text/letter_case.h"
+
 #include <random>
 
 namespace quorvel {
@@ -35,6 +37,15 @@ std::string ScramblePassword(std::string_view clear) {
     const auto first = static_cast<std::uint8_t>(firstKey(source));
     const auto second = static_cast<std::uint8_t>(secondKey(source));
     return ScrambleText(clear, first, second);
+}
+
+std::string PasswordCapitals(std::string_view typed, TextEncoding encoding) {
+    if (encoding != TextEncoding::kUtf8) return UpperCase1252(typed);
+    std::string capitals(typed);
+    for (char& c : capitals) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return capitals;
 }
 
 bool PasswordMatches(std::string_view stored, std::string_view typed) {

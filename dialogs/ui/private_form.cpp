@@ -14,10 +14,11 @@ constexpr std::array<const char*, PrivateDialog::kOptions> kOptionCaptions = {
 
 }  // namespace
 
-PrivateForm::PrivateForm(UserPort& port, QWidget* parent)
+PrivateForm::PrivateForm(UserPort& port, TextEncoding encoding, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_port(port) {
+      m_port(port),
+      m_encoding(encoding) {
     setObjectName("PrivateForm");
     setWindowTitle("Private");
     setModal(true);
@@ -27,7 +28,7 @@ PrivateForm::PrivateForm(UserPort& port, QWidget* parent)
         "PrivOption", m_dialog.selected(), [this](int option) { m_dialog.Select(option); });
     LayOutWithOkCancel(*this, frame, "PrivCmd", [this] {
         // The prompts stand over the dialog; it goes once they have answered.
-        m_choice = m_dialog.Ok(m_port);
+        m_choice = m_dialog.Ok(m_port, m_encoding);
     });
 }
 

@@ -18,7 +18,9 @@ class PrivateForm : public QDialog {
     Q_OBJECT
 
   public:
-    explicit PrivateForm(UserPort& port, QWidget* parent = nullptr);
+    // encoding is the root's: the password's capitals depend on it.
+    explicit PrivateForm(UserPort& port, TextEncoding encoding = TextEncoding::kWindows1252,
+                         QWidget* parent = nullptr);
 
     // What OK gave; no value after Cancel, Escape, a cancelled prompt or
     // passwords that did not match.
@@ -29,6 +31,7 @@ class PrivateForm : public QDialog {
 
   private:
     UserPort& m_port;
+    TextEncoding m_encoding;
     PrivateDialog m_dialog;
     std::optional<PrivateChoice> m_choice;
 };

@@ -19,8 +19,8 @@ std::optional<WithholdMode> QtMemberDialogs::AskWithhold(const std::string& capt
     return form.choice();
 }
 
-std::optional<PrivateChoice> QtMemberDialogs::AskPrivate(UserPort& port) {
-    PrivateForm form(port, &m_parent);
+std::optional<PrivateChoice> QtMemberDialogs::AskPrivate(UserPort& port, TextEncoding encoding) {
+    PrivateForm form(port, encoding, &m_parent);
     form.exec();
     return form.choice();
 }

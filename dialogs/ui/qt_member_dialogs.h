@@ -16,7 +16,7 @@ class QtMemberDialogs : public MemberDialogs {
 
     std::optional<KickChoice> AskKick(const std::string& caption, int kickLevel) override;
     std::optional<WithholdMode> AskWithhold(const std::string& caption) override;
-    std::optional<PrivateChoice> AskPrivate(UserPort& port) override;
+    std::optional<PrivateChoice> AskPrivate(UserPort& port, TextEncoding encoding) override;
 
   private:
     QWidget& m_parent;

@@ -76,7 +76,8 @@ void ChatMDIForm::ShowFromTray() {
 
 void ChatMDIForm::Notify(const std::string& title, const std::string& text) {
     if (m_tray == nullptr || !m_tray->isVisible()) return;
-    m_tray->showMessage(FromBytes(title), FromBytes(text), ProgramIcon(), kNoticeMilliseconds);
+    m_tray->showMessage(FromBytes(title, m_state.encoding), FromBytes(text, m_state.encoding),
+                        ProgramIcon(), kNoticeMilliseconds);
 }
 
 void ChatMDIForm::SetUnread(const QMdiSubWindow* child, bool unread) {
@@ -93,8 +94,8 @@ void ChatMDIForm::SetUnread(const QMdiSubWindow* child, bool unread) {
         m_unreadChildren.erase(child);
     }
     const int count = static_cast<int>(m_unreadChildren.size());
-    setWindowTitle(FromBytes(MainWindowTitle(count)));
-    if (m_tray != nullptr) m_tray->setToolTip(FromBytes(TrayToolTip(count)));
+    setWindowTitle(FromBytes(MainWindowTitle(count), m_state.encoding));
+    if (m_tray != nullptr) m_tray->setToolTip(FromBytes(TrayToolTip(count), m_state.encoding));
 }
 
 bool ChatMDIForm::IsInFront(const QMdiSubWindow* child) const {

@@ -101,7 +101,7 @@ std::vector<FrameChild> ChatMDIForm::Children() const {
     // The current window stays current while the frame itself has no focus.
     const QMdiSubWindow* current = m_area->currentSubWindow();
     for (QMdiSubWindow* child : ShownChildren()) {
-        children.push_back({ToBytes(child->windowTitle()), child == current});
+        children.push_back({ToBytes(child->windowTitle(), m_state.encoding), child == current});
     }
     return children;
 }

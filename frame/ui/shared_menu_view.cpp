@@ -55,7 +55,8 @@ SharedMenuView::SharedMenuView(SharedMenus& menus, QWidget& owner, ClickHandler 
             submenu->setObjectName(ActionName(item) + "_items");
             for (const MenuItemState& sub : item.submenu) submenu->addAction(MakeAction(sub));
             action->setMenu(submenu);
-            submenu->setAccessibleName(FromBytes(item.caption).remove(QLatin1Char('&')));
+            submenu->setAccessibleName(
+                FromBytes(item.caption, m_menus.encoding()).remove(QLatin1Char('&')));
         }
     }
     Redraw();
@@ -77,15 +78,15 @@ QAction* SharedMenuView::MakeAction(const MenuItemState& item) {
     return action;
 }
 
-void SharedMenuView::Apply(QAction& action, const MenuItemState& item) {
-    if (!item.separator) action.setText(FromBytes(item.caption));
+void SharedMenuView::Apply(QAction& action, const MenuItemState& item) const {
+    if (!item.separator) action.setText(FromBytes(item.caption, m_menus.encoding()));
     action.setShortcut(QKeySequence::fromString(QString::fromStdString(item.shortcut),
                                                 QKeySequence::PortableText));
     action.setCheckable(item.checkable);
     action.setChecked(item.checked);
     action.setEnabled(item.enabled);
     action.setVisible(item.visible);
-    const QString tip = FromBytes(item.tip);
+    const QString tip = FromBytes(item.tip, m_menus.encoding());
     action.setToolTip(tip.isEmpty() ? action.text().remove(QLatin1Char('&')) : tip);
     action.setStatusTip(tip);
 }

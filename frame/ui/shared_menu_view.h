@@ -50,7 +50,7 @@ class SharedMenuView {
   private:
     QAction* MakeAction(const MenuItemState& item);
     QAction* Action(const MenuItemState& item) const;
-    static void Apply(QAction& action, const MenuItemState& item);
+    void Apply(QAction& action, const MenuItemState& item) const;
     void RedrawWindowList();
     QMenu* BarMenu(int barIndex) const;
 

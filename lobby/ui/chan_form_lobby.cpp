@@ -69,7 +69,7 @@ void ChanForm::ShowUserMenu() {
 
 bool ChanForm::RunLobbyLine(const std::string& line) {
     return quorvel::RunLobbyLine(line, m_lobby.Lobby(), m_main.State().rights, m_main.Port(),
-                                 m_host);
+                                 m_host, m_main.State().encoding);
 }
 
 bool ChanForm::HandleLobbyListEvent(QEvent* event) {

@@ -54,6 +54,29 @@ TEST(ContainsWordTest, AccentedLettersBelongToTheWord) {
     EXPECT_TRUE(ContainsWord("\xC9MILE, hi", "\xE9mile"));
 }
 
+class Utf8ClassifyTest : public ::testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(Utf8ClassifyTest, ComparesByTheLettersOfAUtf8Root) {
+    const ClassifyCase& c = GetParam();
+    EXPECT_EQ(ClassifyArrivedLine(c.line, c.nickname, TextEncoding::kUtf8), c.expected) << c.line;
+}
+
+// "\xC3\xA9va" is "éva", "\xC3\x89VA" "ÉVA"; "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD" is
+// "Иван", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD" "иван".
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Utf8ClassifyTest,
+    ::testing::Values(ClassifyCase{"<bob> \xC3\x89VA, lunch?", "\xC3\xA9va", Attention::Named},
+                      ClassifyCase{"<bob> hi \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD",
+                                   "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD", Attention::Named},
+                      // The last byte of "é" is a letter's, so "ébob" does not name bob.
+                      ClassifyCase{"<alice> \xC3\xA9"
+                                   "bob tonight",
+                                   "bob", Attention::None},
+                      // The user's own line and action read back, in other letter case.
+                      ClassifyCase{"<\xC3\x89VA> hi \xC3\xA9va", "\xC3\xA9va", Attention::None},
+                      ClassifyCase{"\xC3\x89VA waves", "\xC3\xA9va", Attention::None},
+                      ClassifyCase{"<alice> lunch, BOB?", "bob", Attention::Named}));
+
 struct MarkCase {
     Attention attention;
     bool windowActive;

@@ -68,6 +68,30 @@ INSTANTIATE_TEST_SUITE_P(
                       // A caret past the end counts as at the end.
                       CompletionCase{"bo", 9, InputEdit{"bob: ", 5}}));
 
+class Utf8NickCompletionTest : public ::testing::TestWithParam<CompletionCase> {};
+
+// On a UTF-8 root the word and the nicknames meet by their letters: "é"
+// finds "Émile", "и" finds "Иван", and "Á" is no start of "あki", whose
+// first byte a Windows-1252 capital would turn into the one of "Á".
+TEST_P(Utf8NickCompletionTest, CompletesByTheLettersOfAUtf8Root) {
+    const CompletionCase& c = GetParam();
+    NickCompletion completion;
+    EXPECT_EQ(
+        completion.Complete(c.text, c.caret,
+                            {"\xE3\x81\x82ki", "\xC3\x89mile", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},
+                            TextEncoding::kUtf8),
+        c.expected)
+        << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Utf8NickCompletionTest,
+    ::testing::Values(CompletionCase{"hi \xC3\xA9m", 6, InputEdit{"hi \xC3\x89mile ", 10}},
+                      CompletionCase{"\xD0\xB8", 2,
+                                     InputEdit{"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD: ", 10}},
+                      CompletionCase{"\xC3\x81", 2, std::nullopt},
+                      CompletionCase{"\xE3\x81\x82K", 4, InputEdit{"\xE3\x81\x82ki: ", 7}}));
+
 TEST(NickCompletionTest, FurtherTabsGoRoundTheMatches) {
     NickCompletion completion;
     const std::vector<std::string> nicks = {"Alice", "bob", "Albert"};

@@ -39,6 +39,45 @@ TEST(FindInLinesTest, AccentedCapitalsMatchTheirSmallLetters) {
     EXPECT_EQ(FindInLines({"caf\xC9"}, "caf\xE9", SearchSource::History).size(), 1U);
 }
 
+struct Utf8FindCase {
+    std::string line;
+    std::string query;
+    std::vector<std::size_t> columns;  // where each hit starts, in bytes
+    std::size_t length = 0;            // of every hit, in bytes of the line
+};
+
+class Utf8FindTest : public ::testing::TestWithParam<Utf8FindCase> {};
+
+// On a UTF-8 root a match is found by letters, not by Windows-1252 bytes,
+// and its place is that of the line as shown.
+TEST_P(Utf8FindTest, FindsLettersOfAUtf8Root) {
+    const Utf8FindCase& c = GetParam();
+    const std::vector<SearchHit> hits =
+        FindInLines({c.line}, c.query, SearchSource::MessageArea, TextEncoding::kUtf8);
+    std::vector<std::size_t> columns;
+    for (const SearchHit& hit : hits) {
+        columns.push_back(hit.column);
+        EXPECT_EQ(hit.length, c.length);
+        EXPECT_EQ(hit.lineText, c.line);
+    }
+    EXPECT_EQ(columns, c.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Utf8FindTest,
+                         ::testing::Values(
+                             // "<a> ÉVA" found by "éva"
+                             Utf8FindCase{"<a> \xC3\x89VA", "\xC3\xA9va", {4}, 4},
+                             // Cyrillic "Привет" found by "привет", after "ok "
+                             Utf8FindCase{"ok \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                          "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                          {3},
+                                          12},
+                             // "Á" is not inside "あ" (E3 81 82), whose lead byte a Windows-1252
+                             // capital would turn into "Á"'s
+                             Utf8FindCase{"\xE3\x81\x82", "\xC3\x81", {}, 0},
+                             // ASCII still meets ASCII of any case
+                             Utf8FindCase{"Lunch lunch", "LUNCH", {0, 6}, 5}));
+
 TEST(FindInLinesTest, MatchesDoNotOverlapAndAnEmptyQueryFindsNothing) {
     EXPECT_EQ(FindInLines({"aaaa"}, "aa", SearchSource::MessageArea).size(), 2U);
     EXPECT_TRUE(FindInLines({"aaaa"}, "", SearchSource::MessageArea).empty());

@@ -121,5 +121,40 @@ TEST(PasswordMatchesTest, KeyZeroPutsNulIntoTheStoredForm) {
     EXPECT_TRUE(PasswordMatches(nulInside, std::string(1, Byte(11))));
 }
 
+struct CapitalsCase {
+    TextEncoding encoding;
+    std::string typed;
+    std::string capitals;
+};
+
+class PasswordCapitalsTest : public ::testing::TestWithParam<CapitalsCase> {};
+
+// A Windows-1252 root raises its accented letters as it always did; a UTF-8
+// root raises ASCII only, so an ASCII password is stored as before and no
+// byte of a multi-byte character turns into another character's.
+TEST_P(PasswordCapitalsTest, RaisesTheLettersTheRootAllows) {
+    const CapitalsCase& c = GetParam();
+    EXPECT_EQ(PasswordCapitals(c.typed, c.encoding), c.capitals) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, PasswordCapitalsTest,
+    ::testing::Values(CapitalsCase{TextEncoding::kWindows1252, "caf\xE9", "CAF\xC9"},
+                      CapitalsCase{TextEncoding::kUtf8, "Secret9", "SECRET9"},
+                      // "あa": a Windows-1252 capital would make E3 into C3
+                      CapitalsCase{TextEncoding::kUtf8,
+                                   "\xE3\x81\x82"
+                                   "a",
+                                   "\xE3\x81\x82"
+                                   "A"},
+                      // "Úx": ... and the 9A of "Ú" into the 8A of "Ê"
+                      CapitalsCase{TextEncoding::kUtf8, "\xC3\x9Ax", "\xC3\x9AX"},
+                      // "éa" keeps its small é: other copies type it as they like
+                      CapitalsCase{TextEncoding::kUtf8,
+                                   "\xC3\xA9"
+                                   "a",
+                                   "\xC3\xA9"
+                                   "A"}));
+
 }  // namespace
 }  // namespace quorvel

@@ -166,5 +166,26 @@ TEST(PrivateDialogTest, EachNewPasswordGetsFreshKeys) {
     EXPECT_GT(std::unique(stored.begin(), stored.end()) - stored.begin(), 1);
 }
 
+// On a UTF-8 root the password typed twice is taken in the capitals of that
+// root, and the join's check, which uses the same capitals, lets it in.
+TEST(PrivateDialogUtf8Test, StoresAPasswordTheJoinOfAUtf8RootAdmits) {
+    test::FakePort port;
+    // "あa" and "あA"
+    port.textAnswers.emplace_back(
+        "\xE3\x81\x82"
+        "a");
+    port.textAnswers.emplace_back(
+        "\xE3\x81\x82"
+        "A");
+    PrivateDialog dialog;
+    dialog.Select(0);
+    const std::optional<PrivateChoice> choice = dialog.Ok(port, TextEncoding::kUtf8);
+    ASSERT_TRUE(choice.has_value());
+    ASSERT_EQ(choice->kind, Kind::NewPassword);
+    EXPECT_TRUE(PasswordMatches(choice->scrambledPassword, PasswordCapitals("\xE3\x81\x82"
+                                                                            "a",
+                                                                            TextEncoding::kUtf8)));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -109,14 +109,15 @@ TEST(QtMemberDialogsTest, EachPrivateDialogStartsOnChangePassword) {
         QTest::mouseClick(Option(dialog, 2), Qt::LeftButton);
         Command(dialog, 0)->click();
     });
-    EXPECT_EQ(dialogs.AskPrivate(port), (PrivateChoice{PrivateChoice::Kind::MakePublic, ""}));
+    EXPECT_EQ(dialogs.AskPrivate(port, TextEncoding::kWindows1252),
+              (PrivateChoice{PrivateChoice::Kind::MakePublic, ""}));
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(Option(dialog, 0)->isChecked());
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    EXPECT_EQ(dialogs.AskPrivate(port), std::nullopt);
+    EXPECT_EQ(dialogs.AskPrivate(port, TextEncoding::kWindows1252), std::nullopt);
 }
 
 }  // namespace

@@ -334,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {}},
                       DialogCase{"Private",
                                  [](Program& p, const TempChatRoot&) {
-                                     return std::make_unique<PrivateForm>(p.port, p.main.get());
+                                     return std::make_unique<PrivateForm>(
+                                         p.port, TextEncoding::kWindows1252, p.main.get());
                                  },
                                  {}},
                       DialogCase{"Rights",

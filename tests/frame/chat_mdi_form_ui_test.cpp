@@ -1,6 +1,7 @@
 #include "frame/ui/chat_mdi_form.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -235,6 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"OtherKeyIsTheMenusEvenWithASelection", Qt::Key_L, "keep me", true, true,
                      "keep me", "before"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a UTF-8 root the Window menu's list carries a title such as "Émile ЖЖ"
+// in that root's bytes, not as Windows-1252 that has no "Ж".
+TEST_F(ChatMDIFormTest, WindowListTitlesAreBytesOfTheRootsEncoding) {
+    state.encoding = TextEncoding::kUtf8;
+    first->setWindowTitle(QString::fromUtf8("\xC3\x89mile \xD0\x96\xD0\x96"));
+    second->setWindowTitle(QStringLiteral("Second"));
+    std::vector<std::string> titles;
+    for (const FrameChild& child : main->Children()) titles.push_back(child.caption);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "\xC3\x89mile \xD0\x96\xD0\x96"),
+              titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Second"), titles.end());
+}
 
 TEST_F(ChatMDIFormTest, ChannelWindowsOpenThroughTheInstalledFactory) {
     std::vector<std::string> opened;

@@ -216,6 +216,28 @@ TEST(LobbyWhoisTest, MenuShowsTheSelectedEntryOnly) {
     EXPECT_EQ(port.messages.size(), 1U);
 }
 
+// On a UTF-8 root "/WHOIS émile" finds "Émile", and "/WHOIS Á" does not
+// find "あki", whose first byte a Windows-1252 capital would make "Á"'s.
+TEST(LobbyWhoisTest, NicknamesMeetByTheLettersOfAUtf8Root) {
+    const std::vector<LobbyEntry> lobby{{"\xC3\x89mile", "emile", "EMILE.CMM"},
+                                        {"\xE3\x81\x82", "aki", "AKI.CMM"}};
+    struct Case {
+        const char* line;
+        Texts shown;
+    };
+    for (const Case& c : {Case{"/WHOIS \xC3\xA9mile", {"\xC3\x89mile's realname is emile"}},
+                          Case{"/whois \xC3\x81", {}}}) {
+        ScriptedPort port;
+        RecordingHost host;
+        UserRights rights;
+        rights.checkUsername = 1;
+        EXPECT_TRUE(RunLobbyLine(c.line, lobby, rights, port, host, TextEncoding::kUtf8));
+        Texts shown;
+        for (const auto& message : port.messages) shown.push_back(message.text);
+        EXPECT_EQ(shown, c.shown) << c.line;
+    }
+}
+
 TEST(LobbyWhoisTest, TableRebuiltWhileAMessageIsUpChangesNoMessage) {
     std::vector<LobbyEntry> lobby = kLobby;
     ScriptedPort port;

@@ -42,7 +42,8 @@ class ScriptedDialogs : public MemberDialogs {
         withholdAnswers.pop_front();
         return answer;
     }
-    std::optional<PrivateChoice> AskPrivate(UserPort& /*port*/) override {
+    std::optional<PrivateChoice> AskPrivate(UserPort& /*port*/,
+                                            TextEncoding /*encoding*/) override {
         ++privateOpened;
         if (onOpen) onOpen();
         if (privateAnswers.empty()) return std::nullopt;
