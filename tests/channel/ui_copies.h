@@ -80,7 +80,10 @@ inline void OpenMainWindow(UiCopy& copy) {
 }
 
 // Joins by long name as the lobby and "/JOIN " do; the newest window.
-inline ChatForm* JoinByName(UiCopy& copy, const std::string& longName) {
+// Any copy with a sign-on state, a port, a main window and its channel
+// windows: UiCopy here, and the e2e tests' own programs.
+template <typename Copy>
+ChatForm* JoinByName(Copy& copy, const std::string& longName) {
     std::string dirName;
     std::string name = longName;
     EXPECT_TRUE(

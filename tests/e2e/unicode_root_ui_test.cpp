@@ -19,6 +19,7 @@
 #include "frame/ui/chat_mdi_form.h"
 #include "lobby/ui/chan_form.h"
 #include "store/store.h"
+#include "tests/channel/ui_copies.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scripted_dialogs.h"
@@ -67,12 +68,7 @@ class UnicodeRootUiTest : public ::testing::Test {
     }
 
     static ChatForm* Join(Program& program, const std::string& longName) {
-        std::string dirName;
-        std::string name = longName;
-        EXPECT_TRUE(WindowOpened(
-            JoinChannel(program.state.dataDir, dirName, name, program.port, *program.main)));
-        std::vector<ChatForm*> forms = program.windows->Forms();
-        return forms.empty() ? nullptr : forms.back();
+        return test::JoinByName(program, longName);
     }
 };
 
