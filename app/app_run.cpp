@@ -173,7 +173,7 @@ std::unique_ptr<QSocketNotifier> WatchEndingSignals(EndingSignals& ending, ChatM
 int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
                 ChatMDIForm*& mainWindow) {
     ChatMDIForm main(state, port);
-    QtMemberDialogs memberDialogs(main);
+    QtMemberDialogs memberDialogs(main, state.encoding);
     RightsFormOpener rightsEditor(main);
     ChannelWindows channelWindows(main, memberDialogs);
     // Loaded hidden before any window opens, which all copy their fonts

@@ -193,9 +193,9 @@ void ChatForm::BuildWidgets() {
 
 void ChatForm::ApplyFonts(const FontAttributes& messages, const FontAttributes& names,
                           const FontAttributes& input) {
-    CopyFontAttributes(messages, *m_txtRecv);
-    CopyFontAttributes(names, *m_lstNames);
-    CopyFontAttributes(input, *m_txtSend);
+    CopyFontAttributes(messages, *m_txtRecv, Encoding());
+    CopyFontAttributes(names, *m_lstNames, Encoding());
+    CopyFontAttributes(input, *m_txtSend, Encoding());
     // The input line keeps its height in any font; the rest is laid out
     // again for the new fonts.
     LayoutChannelWindow();

@@ -80,7 +80,7 @@ void ChatForm::FollowHistorySetting() {
 
 void ChatForm::OpenWebAddressAt(const QTextCursor& cursor) {
     const QTextBlock block = cursor.block();
-    const std::string line = ToBytes(block.text());
+    const std::string line = ByteForEachUnit(block.text());
     const std::optional<WebAddress> address =
         WebAddressAt(line, static_cast<std::size_t>(cursor.positionInBlock()));
     if (!address || !IsOpenableAddress(address->address)) return;

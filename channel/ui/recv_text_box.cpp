@@ -68,8 +68,9 @@ void RecvTextBox::ShowLinksFrom(int firstBlock) {
     link.setAnchor(true);
     for (QTextBlock block = document()->findBlockByNumber(firstBlock); block.isValid();
          block = block.next()) {
-        // Each character of the area stands for one byte of the line.
-        for (const WebAddress& address : WebAddressesIn(ToBytes(block.text()))) {
+        // One byte for each unit of the area's text, so that an address's
+        // place in the bytes is its place in the block.
+        for (const WebAddress& address : WebAddressesIn(ByteForEachUnit(block.text()))) {
             QTextCursor cursor(block);
             cursor.setPosition(block.position() + static_cast<int>(address.start));
             cursor.setPosition(

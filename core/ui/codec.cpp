@@ -60,6 +60,15 @@ std::string ToBytes(const QString& text) {
     return bytes;
 }
 
+std::string ByteForEachUnit(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar unit : text) {
+        bytes.push_back(unit.isSurrogate() ? kUnmappable : ByteOf(unit.unicode()));
+    }
+    return bytes;
+}
+
 std::vector<char32_t> UnsendableCharacters(const QString& text) {
     std::vector<char32_t> unsendable;
     for (char32_t character : text.toUcs4()) {

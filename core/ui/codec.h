@@ -23,6 +23,13 @@ QString FromBytes(std::string_view bytes);
 // character outside the basic plane is one "?", not two).
 std::string ToBytes(const QString& text);
 
+// One Windows-1252 byte for each UTF-16 unit of text, so that a place in the
+// bytes is the same place in the text, whatever the root's encoding: for
+// finding ASCII things such as web addresses in what a widget shows. A unit
+// without a byte (either half of a character outside the basic plane among
+// them) is "?".
+std::string ByteForEachUnit(const QString& text);
+
 // The characters of text that have no Windows-1252 form, each once, in the
 // order they come: what ToBytes would turn into "?".
 std::vector<char32_t> UnsendableCharacters(const QString& text);

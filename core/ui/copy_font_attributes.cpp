@@ -51,8 +51,8 @@ QPalette::ColorRole RoleOfSystemColor(int index) {
 
 }  // namespace
 
-QFont ToQFont(const FontAttributes& font) {
-    QFont result(FromBytes(font.FontName));
+QFont ToQFont(const FontAttributes& font, TextEncoding encoding) {
+    QFont result(FromBytes(font.FontName, encoding));
     result.setPointSizeF(font.FontSize);
     result.setBold(font.FontBold);
     result.setItalic(font.FontItalic);
@@ -72,8 +72,8 @@ std::int32_t FromQColor(const QColor& color) {
     return color.red() + 256 * color.green() + 65536 * color.blue();
 }
 
-void CopyFontAttributes(const FontAttributes& source, QWidget& target) {
-    target.setFont(ToQFont(source));
+void CopyFontAttributes(const FontAttributes& source, QWidget& target, TextEncoding encoding) {
+    target.setFont(ToQFont(source, encoding));
     // System colours follow the desktop's own palette, not whatever this
     // control was given before.
     QPalette palette = target.palette();

@@ -10,13 +10,16 @@
 #include <cstdint>
 
 #include "core/settings/font_attributes.h"
+#include "core/text/text_encoding.h"
 
 class QPalette;
 class QWidget;
 
 namespace quorvel {
 
-QFont ToQFont(const FontAttributes& font);
+// The face's name is kept in the chat root's encoding, as the personal
+// settings file on the root holds it.
+QFont ToQFont(const FontAttributes& font, TextEncoding encoding);
 
 // A kept colour as the screen shows it: an RGB colour as it is, a system
 // colour as the palette has it.
@@ -26,6 +29,6 @@ std::int32_t FromQColor(const QColor& color);
 
 // The face, size, bold, colour, italic, underline and strikethrough of
 // source onto target.
-void CopyFontAttributes(const FontAttributes& source, QWidget& target);
+void CopyFontAttributes(const FontAttributes& source, QWidget& target, TextEncoding encoding);
 
 }  // namespace quorvel

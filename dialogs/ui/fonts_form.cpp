@@ -40,7 +40,8 @@ FontsForm::FontsForm(ChatMDIForm& main, ChannelWindows& windows)
     : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_targets(main, windows),
-      m_chooser(*this),
+      m_encoding(main.State().encoding),
+      m_chooser(*this, m_encoding),
       m_settings(main.State().personalSettingsFile, windows.Registry(), m_targets) {
     setObjectName("FontsForm");
     setWindowTitle("Change fonts");
@@ -131,7 +132,8 @@ void FontsForm::ShowPanels() {
     // Whatever changed since, the panels no longer say what was saved.
     if (m_lblSaved != nullptr) m_lblSaved->clear();
     for (int index = 0; index < kFontPanelCount; ++index) {
-        CopyFontAttributes(m_settings.Panel(static_cast<FontPanel>(index)), *m_pnlFonts.at(index));
+        CopyFontAttributes(m_settings.Panel(static_cast<FontPanel>(index)), *m_pnlFonts.at(index),
+                           m_encoding);
     }
 }
 

@@ -44,6 +44,7 @@ class FontsForm : public QDialog, public FontWindow {
     void ShowPanels();
 
     QtFontTargets m_targets;
+    TextEncoding m_encoding;
     QtFontChooser m_chooser;
     FontSettings m_settings;
     std::array<QLabel*, kFontPanelCount> m_pnlFonts{};

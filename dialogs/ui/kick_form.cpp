@@ -26,10 +26,11 @@ constexpr std::array<const char*, KickDialog::kOptions> kSevereCaptions = {
 
 }  // namespace
 
-KickForm::KickForm(const QString& caption, int kickLevel, QWidget* parent)
+KickForm::KickForm(const QString& caption, int kickLevel, TextEncoding encoding, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_dialog(kickLevel) {
+      m_dialog(kickLevel),
+      m_encoding(encoding) {
     setObjectName("KickForm");
     setWindowTitle(caption);
     setModal(true);
@@ -101,13 +102,13 @@ void KickForm::ShowSelection() {
 void KickForm::PressOk() {
     // A reason the chat cannot carry would reach the member with "?" in
     // it; the dialog stays up for it to be mended.
-    const std::vector<char32_t> unsendable = UnsendableCharacters(m_kickText->text());
+    const std::vector<char32_t> unsendable = UnsendableCharacters(m_kickText->text(), m_encoding);
     if (!unsendable.empty()) {
         QtUserPort().TellUnsendable(unsendable);
         m_kickText->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_choice = m_dialog.Ok(ToBytes(m_kickText->text()));
+    m_choice = m_dialog.Ok(ToBytes(m_kickText->text(), m_encoding));
     // OK without a reason closes the dialog as well, having sent nothing.
     if (m_choice) {
         accept();

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "core/text/text_encoding.h"
 #include "dialogs/kick_dialog.h"
 
 class QLineEdit;
@@ -20,7 +21,9 @@ class KickForm : public QDialog {
     Q_OBJECT
 
   public:
-    KickForm(const QString& caption, int kickLevel, QWidget* parent = nullptr);
+    // encoding is the chat root's, which decides what a reason can carry.
+    KickForm(const QString& caption, int kickLevel,
+             TextEncoding encoding = TextEncoding::kWindows1252, QWidget* parent = nullptr);
 
     // What OK gave; no value after Cancel, Escape or OK without a reason.
     const std::optional<KickChoice>& choice() const { return m_choice; }
@@ -39,6 +42,7 @@ class KickForm : public QDialog {
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     std::optional<KickChoice> m_choice;
+    TextEncoding m_encoding;
 };
 
 }  // namespace quorvel

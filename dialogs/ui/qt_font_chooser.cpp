@@ -17,9 +17,9 @@ namespace quorvel {
 namespace {
 
 // The attributes a font dialog holds, with the colour the colour dialog does.
-FontAttributes FromDialogs(const QFont& font, const QColor& color) {
+FontAttributes FromDialogs(const QFont& font, const QColor& color, TextEncoding encoding) {
     FontAttributes attributes;
-    attributes.FontName = ToBytes(font.family());
+    attributes.FontName = ToBytes(font.family(), encoding);
     attributes.FontSize = static_cast<float>(font.pointSizeF());
     attributes.FontBold = font.bold();
     attributes.FontItalic = font.italic();
@@ -52,7 +52,7 @@ void WatchSizePicks(QFontDialog& dialog, bool& sizePicked) {
 }  // namespace
 
 std::optional<FontAttributes> QtFontChooser::Choose(const FontAttributes& start) {
-    QFont shownFont = ToQFont(start);
+    QFont shownFont = ToQFont(start, m_encoding);
     // A face this system lacks comes up as a name with no styles listed,
     // and the style list then reads Normal for a bold panel. The face that
     // is drawn instead has them.
@@ -64,7 +64,7 @@ std::optional<FontAttributes> QtFontChooser::Choose(const FontAttributes& start)
     fontDialog.setObjectName("CMDialogFont");
     fontDialog.setWindowTitle("Font");
     const QColor startColor = ToQColor(start.ForeColor, m_parent.palette());
-    const FontAttributes shown = FromDialogs(fontDialog.currentFont(), startColor);
+    const FontAttributes shown = FromDialogs(fontDialog.currentFont(), startColor, m_encoding);
     WatchSizePicks(fontDialog, sizePicked);
     if (fontDialog.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosenFont = fontDialog.selectedFont();
@@ -76,7 +76,7 @@ std::optional<FontAttributes> QtFontChooser::Choose(const FontAttributes& start)
     QColor color = colorDialog.selectedColor();
     if (!color.isValid()) color = startColor;
 
-    return MergeFontChoice(start, shown, FromDialogs(chosenFont, color), sizePicked);
+    return MergeFontChoice(start, shown, FromDialogs(chosenFont, color, m_encoding), sizePicked);
 }
 
 }  // namespace quorvel

@@ -8,13 +8,13 @@
 namespace quorvel {
 
 std::optional<KickChoice> QtMemberDialogs::AskKick(const std::string& caption, int kickLevel) {
-    KickForm form(FromBytes(caption), kickLevel, &m_parent);
+    KickForm form(FromBytes(caption, m_encoding), kickLevel, m_encoding, &m_parent);
     form.exec();
     return form.choice();
 }
 
 std::optional<WithholdMode> QtMemberDialogs::AskWithhold(const std::string& caption) {
-    WithholdForm form(FromBytes(caption), &m_parent);
+    WithholdForm form(FromBytes(caption, m_encoding), &m_parent);
     form.exec();
     return form.choice();
 }

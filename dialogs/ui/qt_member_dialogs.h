@@ -12,7 +12,10 @@ namespace quorvel {
 
 class QtMemberDialogs : public MemberDialogs {
   public:
-    explicit QtMemberDialogs(QWidget& parent) : m_parent(parent) {}
+    // encoding is the chat root's: the captions name members, and a kick
+    // reason goes into a record.
+    QtMemberDialogs(QWidget& parent, TextEncoding encoding)
+        : m_parent(parent), m_encoding(encoding) {}
 
     std::optional<KickChoice> AskKick(const std::string& caption, int kickLevel) override;
     std::optional<WithholdMode> AskWithhold(const std::string& caption) override;
@@ -20,6 +23,7 @@ class QtMemberDialogs : public MemberDialogs {
 
   private:
     QWidget& m_parent;
+    TextEncoding m_encoding;
 };
 
 }  // namespace quorvel

@@ -72,11 +72,13 @@ void SelectInGroup(QButtonGroup& group, const std::array<QRadioButton*, N>& butt
 
 }  // namespace
 
-RightsForm::RightsForm(const std::string& adminFile, QWidget* parent)
+RightsForm::RightsForm(const std::string& adminFile, TextEncoding encoding, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
+      m_encoding(encoding),
       m_port(std::make_unique<EditorPort>(*this)),
       m_editor(adminFile, *m_port) {
+    m_port->UseTextEncoding(m_encoding);
     setObjectName("RightsForm");
     setWindowTitle("Edit user rights");
     setModal(false);
@@ -226,8 +228,8 @@ void RightsForm::ShowNames() {
     // what the editor holds, and its entry is already shown.
     const QSignalBlocker blocker(m_names);
     m_names->clear();
-    for (const std::string& name : m_editor.names()) m_names->addItem(FromBytes(name));
-    m_names->setEditText(FromBytes(m_editor.name()));
+    for (const std::string& name : m_editor.names()) m_names->addItem(FromBytes(name, m_encoding));
+    m_names->setEditText(FromBytes(m_editor.name(), m_encoding));
 }
 
 void RightsForm::ShowControls() {
@@ -248,7 +250,7 @@ void RightsForm::ShowControls() {
 }
 
 void RightsForm::NameChanged(const QString& text) {
-    m_editor.SetName(ToBytes(text));
+    m_editor.SetName(ToBytes(text, m_encoding));
     ShowControls();
 }
 
@@ -271,7 +273,8 @@ bool RightsForm::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_names || watched == m_names->lineEdit()) &&
         event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (typed.size() == 1 && !RightsEditor::AcceptsKey(ToBytes(typed).front())) return true;
+        if (typed.size() == 1 && !RightsEditor::AcceptsKey(ToBytes(typed, m_encoding).front()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -287,7 +290,7 @@ RightsFormOpener::~RightsFormOpener() {
 
 void RightsFormOpener::Open() {
     if (m_form.isNull()) {
-        m_form = new RightsForm(m_main.State().adminFile, &m_main);
+        m_form = new RightsForm(m_main.State().adminFile, m_main.State().encoding, &m_main);
         m_form->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_form->show();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/text/text_encoding.h"
 #include "dialogs/rights_editor.h"
 
 class QButtonGroup;
@@ -30,7 +31,11 @@ class RightsForm : public QDialog {
     Q_OBJECT
 
   public:
-    RightsForm(const std::string& adminFile, QWidget* parent = nullptr);
+    // encoding is the chat root's, which the names in its administration
+    // file are kept in.
+    explicit RightsForm(const std::string& adminFile,
+                        TextEncoding encoding = TextEncoding::kWindows1252,
+                        QWidget* parent = nullptr);
     ~RightsForm() override;
 
   protected:
@@ -50,6 +55,7 @@ class RightsForm : public QDialog {
     void PressSave();
     void PressUndo();
 
+    TextEncoding m_encoding;
     std::unique_ptr<QtUserPort> m_port;
     RightsEditor m_editor;
     QComboBox* m_names = nullptr;

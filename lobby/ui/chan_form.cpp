@@ -209,9 +209,9 @@ void ChanForm::RefreshChannelList() {
 
 void ChanForm::ApplyFonts(const FontAttributes& grid, const FontAttributes& input,
                           const FontAttributes& names) {
-    CopyFontAttributes(grid, *m_grdChanls);
-    CopyFontAttributes(input, *m_txtSend);
-    CopyFontAttributes(names, *m_lstNames);
+    CopyFontAttributes(grid, *m_grdChanls, m_main.State().encoding);
+    CopyFontAttributes(input, *m_txtSend, m_main.State().encoding);
+    CopyFontAttributes(names, *m_lstNames, m_main.State().encoding);
     FitRowHeights();
     FitLobbyColumns();
     FitGridBox();

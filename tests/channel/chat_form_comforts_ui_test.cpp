@@ -169,7 +169,18 @@ int PlaceOf(QPlainTextEdit* box, const QString& text) {
     return static_cast<int>(box->toPlainText().indexOf(text));
 }
 
-TEST_F(ChatFormTest, AddressesShowAsLinksAndAClickOpensThemInTheBrowser) {
+struct LinkCase {
+    const char* name;
+    const char* adminFile;  // what QUORVEL.INI holds
+    const char16_t* line;   // what Ann says; the address is in it
+};
+
+class ChatFormLinkTest : public test::UiChatTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// On a root kept in UTF-8 a character outside the basic plane is two units
+// of the area's text: a link after one must still start at its address.
+TEST_P(ChatFormLinkTest, AddressesShowAsLinksAndAClickOpensThemInTheBrowser) {
+    test::WriteBytes(chat.adminFile(), GetParam().adminFile);
     UiCopy& ann = SignOnAs("Ann", "ann");
     UiCopy& bob = SignOnAs("Bob", "bob");
     ChatForm* annForm = Join(ann, "Lobby talk");
@@ -177,7 +188,8 @@ TEST_F(ChatFormTest, AddressesShowAsLinksAndAClickOpensThemInTheBrowser) {
     ASSERT_NE(annForm, nullptr);
     ASSERT_NE(bobForm, nullptr);
     annForm->NamesTick();
-    Type(*annForm, "menu at https://lan.example/menu, or ask");
+    SendBox(*annForm)->insertPlainText(QString::fromUtf16(GetParam().line));
+    QTest::keyClick(SendBox(*annForm), Qt::Key_Return);
     bobForm->ReceiveTick();
     QPlainTextEdit* recv = RecvBox(*bobForm);
     const int at = PlaceOf(recv, "https://lan.example/menu");
@@ -189,7 +201,11 @@ TEST_F(ChatFormTest, AddressesShowAsLinksAndAClickOpensThemInTheBrowser) {
     EXPECT_TRUE(cursor.charFormat().isAnchor());
     EXPECT_EQ(cursor.charFormat().anchorHref(), "https://lan.example/menu");
     EXPECT_TRUE(cursor.charFormat().fontUnderline());
+    cursor.setPosition(at + static_cast<int>(QString("https://lan.example/menu").size()));
+    EXPECT_TRUE(cursor.charFormat().isAnchor());
     cursor.setPosition(at + static_cast<int>(QString("https://lan.example/menu,").size()));
+    EXPECT_FALSE(cursor.charFormat().isAnchor());
+    cursor.setPosition(at);
     EXPECT_FALSE(cursor.charFormat().isAnchor());
     cursor.setPosition(PlaceOf(recv, "or ask") + 1);
     EXPECT_FALSE(cursor.charFormat().isAnchor());
@@ -204,6 +220,14 @@ TEST_F(ChatFormTest, AddressesShowAsLinksAndAClickOpensThemInTheBrowser) {
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(browser.source(), QUrl("https://lan.example/menu"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, ChatFormLinkTest,
+    ::testing::Values(LinkCase{"Windows1252", "", u"menu at https://lan.example/menu, or ask"},
+                      LinkCase{
+                          "Utf8AfterAnEmoji", "[Text]\r\nEncoding=UTF-8\r\n",
+                          u"\U0001F355 \u03c4\u03ce\u03c1\u03b1 https://lan.example/menu, or ask"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatFormTest, APrivateLineMarksAWindowBehindAnotherUntilItIsActivated) {
     UiCopy& bob = SignOnAs("Bob", "bob");

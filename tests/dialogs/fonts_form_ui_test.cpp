@@ -285,6 +285,26 @@ TEST_F(FontsFormTest, AFaceThisSystemLacksKeepsItsNameThroughAChoiceAndSave) {
     EXPECT_EQ(Stored("ChanFont"), kStart);
 }
 
+// On a root kept in UTF-8 the personal settings file on it holds a face's
+// name in UTF-8: a window asks for that face by its real name, and a choice
+// that leaves the face alone saves the same bytes back.
+TEST_F(FontsFormTest, OnAUtf8RootAFaceNameIsReadAndSavedInUtf8) {
+    const std::string face = "Schrift \xce\xa9";  // Schrift Ω, which Windows-1252 lacks
+    state.encoding = TextEncoding::kUtf8;
+    ASSERT_EQ(WriteIni("Fonts", "MessFont", face + ";9;0;0;0;0;0", state.personalSettingsFile),
+              kOk);
+    LoadWindows();
+    ChatForm* channel = OpenChannel("GENERAL.CNL", "General");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->findChild<QWidget*>("TxtRecv")->font().family(),
+              QString::fromUtf8(face.c_str()));
+
+    Choose([](QFontDialog&) {}, [](QColorDialog&) {});
+    ClickPanel(2);
+    ClickButton(0);
+    EXPECT_EQ(Stored("MessFont"), face + ";9;0;0;0;0;0");
+}
+
 TEST_F(FontsFormTest, ABoldPanelComesUpBoldAndOkWithNothingChangedKeepsIt) {
     LoadWindows();
     bool shownBold = false;

@@ -158,7 +158,7 @@ TEST(WithholdFormTest, OkGivesTheChosenModeAndCancelGivesNone) {
 
 TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
     QWidget parent;
-    QtMemberDialogs dialogs(parent);
+    QtMemberDialogs dialogs(parent, TextEncoding::kWindows1252);
     test::RunSoon([] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
@@ -175,6 +175,37 @@ TEST(QtMemberDialogsTest, EachCallLoadsAFreshModalDialog) {
         QTest::keyClick(KickText(dialog), Qt::Key_Return);
     });
     EXPECT_EQ(dialogs.AskKick("Kick - Bob", 2), (KickChoice{KickSeverity::Warning, "again"}));
+}
+
+// On a chat root kept in UTF-8 the captions name members in that encoding,
+// and a reason in Greek is text the chat carries: it goes out as UTF-8
+// bytes instead of being refused.
+TEST(QtMemberDialogsTest, OnAUtf8RootCaptionsAndReasonsAreUtf8) {
+    QWidget parent;
+    QtMemberDialogs dialogs(parent, TextEncoding::kUtf8);
+    const std::string nick = "\xce\x9d\xce\xaf\xce\xba\xce\xb7";  // Νίκη
+    const QString shownNick = QString::fromUtf8(nick.c_str());
+    QString kickTitle;
+    test::RunSoon([&kickTitle] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        kickTitle = dialog->windowTitle();
+        KickText(dialog)->insert(QString::fromUtf16(u"\u03b1\u03b2"));
+        QTest::keyClick(KickText(dialog), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.AskKick("Kick - " + nick, 2),
+              (KickChoice{KickSeverity::Warning, "\xce\xb1\xce\xb2"}));
+    EXPECT_EQ(kickTitle, "Kick - " + shownNick);
+
+    QString withholdTitle;
+    test::RunSoon([&withholdTitle] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        withholdTitle = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogs.AskWithhold("Withhold - " + nick), std::nullopt);
+    EXPECT_EQ(withholdTitle, "Withhold - " + shownNick);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(PrivateFormTest, CancelButtonGivesNothingAndAsksNothing) {
 
 TEST(QtMemberDialogsTest, EachPrivateDialogStartsOnChangePassword) {
     QWidget parent;
-    QtMemberDialogs dialogs(parent);
+    QtMemberDialogs dialogs(parent, TextEncoding::kWindows1252);
     test::FakePort port;
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -214,6 +215,36 @@ TEST(RightsFormTest, EnterSavesListsTheNameAndSelectsIt) {
     EXPECT_EQ(names->lineEdit()->selectedText(), "carol");
     EXPECT_EQ(Shown(form), "... .3...0...x.");
     EXPECT_TRUE(form.isVisible());
+}
+
+// On a root kept in UTF-8 the login names in its administration file are
+// UTF-8: they show as the letters they are, and a name typed in Greek is
+// saved as the UTF-8 bytes another copy of that root reads back.
+TEST(RightsFormTest, OnAUtf8RootNamesAreShownAndSavedInUtf8) {
+    TempChatRoot chat;
+    const std::string eleni = "\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7";  // Ελένη
+    test::WriteBytes(chat.adminFile(),
+                     "[Text]\r\nEncoding=UTF-8\r\n[Users]\r\n" + eleni + "=1;3;\r\n");
+    RightsForm form(chat.adminFile(), TextEncoding::kUtf8);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QComboBox* names = Names(form);
+    ASSERT_EQ(names->count(), 1);
+    EXPECT_EQ(names->itemText(0), QString::fromUtf8(eleni.c_str()));
+    names->setCurrentIndex(0);
+    EXPECT_EQ(Shown(form), "... x3...0.....");
+
+    names->setEditText(QString());
+    // Letters no key code names, typed as a keyboard layout gives them.
+    for (const QChar letter : QString::fromUtf16(u"\u039d\u03af\u03ba\u03b7")) {  // Νίκη
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(names, &press);
+    }
+    EXPECT_EQ(names->currentText(), QString::fromUtf16(u"\u039d\u03af\u03ba\u03b7"));
+    ClickBox(Check(form, "chkOption_10"));
+    QTest::keyClick(names, Qt::Key_Return);
+    EXPECT_EQ(ReadIni("Users", "\xce\x9d\xce\xaf\xce\xba\xce\xb7", "", chat.adminFile()),
+              "0;0;0;0;0;0;0;0;0;1;0;");
 }
 
 TEST(RightsFormTest, ARefusedNameIsToldOverTheEditor) {

@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, AccessibleDialogTest,
     ::testing::Values(DialogCase{"Kick",
                                  [](Program& p, const TempChatRoot&) {
-                                     return std::make_unique<KickForm>("Kick Bob", 5, p.main.get());
+                                     return std::make_unique<KickForm>(
+                                         "Kick Bob", 5, TextEncoding::kWindows1252, p.main.get());
                                  },
                                  {"KickText"}},
                       DialogCase{"Withhold",
@@ -341,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"Rights",
                                  [](Program& p, const TempChatRoot& chat) {
                                      return std::make_unique<RightsForm>(chat.adminFile(),
+                                                                         TextEncoding::kWindows1252,
                                                                          p.main.get());
                                  },
                                  {"cmbNames"}},
