@@ -35,6 +35,16 @@ class StampedCache {
         return found->second.stamp;
     }
 
+    // The value kept for key when it may stand without a look at the file:
+    // it was read twice under one trusted stamp. The scan meets it, so the
+    // end of the scan keeps it.
+    [[nodiscard]] const Value* Settled(const std::string& key) {
+        auto found = m_entries.find(key);
+        if (found == m_entries.end() || !found->second.settled) return nullptr;
+        found->second.seen = true;
+        return &found->second.value;
+    }
+
     // Keeps what was read under stamp.
     void Store(const std::string& key, const Stamp& stamp, Value value) {
         auto [place, added] = m_entries.try_emplace(key);

@@ -29,6 +29,16 @@ class ChannelInfoCache {
     [[nodiscard]] ChannelInfoReading Read(const EntryStamper& data, const std::string& dataDir,
                                           const std::string& channelDir);
 
+    // What was read of channelDir (one name in the data directory) when it
+    // may stand without a look at the files: both were read twice under
+    // their stamps. The scan meets it, so EndScan keeps it.
+    [[nodiscard]] const ChannelInfoReading* Settled(const std::string& channelDir) {
+        return m_cache.Settled(channelDir);
+    }
+    [[nodiscard]] bool Trusted(const std::string& channelDir) const {
+        return m_cache.Trusted(channelDir).has_value();
+    }
+
     // The scan is over; channels it did not read are forgotten.
     void EndScan() { m_cache.EndScan(); }
 

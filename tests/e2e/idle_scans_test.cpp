@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -101,6 +102,7 @@ class IdleScansTest : public ChannelTest {
     ChannelList channels;
     LobbyList lobby;
     FileHandle claim;  // another copy's claim of a nickname, while it lasts
+    std::chrono::steady_clock::time_point clock{};  // of the channel list and the lobby
 
     void SetUp() override {
         ChannelTest::SetUp();
@@ -170,23 +172,33 @@ class IdleScansTest : public ChannelTest {
         }
     }
 
+    // Each scan runs at its timer's time, as in a copy left running: what a
+    // scan keeps may stand only once time has passed since it was read.
+    ScanPass NextPass(int intervalMs) {
+        clock += std::chrono::milliseconds(intervalMs);
+        return ScanPass{clock, false};
+    }
+
     std::string Run(Scan scan) {
         std::string shown;
         switch (scan) {
             case Scan::ChannelList:
-                static_cast<void>(channels.RefreshChannelList(chat.dataDir(), 1));
+                static_cast<void>(channels.RefreshChannelList(chat.dataDir(), 1,
+                                                              NextPass(kChannelListIntervalMs)));
                 for (const ChannelEntry& entry : channels.Channels()) {
                     shown += entry.DirName + "=" + entry.LongName + ":" + entry.Topic +
                              (entry.PrivateFlag != 0 ? "*" : "") + ";";
                 }
                 break;
             case Scan::Lobby:
-                static_cast<void>(lobby.RefreshLobby(chat.dataDir(), false, -1));
+                static_cast<void>(
+                    lobby.RefreshLobby(chat.dataDir(), false, -1, NextPass(kLobbyIntervalMs)));
                 for (const LobbyEntry& entry : lobby.Lobby()) {
                     shown += entry.MailboxName + "=" + entry.Nick + ":" + entry.UserName + ";";
                 }
                 break;
             case Scan::Members:
+                ann->port.steadyNow += std::chrono::milliseconds(kTmrNamesIntervalMs);
                 window->NamesTick();
                 for (const MemberEntry& entry : window->members().entries()) {
                     shown += entry.Path + "=" + entry.Nick + ":" + entry.UserName + ";";
