@@ -52,6 +52,10 @@ class FileHandle {
     void seek(std::int64_t position) { m_position = position; }
     // Current size of the file, or -1.
     std::int64_t size() const;
+    // The native path, taken as given, still names the file this handle
+    // holds (the same device and inode): nobody deleted, moved or replaced
+    // it since it was opened.
+    [[nodiscard]] bool StillNamedBy(const std::string& nativePath) const;
     // The size the file server gives for the file, asked past this client's
     // cache in one round trip (a forced statx), or -1. On a local disk it
     // is what size() gives.
