@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,7 @@ class FileCalls final : public SysCalls {
   public:
     int fileOpens = 0;
     int reads = 0;
+    int listings = 0;
 
     int openAt(int directory, const char* name, int flags, mode_t mode) override {
         if ((flags & (O_PATH | O_DIRECTORY)) == 0) ++fileOpens;
@@ -366,6 +368,7 @@ class FileCalls final : public SysCalls {
     }
     int fchmod(int fd, mode_t mode) override { return m_next.fchmod(fd, mode); }
     ssize_t getDents(int fd, void* buffer, std::size_t size) override {
+        ++listings;
         return m_next.getDents(fd, buffer, size);
     }
     int statx(int directory, const char* name, int flags, unsigned mask,
@@ -380,8 +383,9 @@ class FileCalls final : public SysCalls {
 class UnchangedDirectory : public IdleScansTest, public ::testing::WithParamInterface<Scan> {};
 
 // Once a scan has settled, a tick over files nobody touched reads none of
-// them, and opens none: the member pass looks at the locks of the others'
-// personal mailboxes only every few seconds.
+// them, opens none and lists no directory: the member pass looks at the
+// locks of the others' personal mailboxes only every few seconds, and a
+// directory whose stamp stands is not listed again.
 TEST_P(UnchangedDirectory, IsNotReadAgain) {
     const Scan scan = GetParam();
     Run(scan);
@@ -397,6 +401,7 @@ TEST_P(UnchangedDirectory, IsNotReadAgain) {
     EXPECT_EQ(shown, settled);
     EXPECT_EQ(calls.reads, 0);
     EXPECT_EQ(calls.fileOpens, 0);
+    EXPECT_EQ(calls.listings, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
@@ -405,6 +410,94 @@ INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
                          [](const ::testing::TestParamInfo<Scan>& info) {
                              return ScanName(info.param);
                          });
+
+// With more channels, users and members than a pass looks at, a change
+// that moves no directory (a topic, a rename in a header, a copy that died)
+// still shows within the bound its scan states, and one that moves the
+// directory (a new channel, a member gone) at the very next pass.
+struct BoundCase {
+    Scan scan;
+    const ChangeCase* change;
+    std::size_t lookedAtPerPass;  // 0: the change moves the directory
+    int extraPasses;              // passes before a look may fall due at all
+};
+
+class ManyNames : public IdleScansTest, public ::testing::WithParamInterface<BoundCase> {
+  protected:
+    static constexpr int kExtra = 40;
+
+    void SetUp() override {
+        IdleScansTest::SetUp();
+        for (int i = 0; i < kExtra; ++i) {
+            const std::string nick = "Guest" + std::to_string(i);
+            const std::string file = "GUEST" + std::to_string(i) + ".CMM";
+            MakeChannel("Room " + std::to_string(i), "Topic " + std::to_string(i));
+            test::WriteBytes(chat.data(file), Record(nick + " (Win32)") + Record(nick));
+            test::WriteBytes(InChannel(general, file.c_str()), "");
+        }
+    }
+};
+
+const ChangeCase& ChangeNamed(const char* name) {
+    for (const ChangeCase& change : Changes()) {
+        if (std::string(change.name) == name) return change;
+    }
+    throw std::invalid_argument(name);
+}
+
+TEST_P(ManyNames, ChangeShowsWithinTheStatedBound) {
+    const BoundCase& c = GetParam();
+    for (int i = 0; i < 4; ++i) Run(c.scan);
+    const std::string before = Run(c.scan);
+    if (c.change->shows != nullptr) {
+        ASSERT_EQ(before.find(c.change->shows), std::string::npos);
+    }
+    if (c.change->goes != nullptr) {
+        ASSERT_NE(before.find(c.change->goes), std::string::npos);
+    }
+
+    Apply(c.change->change);
+    // Every listed name: the channels, the data directory's mailboxes, or
+    // the channel's members but Ann.
+    const std::size_t names = 2 + kExtra + (c.scan == Scan::Lobby ? 1 : 0);
+    const int bound =
+        c.lookedAtPerPass == 0
+            ? 1
+            : c.extraPasses + static_cast<int>((names + c.lookedAtPerPass - 1) / c.lookedAtPerPass);
+    int passes = 0;
+    std::string after = before;
+    const auto shown = [&] {
+        return (c.change->shows == nullptr || after.find(c.change->shows) != std::string::npos) &&
+               (c.change->goes == nullptr || after.find(c.change->goes) == std::string::npos);
+    };
+    while (!shown() && passes < 3 * bound) {
+        after = Run(c.scan);
+        ++passes;
+    }
+    EXPECT_TRUE(shown()) << after;
+    EXPECT_LE(passes, bound);
+}
+
+const int kLockLookPasses = static_cast<int>(kLockLookInterval.count() / kTmrNamesIntervalMs);
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ManyNames,
+    ::testing::Values(
+        BoundCase{Scan::ChannelList, &ChangeNamed("TopicChangedByAMember"), kChannelLooksPerPass,
+                  0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("LongNameRewrittenInPlace"), kChannelLooksPerPass,
+                  0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("NewChannel"), 0, 0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("ChannelRemoved"), 0, 0},
+        BoundCase{Scan::Lobby, &ChangeNamed("NicknameRewrittenInHeader"), kLobbyLooksPerPass, 0},
+        BoundCase{Scan::Lobby, &ChangeNamed("MemberSignedOff"), 0, 0},
+        BoundCase{Scan::Members, &ChangeNamed("NicknameRewrittenInHeader"), kHeaderLooksPerPass, 0},
+        BoundCase{Scan::Members, &ChangeNamed("MemberSignedOff"), 0, 0},
+        BoundCase{Scan::Members, &ChangeNamed("StaleMailboxClaimed"), kLockLooksPerPass,
+                  kLockLookPasses}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) {
+        return ScanName(info.param.scan) + "_" + info.param.change->name;
+    });
 
 struct RemovedFile {
     Scan scan;
