@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "lobby/lobby_list.h"
 #include "store/sys_calls.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/sys_call_filter.h"
 
 namespace quorvel {
 namespace {
@@ -422,7 +424,7 @@ struct BoundCase {
     int extraPasses;              // passes before a look may fall due at all
 };
 
-class ManyNames : public IdleScansTest, public ::testing::WithParamInterface<BoundCase> {
+class ManyNamesTest : public IdleScansTest {
   protected:
     static constexpr int kExtra = 40;
 
@@ -437,6 +439,8 @@ class ManyNames : public IdleScansTest, public ::testing::WithParamInterface<Bou
         }
     }
 };
+
+class ManyNames : public ManyNamesTest, public ::testing::WithParamInterface<BoundCase> {};
 
 const ChangeCase& ChangeNamed(const char* name) {
     for (const ChangeCase& change : Changes()) {
@@ -498,6 +502,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BoundCase>& info) {
         return ScanName(info.param.scan) + "_" + info.param.change->name;
     });
+
+struct PassCeiling {
+    Scan scan;
+    int most;  // calls of one settled pass, whatever the number of names
+};
+
+class SettledPassCost : public ManyNamesTest, public ::testing::WithParamInterface<PassCeiling> {};
+
+// A settled pass over 42 channels, 43 mailboxes or 41 other members costs
+// one look at the directory and its budget of looks, no more: the stamp of
+// the data directory and, for each channel looked at, the way to it and its
+// two files; a stat per mailbox; for the members, a stat per header and the
+// opens of the locks due. The figures are what a hundred copies each pay
+// about every second.
+TEST_P(SettledPassCost, StaysUnderItsCeiling) {
+    const Scan scan = GetParam().scan;
+    for (int i = 0; i < 5; ++i) Run(scan);
+    int most = 0;
+    // Over enough passes for every lock look to fall due once.
+    for (int pass = 0; pass < 2 * kLockLookPasses; ++pass) {
+        SysCallFilter counter;
+        {
+            ScopedSysCalls counting(counter);
+            Run(scan);
+        }
+        most = std::max(most, static_cast<int>(counter.total()));
+    }
+    EXPECT_LE(most, GetParam().most);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScan, SettledPassCost,
+    ::testing::Values(PassCeiling{Scan::ChannelList, 26}, PassCeiling{Scan::Lobby, 22},
+                      PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 5}),
+    [](const ::testing::TestParamInfo<PassCeiling>& info) { return ScanName(info.param.scan); });
 
 struct RemovedFile {
     Scan scan;
