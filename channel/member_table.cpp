@@ -133,9 +133,11 @@ std::int16_t MemberTable::ReadMembers(std::chrono::steady_clock::time_point now)
     // here, and is listed at every pass.
     const bool oneName = !directory.empty() && directory.find_first_of("\\/") == std::string::npos;
     const std::vector<std::string>& listed =
-        m_listing.Names(oneName ? data.DirectoryStamp(directory) : std::nullopt, now, [this] {
-            return ListNames(DataPath{m_signOn.dataDir, m_channel.ChannelDir}, ".CMM", false);
-        });
+        m_listing.Names(oneName ? data.DirectoryStamp(directory) : std::nullopt, now,
+                        [this](std::vector<std::string>& found) {
+                            return ListNamesWhole(DataPath{m_signOn.dataDir, m_channel.ChannelDir},
+                                                  ".CMM", false, found);
+                        });
     // The user's own mailbox is entry 1 already, whatever it reads as.
     std::vector<std::string> names;
     for (const std::string& name : listed) {

@@ -16,9 +16,9 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir, const ScanPas
     m_channels.assign(1, AskEntry());
     std::int16_t sum = 0;
     const EntryStamper data(DataPath{dataDir, ""});
-    const std::vector<std::string>& names =
-        m_listing.Names(data.DirectoryStamp(), pass.now, [&dataDir] {
-            return ListNames(DataPath{dataDir, ""}, ".CNL", true);
+    const std::vector<std::string>& names = m_listing.Names(
+        data.DirectoryStamp(), pass.now, [&dataDir](std::vector<std::string>& found) {
+            return ListNamesWhole(DataPath{dataDir, ""}, ".CNL", true, found);
         });
     // A channel removed and made again between two listings looks the same
     // in the listing: a new listing looks at every channel.

@@ -30,9 +30,9 @@ std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden,
     const EntryStamper data(DataPath{dataDir, ""});
     // Only the data directory itself: member mailboxes live in the channel
     // directories and are not listed here.
-    const std::vector<std::string>& names =
-        m_listing.Names(data.DirectoryStamp(), pass.now, [&dataDir] {
-            return ListNames(DataPath{dataDir, ""}, ".CMM", false);
+    const std::vector<std::string>& names = m_listing.Names(
+        data.DirectoryStamp(), pass.now, [&dataDir](std::vector<std::string>& found) {
+            return ListNamesWhole(DataPath{dataDir, ""}, ".CMM", false, found);
         });
     // A name that came back in another file between two listings looks the
     // same in the listing: a new listing looks at every mailbox.

@@ -49,12 +49,14 @@ class StampedListing {
   public:
     using Clock = std::chrono::steady_clock;
 
+    // Fills names and tells whether the listing was whole.
+    using Lister = std::function<bool(std::vector<std::string>& names)>;
+
     // The names of the directory whose stamp is given (no value when it
-    // could not be looked at), from list() when they must be listed again,
-    // else as listed before.
+    // could not be looked at), from list when they must be listed again,
+    // else as listed before. A listing that failed stands for nothing.
     const std::vector<std::string>& Names(const std::optional<EntryStamp>& stamp,
-                                          Clock::time_point now,
-                                          const std::function<std::vector<std::string>()>& list) {
+                                          Clock::time_point now, const Lister& list) {
         m_listed = false;
         if (stamp && m_stamp == stamp && m_vouched) return m_names;
         if (!stamp || m_stamp != stamp) {
@@ -62,11 +64,11 @@ class StampedListing {
             m_firstSeen = now;
             m_vouched = false;
         }
-        m_names = list();
+        const bool whole = list(m_names);
         m_listed = true;
         const auto slack = stamp && stamp->FineGrained() ? kFineStampSlack : kCoarseStampSlack;
         // Stamped before the listing: whatever came after the stamp moves it.
-        m_vouched = stamp.has_value() && now - m_firstSeen >= slack;
+        m_vouched = whole && stamp.has_value() && now - m_firstSeen >= slack;
         return m_names;
     }
 

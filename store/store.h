@@ -260,6 +260,10 @@ std::vector<std::string> ListNames(const std::string& dir, std::string_view suff
                                    bool includeDirectories);
 std::vector<std::string> ListNames(const DataPath& dir, std::string_view suffix,
                                    bool includeDirectories);
+// ListNames, telling whether the listing is whole: false when the directory
+// could not be opened or reading it failed part way, so that names may lack.
+bool ListNamesWhole(const DataPath& dir, std::string_view suffix, bool includeDirectories,
+                    std::vector<std::string>& names);
 
 // True when the path names an existing directory, or an existing plain file.
 // A plain path may reach either through a link; a DataPath never does.

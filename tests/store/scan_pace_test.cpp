@@ -29,6 +29,7 @@ struct Pass {
     std::optional<EntryStamp> stamp;
     std::vector<std::string> onDisk;
     bool lists;
+    bool whole = true;  // the listing did not fail part way
 };
 
 struct ListingCase {
@@ -70,6 +71,13 @@ const std::vector<ListingCase>& ListingCases() {
           {2500, kCoarse, {"A", "B", "D"}, true},
           {3000, kCoarse, {"A", "B", "D"}, true},
           {3500, kCoarse, {"A", "B", "D"}, false}}},
+        // A listing cut short (a server that went away for a moment)
+        // stands for nothing: the next pass lists again.
+        {"FailedListingIsMadeAgain",
+         {{0, kFine, {"A"}, true},
+          {500, kFine, {}, true, false},
+          {1000, kFine, {"A"}, true},
+          {1500, kFine, {"A"}, false}}},
         {"NoStampListsAtEveryPass",
          {{0, std::nullopt, {"A"}, true},
           {500, std::nullopt, {"A"}, true},
@@ -85,10 +93,11 @@ TEST_P(StampedListingTest, ListsOnlyWhenTheStampCouldHideAChange) {
     const Clock::time_point start{};
     for (const Pass& pass : GetParam().passes) {
         int listed = 0;
-        const std::vector<std::string>& names =
-            listing.Names(pass.stamp, start + milliseconds(pass.atMs), [&] {
+        const std::vector<std::string>& names = listing.Names(
+            pass.stamp, start + milliseconds(pass.atMs), [&](std::vector<std::string>& found) {
                 ++listed;
-                return pass.onDisk;
+                found = pass.onDisk;
+                return pass.whole;
             });
         EXPECT_EQ(listed, pass.lists ? 1 : 0) << "at " << pass.atMs << " ms";
         EXPECT_EQ(listing.listed(), pass.lists) << "at " << pass.atMs << " ms";
