@@ -71,6 +71,7 @@ void MemberTable::ChooseLooks(const std::vector<std::string>& names, bool everyN
 }
 
 void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::string& name,
+                                      std::chrono::steady_clock::time_point now,
                                       MemberEntry& entry) {
     const std::string orphaned(1, kEsc);
     // Presence is a lock, which no stat shows, so the mailbox is opened at
@@ -107,7 +108,7 @@ void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::strin
         entry.UserName = look.userName;
         entry.Nick = look.nickname;
         if (look.keep && look.stamp) {
-            m_headers.Store(name, *look.stamp, Header{look.userName, look.nickname});
+            m_headers.Store(name, *look.stamp, Header{look.userName, look.nickname}, now);
         } else {
             m_headers.Forget(name);
         }
@@ -161,7 +162,7 @@ std::int16_t MemberTable::ReadMembers(std::chrono::steady_clock::time_point now)
         } else if (!lockDue[i] && TakeUnchangedHeader(data, name, entry)) {
             lookedAt[name] = m_lockLookedAt[name];
         } else {
-            ReadPersonalMailbox(data, name, entry);
+            ReadPersonalMailbox(data, name, now, entry);
             lookedAt[name] = now;
         }
         const bool hiddenOrOrphaned = entry.Nick.empty() || entry.Nick == std::string(1, kEsc);

@@ -95,7 +95,8 @@ class MemberTable {
     std::int16_t ReadMembers(std::chrono::steady_clock::time_point now);
     // Fills the names of the member whose personal mailbox is name, as the
     // presence probe and the shared open of his header find them.
-    void ReadPersonalMailbox(const EntryStamper& data, const std::string& name, MemberEntry& entry);
+    void ReadPersonalMailbox(const EntryStamper& data, const std::string& name,
+                             std::chrono::steady_clock::time_point now, MemberEntry& entry);
     // The header kept for name when one stat shows it unchanged; false when
     // the full look must be made.
     bool TakeUnchangedHeader(const EntryStamper& data, const std::string& name, MemberEntry& entry);

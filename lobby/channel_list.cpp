@@ -31,7 +31,7 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir, const ScanPas
         entry.DirName = names[i];
         const ChannelInfoReading* settled = due[i] ? nullptr : m_infoCache.Settled(names[i]);
         const ChannelInfoReading reading =
-            settled != nullptr ? *settled : m_infoCache.Read(data, dataDir, names[i]);
+            settled != nullptr ? *settled : m_infoCache.Read(data, dataDir, names[i], pass.now);
         entry.LongName = reading.info.longName;
         entry.Topic = reading.info.topic;
         entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : std::int16_t{0};

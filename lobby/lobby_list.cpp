@@ -36,11 +36,13 @@ std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden,
         });
     // A name that came back in another file between two listings looks the
     // same in the listing: a new listing looks at every mailbox.
-    return ReadEntries(data, dataDir, names, seesHidden, pass.everyName || m_listing.listed());
+    return ReadEntries(data, dataDir, names, seesHidden,
+                       ScanPass{pass.now, pass.everyName || m_listing.listed()});
 }
 
 bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
-                           const std::string& name, LobbyEntry& entry) {
+                           const std::string& name, std::chrono::steady_clock::time_point now,
+                           LobbyEntry& entry) {
     // Stamped before reading: a header rewritten in between leaves a stamp
     // that the next scan finds changed.
     const std::optional<EntryStamp> stamp = data.Stamp(name);
@@ -64,7 +66,7 @@ bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
     entry.UserName = ReadRecord(file);
     entry.Nick = ReadRecord(file);
     if (stamp) {
-        m_headers.Store(name, *stamp, Header{entry.UserName, entry.Nick});
+        m_headers.Store(name, *stamp, Header{entry.UserName, entry.Nick}, now);
     } else {
         m_headers.Forget(name);
     }
@@ -73,16 +75,18 @@ bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
 
 std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
                                          const std::vector<std::string>& names, bool seesHidden) {
-    return ReadEntries(EntryStamper(DataPath{dataDir, ""}), dataDir, names, seesHidden, true);
+    ScanPass pass;
+    pass.everyName = true;
+    return ReadEntries(EntryStamper(DataPath{dataDir, ""}), dataDir, names, seesHidden, pass);
 }
 
 std::int16_t LobbyList::ReadEntries(const EntryStamper& data, const std::string& dataDir,
                                     const std::vector<std::string>& names, bool seesHidden,
-                                    bool everyName) {
+                                    const ScanPass& pass) {
     m_lobby.clear();
     std::int16_t sum = 0;
     const std::vector<bool> due = m_rotation.Due(names, [&](std::size_t i) {
-        return everyName || !m_headers.Trusted(names[i]).has_value();
+        return pass.everyName || !m_headers.Trusted(names[i]).has_value();
     });
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (LobbyCount() >= kMaxLobbyEntries) continue;
@@ -91,7 +95,7 @@ std::int16_t LobbyList::ReadEntries(const EntryStamper& data, const std::string&
         if (const Header* settled = due[i] ? nullptr : m_headers.Settled(names[i])) {
             entry.UserName = settled->UserName;
             entry.Nick = settled->Nick;
-        } else if (!ReadHeader(data, dataDir, names[i], entry)) {
+        } else if (!ReadHeader(data, dataDir, names[i], pass.now, entry)) {
             continue;
         }
         // A hidden entry that is not shown takes none of the places.

@@ -6,6 +6,7 @@
 // when what was read differs from what the list shows: the change sum first,
 // the entries themselves when two changes cancel out in the sum.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,10 +83,10 @@ class LobbyList {
     // The header of mailbox name as a shared open reads it now, from the
     // cache while the file stands as it stood; false when it cannot be read.
     bool ReadHeader(const EntryStamper& data, const std::string& dataDir, const std::string& name,
-                    LobbyEntry& entry);
+                    std::chrono::steady_clock::time_point now, LobbyEntry& entry);
     std::int16_t ReadEntries(const EntryStamper& data, const std::string& dataDir,
                              const std::vector<std::string>& names, bool seesHidden,
-                             bool everyName);
+                             const ScanPass& pass);
 
     std::vector<LobbyEntry> m_lobby;
     // The table as the list box was last filled from it: what the user sees

@@ -23,19 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "store/stamped_cache.h"
 #include "store/stat.h"
 
 namespace quorvel {
 
-// A listing stands for a later pass only once a listing was made under the
-// same stamp this long after that stamp was first seen: a change landing
-// within the clock step of the one that set the stamp leaves the stamp as
-// it was, and that later listing sees it. Fine stamps step in milliseconds
-// at most; a server that keeps whole seconds steps by a second (two on some
-// old ones), and the slack covers a round trip to it. The times are this
-// copy's own steady clock, so a server's clock set wrong does not matter.
-inline constexpr std::chrono::milliseconds kFineStampSlack{100};
-inline constexpr std::chrono::milliseconds kCoarseStampSlack{3000};
+// A listing stands for a later pass as a reading does in StampedCache: once
+// a listing was made under the same stamp a pass later (fine stamps) or
+// kCoarseStampSlack after the stamp was first seen (whole seconds).
 
 // One pass of a scan: when it runs, and whether it must look at every name
 // (a change notification woke it: the kernel tells that something in the

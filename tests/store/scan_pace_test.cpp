@@ -112,6 +112,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, StampedListingTest, ::testing::ValuesIn(ListingC
                              return std::string(info.param.name);
                          });
 
+// One reading of a file: when, under which stamp, and whether what was read
+// may then stand for the next scan.
+struct Reading {
+    int atMs;
+    EntryStamp stamp;
+    bool stands;
+};
+
+struct CacheCase {
+    const char* name;
+    std::vector<Reading> readings;
+};
+
+class StampedCacheTest : public ::testing::TestWithParam<CacheCase> {};
+
+TEST_P(StampedCacheTest, AReadingStandsOnceItsStampCanVouch) {
+    StampedCache<EntryStamp, std::string> cache;
+    const Clock::time_point start{};
+    for (const Reading& reading : GetParam().readings) {
+        cache.Store("F", reading.stamp, "read at " + std::to_string(reading.atMs),
+                    start + milliseconds(reading.atMs));
+        EXPECT_EQ(cache.Find("F", reading.stamp) != nullptr, reading.stands)
+            << "at " << reading.atMs << " ms";
+        EXPECT_EQ(cache.Settled("F") != nullptr, reading.stands) << "at " << reading.atMs << " ms";
+    }
+}
+
+const std::vector<CacheCase>& CacheCases() {
+    static const std::vector<CacheCase> cases = {
+        {"FineStampStandsAtTheSecondReading",
+         {{0, kFine, false},
+          {500, kFine, true},
+          {1000, kFineLater, false},
+          {1500, kFineLater, true}}},
+        // Whole seconds: read again at every pass until the second the stamp
+        // names is surely over, never trusted before, never forever refused.
+        {"CoarseStampStandsOnceItsSecondIsSurelyOver",
+         {{0, kCoarse, false},
+          {500, kCoarse, false},
+          {2500, kCoarse, false},
+          {3000, kCoarse, true}}},
+        {"CoarseStampMovedStartsAgain",
+         {{0, kCoarse, false},
+          {3000, kCoarse, true},
+          {3500, Stamp(104, 0), false},
+          {6000, Stamp(104, 0), false},
+          {6500, Stamp(104, 0), true}}},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StampedCacheTest, ::testing::ValuesIn(CacheCases()),
+                         [](const ::testing::TestParamInfo<CacheCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 std::vector<std::string> Names(std::size_t count) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) names.push_back("N" + std::to_string(i));
