@@ -1,8 +1,10 @@
-// The idle scans read a file again only when its directory entry changed.
-// Whatever another copy changes must still show at the very next scan, in
-// each of the four scans, however the change leaves the entry: written in
-// place with the size and the times kept, replaced by another file, or
-// added and removed.
+// The idle scans list a directory again only when its stamp moved, and
+// read a file again only when its stat changed. Whatever another copy
+// changes must still show, in each of the four scans, however the change
+// leaves the entry: written in place with the size and the times kept,
+// replaced by another file, or added and removed. With a handful of names
+// it shows at the very next scan; with more names than a pass looks at,
+// within the bound that scan's budget gives.
 
 #include <fcntl.h>
 #include <sys/stat.h>
