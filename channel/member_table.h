@@ -142,9 +142,9 @@ inline constexpr std::chrono::milliseconds kLockLookInterval{5000};
 // for the lock, and stats of the header, which a rename rewrites in place
 // without moving the channel directory. Each goes to those looked at longest
 // ago, so a pass costs the same however large the channel: a rename shows
-// within ceil(members / 8) passes (2.4 s with 20 members, 10 s with the
-// most), a copy that died within 5 s or ceil(members / 2) passes, whichever
-// is longer (8 s with 20 members, 40 s with the most).
+// within ceil(members / 8) passes (2.4 s with 20 members, 10.4 s with the
+// most), a copy that died within 5 s and ceil(members / 2) passes after
+// (13 s with 20 members, 45 s with the most).
 inline constexpr std::size_t kLockLooksPerPass = 2;
 inline constexpr std::size_t kHeaderLooksPerPass = 8;
 
