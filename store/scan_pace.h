@@ -28,10 +28,6 @@
 
 namespace quorvel {
 
-// A listing stands for a later pass as a reading does in StampedCache: once
-// a listing was made under the same stamp a pass later (fine stamps) or
-// kCoarseStampSlack after the stamp was first seen (whole seconds).
-
 // One pass of a scan: when it runs, and whether it must look at every name
 // (a change notification woke it: the kernel tells that something in the
 // directory changed, not what).
@@ -40,6 +36,10 @@ struct ScanPass {
     bool everyName = false;
 };
 
+// A listing stands for a later pass as a reading does in StampedCache: once
+// a listing was made under the same stamp kFineStampSlack later (a change
+// notification can run two passes a moment apart) or, for whole seconds,
+// kCoarseStampSlack after the stamp was first seen.
 class StampedListing {
   public:
     using Clock = std::chrono::steady_clock;
