@@ -124,10 +124,11 @@ std::vector<std::optional<EntryStamp>> EntryStamper::StampIn(
     }
     // The store keeps the directories it resolved open and checks each on
     // use with one look at its name, so looking into a channel costs that
-    // look instead of an open and a close on every scan.
+    // look instead of an open and a close on every scan. The data directory
+    // was looked at when this stamper was made, once for the whole scan.
     std::vector<std::string> way = m_below;
     way.push_back(sub);
-    const detail::ResolvedDirectory inner = detail::ResolveBelow(m_dataDir, way);
+    const detail::ResolvedDirectory inner = detail::ResolveBelow(m_dataDir, way, true);
     if (inner.error != kOk || !inner.directory) return stamps;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty() || names[i].find('/') != std::string::npos) continue;

@@ -514,8 +514,9 @@ class SettledPassCost : public ManyNamesTest, public ::testing::WithParamInterfa
 
 // A settled pass over 42 channels, 43 mailboxes or 41 other members costs
 // one look at the directory and its budget of looks, no more: the stamp of
-// the data directory and, for each channel looked at, the way to it and its
-// two files; a stat per mailbox; for the members, a stat per header and the
+// the data directory, looked at once for the pass, and for each channel
+// looked at, one look at its directory's name and its two files; a stat
+// per mailbox; for the members, a stat per header and the
 // opens of the locks due. The figures are what a hundred copies each pay
 // about every second.
 TEST_P(SettledPassCost, StaysUnderItsCeiling) {
@@ -536,8 +537,8 @@ TEST_P(SettledPassCost, StaysUnderItsCeiling) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryScan, SettledPassCost,
-    ::testing::Values(PassCeiling{Scan::ChannelList, 26}, PassCeiling{Scan::Lobby, 22},
-                      PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 5}),
+    ::testing::Values(PassCeiling{Scan::ChannelList, 20}, PassCeiling{Scan::Lobby, 22},
+                      PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 4}),
     [](const ::testing::TestParamInfo<PassCeiling>& info) { return ScanName(info.param.scan); });
 
 struct RemovedFile {
