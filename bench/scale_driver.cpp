@@ -2,7 +2,8 @@
 // Every copy is signed on in this one process, with its channel list and
 // lobby and three channel windows, and every tick runs on a simulated clock
 // at its window timer's interval: what the copies would do in that many
-// seconds, run back to back. Run by tools/bench.
+// seconds (after five seconds of start that are not counted), run back to
+// back. Run by tools/bench.
 //
 //   quorvel_scale [SECONDS [COPIES...]]     defaults: 4 seconds, 10 50 200 copies
 #include <sys/resource.h>
@@ -42,6 +43,10 @@ constexpr std::array<int, kTickKinds> kIntervalsMs = {kChannelListIntervalMs, kL
                                                       kTmrRecvIntervalMs, kTmrNamesIntervalMs,
                                                       kTmrInfoIntervalMs};
 constexpr int kChannelsJoined = 3;
+// The first simulated seconds are run but not counted: every copy's scans
+// read everything once when they start, and what is measured is the copies
+// left running.
+constexpr std::int64_t kWarmUpUs = 5000000;
 // Each copy says a line now and then, at random, about every this many ms.
 constexpr int kSayEveryMs = 20000;
 
@@ -91,13 +96,17 @@ double Median(std::vector<double> values) {
 
 // Runs one tick of a copy, or says its line.
 void RunTick(SimCopy& copy, const Event& event) {
+    // The copy's clock is the simulated one, for what its scans keep and
+    // for its windows' paces.
+    copy.port.steadyNow = Clock::time_point{} + std::chrono::microseconds(event.atUs);
+    const ScanPass pass{copy.port.steadyNow, false};
     switch (event.tick) {
         case Tick::ChannelList:
-            static_cast<void>(copy.channels.RefreshChannelList(copy.state.dataDir, 1));
+            static_cast<void>(copy.channels.RefreshChannelList(copy.state.dataDir, 1, pass));
             return;
         case Tick::Lobby:
-            static_cast<void>(
-                copy.lobby.RefreshLobby(copy.state.dataDir, copy.state.rights.SeesHidden(), -1));
+            static_cast<void>(copy.lobby.RefreshLobby(copy.state.dataDir,
+                                                      copy.state.rights.SeesHidden(), -1, pass));
             return;
         case Tick::Receive:
             static_cast<void>(copy.windows[event.window]->ReceiveTick());
@@ -198,7 +207,8 @@ void SumUp(const TickTimes& times, const SysCallFilter& counted, double seconds,
 SizeFigures Simulate(int size, double seconds) {
     SizeFigures figures;
     figures.copies = size;
-    figures.channels = std::clamp(size / 5, 2, kMaxChannelEntries - 1);
+    // Enough channels for every copy to have its three windows open.
+    figures.channels = std::clamp(size / 5, kChannelsJoined, kMaxChannelEntries - 1);
     const int joined = std::min(kChannelsJoined, figures.channels);
     test::TempChatRoot chat;
     Copies copies;
@@ -216,11 +226,17 @@ SizeFigures Simulate(int size, double seconds) {
     // Every system call of the store from here on is counted, and passed on.
     SysCallFilter counted;
     const ScopedSysCalls counting(counted);
-    const auto endUs = static_cast<std::int64_t>(seconds * 1e6);
+    const auto endUs = kWarmUpUs + static_cast<std::int64_t>(seconds * 1e6);
+    bool warm = false;
     while (!timeline.empty() && timeline.top().atUs < endUs) {
         Event event = timeline.top();
         timeline.pop();
         SimCopy& copy = *copies[event.copy];
+        if (!warm && event.atUs >= kWarmUpUs) {
+            warm = true;
+            counted.reset();
+            times = TickTimes{};
+        }
         const std::uint64_t callsBefore = counted.total();
         const Clock::time_point start = Clock::now();
         RunTick(copy, event);

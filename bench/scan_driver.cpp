@@ -191,12 +191,17 @@ std::vector<Kind> KindsOf(const SignOnState& state, test::FakePort& port,
     return {
         {"channel list (500 ms)",
          [dataDir] { static_cast<void>(bench::LiteralReadChannels(dataDir)); },
-         [dataDir, &channelList] { static_cast<void>(channelList.RefreshChannelList(dataDir, 1)); },
+         [dataDir, &channelList, pass = ScanPass{}]() mutable {
+             // Each pass at its timer's time, as in a copy left running.
+             pass.now += std::chrono::milliseconds(static_cast<int>(kChannelListMs));
+             static_cast<void>(channelList.RefreshChannelList(dataDir, 1, pass));
+         },
          kChannelListMs, 1},
         {"lobby (1200 ms)",
          [dataDir, seesHidden] { static_cast<void>(bench::LiteralReadLobby(dataDir, seesHidden)); },
-         [dataDir, seesHidden, &lobby] {
-             static_cast<void>(lobby.RefreshLobby(dataDir, seesHidden, -1));
+         [dataDir, seesHidden, &lobby, pass = ScanPass{}]() mutable {
+             pass.now += std::chrono::milliseconds(static_cast<int>(kLobbyMs));
+             static_cast<void>(lobby.RefreshLobby(dataDir, seesHidden, -1, pass));
          },
          kLobbyMs, 1},
         {"member list (800 ms, each window)",

@@ -116,7 +116,8 @@ bool ChannelWindow::InfoTick() {
     // information files of a channel that has just been removed.
     if (m_left) return false;
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
-    const ChannelInfoReading reading = m_infoCache.Read(data, m_signOn.dataDir, m_state.ChannelDir);
+    const ChannelInfoReading reading = m_infoCache.Read(data, m_signOn.dataDir, m_state.ChannelDir,
+                                                        std::chrono::steady_clock::now());
     m_infoCache.EndScan();
     // A file another copy holds at this moment says nothing; the next tick
     // reads it again.

@@ -129,15 +129,19 @@ void HistoryLog::Append(const std::tm& when, std::string_view line) {
     if (!m_enabled) return;
     if (!m_privateKept && IsPrivateLine(line)) return;
     if (!m_directoryMade) m_directoryMade = MakeDirectories(m_directory);
-    FileHandle file;
+    // A log deleted or moved away meanwhile (the person cleared it) is
+    // opened afresh, so lines never go to a file nobody can see.
+    if (m_file.isOpen() && !m_file.StillNamedBy(m_path)) m_file.close();
     // Shared, with the store's serialised append: two copies of the program
     // of one person in one channel write whole lines, never a mix, and the
     // front of a line left by a copy killed in its write is cut off before
-    // the next one instead of gluing the two together.
-    if (OpenFile(m_path, OpenMode::SharedReadWrite, file) != kOk) return;
+    // the next one instead of gluing the two together. The append finds the
+    // end under its lock each time, so holding the file open changes none
+    // of that.
+    if (!m_file.isOpen() && OpenFile(m_path, OpenMode::SharedReadWrite, m_file) != kOk) return;
     // The history is the user's own convenience: a line it misses is no
     // reason to interrupt the conversation with a message.
-    static_cast<void>(file.appendLine(FormatHistoryLine(when, line)));
+    static_cast<void>(m_file.appendLine(FormatHistoryLine(when, line)));
 }
 
 HistoryTail LastWholeLines(std::string_view piece, bool fromStart, std::size_t count,

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/store.h"
+
 namespace quorvel {
 
 // The file name for a channel's log: letters (in lower case, as channel
@@ -84,6 +86,9 @@ class HistoryLog {
     bool m_enabled = true;
     bool m_privateKept = false;
     bool m_directoryMade = false;
+    // Held from the first line on, so a line costs its append and one look
+    // that the name still stands for the file, not an open and a close.
+    FileHandle m_file;
 };
 
 }  // namespace quorvel

@@ -39,18 +39,13 @@ std::string RealNameText(const MemberEntry& member) {
 }
 
 MemberTable::MemberTable(const SignOnState& signOn, const ChannelState& channel)
-    : m_signOn(signOn), m_channel(channel) {}
+    : m_signOn(signOn),
+      m_channel(channel),
+      m_lockRotation(kLockLooksPerPass),
+      m_headerRotation(kHeaderLooksPerPass) {}
 
-bool MemberTable::TakeSettledHeader(const EntryStamper& data, const std::string& name,
-                                    std::chrono::steady_clock::time_point now, MemberEntry& entry) {
-    const auto lookedAt = m_lockLookedAt.find(name);
-    if (lookedAt == m_lockLookedAt.end() || !m_headers.Trusted(name)) return false;
-    // Each member's looks fall due at a point of the interval of his own, so
-    // that the opens of a large channel spread over the passes instead of
-    // all coming in one.
-    const auto spread =
-        kLockLookInterval / 2 * static_cast<long>(std::hash<std::string>{}(name) % 1000) / 1000;
-    if (now - lookedAt->second >= kLockLookInterval - spread) return false;
+bool MemberTable::TakeUnchangedHeader(const EntryStamper& data, const std::string& name,
+                                      MemberEntry& entry) {
     // One stat, answered by the server: a rename, a claim or a new header
     // moves the stamp and brings the full look at once.
     const std::optional<EntryStamp> stamp = data.Stamp(name);
@@ -61,7 +56,22 @@ bool MemberTable::TakeSettledHeader(const EntryStamper& data, const std::string&
     return true;
 }
 
+void MemberTable::ChooseLooks(const std::vector<std::string>& names, bool everyName,
+                              std::chrono::steady_clock::time_point now, std::vector<bool>& lockDue,
+                              std::vector<bool>& headerDue) {
+    // A member new to the table, or whose header cannot stand yet, gets the
+    // full look; so does everybody when the directory was listed again.
+    lockDue = m_lockRotation.Due(
+        names,
+        [&](std::size_t i) {
+            return everyName || !m_headers.Trusted(names[i]) || !m_lockLookedAt.contains(names[i]);
+        },
+        [&](std::size_t i) { return now - m_lockLookedAt.at(names[i]) >= kLockLookInterval; });
+    headerDue = m_headerRotation.Due(names, [&](std::size_t i) { return lockDue[i]; });
+}
+
 void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::string& name,
+                                      std::chrono::steady_clock::time_point now,
                                       MemberEntry& entry) {
     const std::string orphaned(1, kEsc);
     // Presence is a lock, which no stat shows, so the mailbox is opened at
@@ -98,7 +108,7 @@ void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::strin
         entry.UserName = look.userName;
         entry.Nick = look.nickname;
         if (look.keep && look.stamp) {
-            m_headers.Store(name, *look.stamp, Header{look.userName, look.nickname});
+            m_headers.Store(name, *look.stamp, Header{look.userName, look.nickname}, now);
         } else {
             m_headers.Forget(name);
         }
@@ -116,20 +126,44 @@ std::int16_t MemberTable::ReadMembers(std::chrono::steady_clock::time_point now)
     std::int16_t sum = 0;
     const bool seesHidden = m_signOn.rights.SeesHidden();
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
-    std::map<std::string, std::chrono::steady_clock::time_point> lookedAt;
+    std::string directory = m_channel.ChannelDir;
+    while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) {
+        directory.pop_back();
+    }
+    // A channel directory below another, or none, has no stamp of its own
+    // here, and is listed at every pass.
+    const bool oneName = !directory.empty() && directory.find_first_of("\\/") == std::string::npos;
+    const std::vector<std::string>& listed =
+        m_listing.Names(oneName ? data.DirectoryStamp(directory) : std::nullopt, now,
+                        [this](std::vector<std::string>& found) {
+                            return ListNamesWhole(DataPath{m_signOn.dataDir, m_channel.ChannelDir},
+                                                  ".CMM", false, found);
+                        });
+    // The user's own mailbox is entry 1 already, whatever it reads as.
+    std::vector<std::string> names;
+    for (const std::string& name : listed) {
+        if (m_channel.ChannelDir + name != m_channel.MailboxPath) names.push_back(name);
+    }
+    std::vector<bool> lockDue;
+    std::vector<bool> headerDue;
+    ChooseLooks(names, m_listing.listed(), now, lockDue, headerDue);
 
-    for (const std::string& name :
-         ListNames(DataPath{m_signOn.dataDir, m_channel.ChannelDir}, ".CMM", false)) {
+    std::map<std::string, std::chrono::steady_clock::time_point> lookedAt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         if (m_members.size() >= kMaxMembers) continue;
         MemberEntry entry;
         entry.Path = m_channel.ChannelDir + name;
-        // The user's own mailbox is entry 1 already, whatever it reads as.
-        if (entry.Path == m_channel.MailboxPath) continue;
-        if (!TakeSettledHeader(data, name, now, entry)) {
-            ReadPersonalMailbox(data, name, entry);
-            lookedAt[name] = now;
-        } else {
+        const Header* settled = headerDue[i] ? nullptr : m_headers.Settled(name);
+        if (settled != nullptr) {
+            entry.UserName = settled->UserName;
+            entry.Nick = settled->Nick;
             lookedAt[name] = m_lockLookedAt[name];
+        } else if (!lockDue[i] && TakeUnchangedHeader(data, name, entry)) {
+            lookedAt[name] = m_lockLookedAt[name];
+        } else {
+            ReadPersonalMailbox(data, name, now, entry);
+            lookedAt[name] = now;
         }
         const bool hiddenOrOrphaned = entry.Nick.empty() || entry.Nick == std::string(1, kEsc);
         if (hiddenOrOrphaned && !seesHidden) continue;

@@ -16,6 +16,7 @@
 
 #include "channel/channel_state.h"
 #include "core/session/signon_state.h"
+#include "store/scan_pace.h"
 #include "store/stamped_cache.h"
 #include "store/stat.h"
 
@@ -94,11 +95,16 @@ class MemberTable {
     std::int16_t ReadMembers(std::chrono::steady_clock::time_point now);
     // Fills the names of the member whose personal mailbox is name, as the
     // presence probe and the shared open of his header find them.
-    void ReadPersonalMailbox(const EntryStamper& data, const std::string& name, MemberEntry& entry);
-    // The header kept for name when a stat shows it unchanged and its lock
-    // was looked at recently enough; none when the full look must be made.
-    bool TakeSettledHeader(const EntryStamper& data, const std::string& name,
-                           std::chrono::steady_clock::time_point now, MemberEntry& entry);
+    void ReadPersonalMailbox(const EntryStamper& data, const std::string& name,
+                             std::chrono::steady_clock::time_point now, MemberEntry& entry);
+    // The header kept for name when one stat shows it unchanged; false when
+    // the full look must be made.
+    bool TakeUnchangedHeader(const EntryStamper& data, const std::string& name, MemberEntry& entry);
+    // Which of names this pass opens (lockDue) and which it only stats
+    // (headerDue); the others stand as last read.
+    void ChooseLooks(const std::vector<std::string>& names, bool everyName,
+                     std::chrono::steady_clock::time_point now, std::vector<bool>& lockDue,
+                     std::vector<bool>& headerDue);
     void SortMembers();
     int FindMemberByPath(const std::string& path) const;
     std::vector<MemberListItem> BuildItems() const;
@@ -122,12 +128,24 @@ class MemberTable {
     StampedCache<EntryStamp, Header> m_headers;
     // When each member's lock was last looked at by opening his mailbox.
     std::map<std::string, std::chrono::steady_clock::time_point> m_lockLookedAt;
+    StampedListing m_listing;
+    LookRotation m_lockRotation;
+    LookRotation m_headerRotation;
 };
 
 // How long a member's personal mailbox may go without a look at its lock.
 // The lock is held only while a copy claims the name, and a claim writes the
-// header, which moves the stamp every pass stats; so the lock look only
-// catches what no write shows, and every few seconds is soon enough.
+// header, which a stat of it shows; so the lock look only catches what no
+// write shows (a copy that died), and every few seconds is soon enough.
 inline constexpr std::chrono::milliseconds kLockLookInterval{5000};
+// Looks a pass makes at members whose mailboxes stand as last read: opens
+// for the lock, and stats of the header, which a rename rewrites in place
+// without moving the channel directory. Each goes to those looked at longest
+// ago, so a pass costs the same however large the channel: a rename shows
+// within ceil(members / 8) passes (2.4 s with 20 members, 10.4 s with the
+// most), a copy that died within 5 s and ceil(members / 2) passes after
+// (13 s with 20 members, 45 s with the most).
+inline constexpr std::size_t kLockLooksPerPass = 2;
+inline constexpr std::size_t kHeaderLooksPerPass = 8;
 
 }  // namespace quorvel

@@ -12,15 +12,26 @@ ChannelEntry AskEntry() { return {"Ask", "", "Choose this item to join a channel
 
 ChannelList::ChannelList() : m_channels{AskEntry()} {}
 
-std::int16_t ChannelList::ReadChannels(const std::string& dataDir) {
+std::int16_t ChannelList::ReadChannels(const std::string& dataDir, const ScanPass& pass) {
     m_channels.assign(1, AskEntry());
     std::int16_t sum = 0;
     const EntryStamper data(DataPath{dataDir, ""});
-    for (const std::string& name : ListNames(DataPath{dataDir, ""}, ".CNL", true)) {
+    const std::vector<std::string>& names = m_listing.Names(
+        data.DirectoryStamp(), pass.now, [&dataDir](std::vector<std::string>& found) {
+            return ListNamesWhole(DataPath{dataDir, ""}, ".CNL", true, found);
+        });
+    // A channel removed and made again between two listings looks the same
+    // in the listing: a new listing looks at every channel.
+    const bool everyName = pass.everyName || m_listing.listed();
+    const std::vector<bool> due = m_rotation.Due(
+        names, [&](std::size_t i) { return everyName || !m_infoCache.Trusted(names[i]); });
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (ChannelCount() >= kMaxChannelEntries) continue;
         ChannelEntry entry;
-        entry.DirName = name;
-        const ChannelInfoReading reading = m_infoCache.Read(data, dataDir, name);
+        entry.DirName = names[i];
+        const ChannelInfoReading* settled = due[i] ? nullptr : m_infoCache.Settled(names[i]);
+        const ChannelInfoReading reading =
+            settled != nullptr ? *settled : m_infoCache.Read(data, dataDir, names[i], pass.now);
         entry.LongName = reading.info.longName;
         entry.Topic = reading.info.topic;
         entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : std::int16_t{0};
@@ -65,10 +76,11 @@ void ChannelList::Joined(const Join& join) {
     SetDirName(join.row, join.dirName);
 }
 
-ChannelList::Refresh ChannelList::RefreshChannelList(const std::string& dataDir, int selectedRow) {
+ChannelList::Refresh ChannelList::RefreshChannelList(const std::string& dataDir, int selectedRow,
+                                                     const ScanPass& pass) {
     std::string remembered =
         selectedRow >= 1 && selectedRow <= ChannelCount() ? Entry(selectedRow).DirName : "";
-    std::int16_t sum = ReadChannels(dataDir);
+    std::int16_t sum = ReadChannels(dataDir, pass);
     SortChannels();
     Refresh refresh;
     refresh.selectRow = selectedRow;

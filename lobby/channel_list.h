@@ -11,11 +11,18 @@
 
 #include "core/channels/change_sum.h"
 #include "core/channels/channel_info_cache.h"
+#include "store/scan_pace.h"
 
 namespace quorvel {
 
 inline constexpr int kMaxChannelEntries = 80;  // the Ask entry and up to 79 channels
 inline constexpr int kChannelListIntervalMs = 500;
+// A topic or a long name changes inside the channel's directory, which
+// moves no stamp the list's pass looks at: each pass looks at the files of
+// this many channels, those looked at longest ago first, so a change shows
+// within 14 passes (seven seconds) even with 79 channels, and a pass costs
+// no more with more channels.
+inline constexpr std::size_t kChannelLooksPerPass = 6;
 
 struct ChannelEntry {
     std::string LongName;
@@ -36,7 +43,11 @@ class ChannelList {
     const ChannelEntry& Entry(int row) const { return m_channels.at(row - 1); }
 
     // Fills the table from the data directory and returns its change sum.
-    std::int16_t ReadChannels(const std::string& dataDir);
+    // The directory is listed again only when its stamp moved; a channel
+    // whose files were read twice under their stamps is looked at again in
+    // its turn (kChannelLooksPerPass), at every listing, or when pass asks
+    // for every name.
+    std::int16_t ReadChannels(const std::string& dataDir, const ScanPass& pass = {});
     void SortChannels();
     // First row whose DirName equals dirName exactly; 1 when none does.
     int FindChannelRow(const std::string& dirName) const;
@@ -46,7 +57,8 @@ class ChannelList {
         int selectRow = 1;    // row to select after the redraw
     };
     // One timer tick. selectedRow is the grid's selected row before the tick.
-    Refresh RefreshChannelList(const std::string& dataDir, int selectedRow);
+    Refresh RefreshChannelList(const std::string& dataDir, int selectedRow,
+                               const ScanPass& pass = {});
 
     // The directory name JoinChannel computed for the Ask row stays there until
     // the next scan, so a new channel's row is selected after it appears.
@@ -77,6 +89,8 @@ class ChannelList {
     std::int16_t m_channelSum = -1;
     // What each channel's files read as, so an idle tick reads none of them.
     ChannelInfoCache m_infoCache;
+    StampedListing m_listing;
+    LookRotation m_rotation{kChannelLooksPerPass};
 };
 
 }  // namespace quorvel

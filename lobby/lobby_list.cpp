@@ -25,14 +25,24 @@ std::string LobbyItemText(const LobbyEntry& entry) {
     return entry.Nick.empty() ? kHiddenEntry : VisibleText(entry.Nick);
 }
 
-std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden) {
+std::int16_t LobbyList::ReadLobby(const std::string& dataDir, bool seesHidden,
+                                  const ScanPass& pass) {
+    const EntryStamper data(DataPath{dataDir, ""});
     // Only the data directory itself: member mailboxes live in the channel
     // directories and are not listed here.
-    return ReadLobbyEntries(dataDir, ListNames(DataPath{dataDir, ""}, ".CMM", false), seesHidden);
+    const std::vector<std::string>& names = m_listing.Names(
+        data.DirectoryStamp(), pass.now, [&dataDir](std::vector<std::string>& found) {
+            return ListNamesWhole(DataPath{dataDir, ""}, ".CMM", false, found);
+        });
+    // A name that came back in another file between two listings looks the
+    // same in the listing: a new listing looks at every mailbox.
+    return ReadEntries(data, dataDir, names, seesHidden,
+                       ScanPass{pass.now, pass.everyName || m_listing.listed()});
 }
 
 bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
-                           const std::string& name, LobbyEntry& entry) {
+                           const std::string& name, std::chrono::steady_clock::time_point now,
+                           LobbyEntry& entry) {
     // Stamped before reading: a header rewritten in between leaves a stamp
     // that the next scan finds changed.
     const std::optional<EntryStamp> stamp = data.Stamp(name);
@@ -56,7 +66,7 @@ bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
     entry.UserName = ReadRecord(file);
     entry.Nick = ReadRecord(file);
     if (stamp) {
-        m_headers.Store(name, *stamp, Header{entry.UserName, entry.Nick});
+        m_headers.Store(name, *stamp, Header{entry.UserName, entry.Nick}, now);
     } else {
         m_headers.Forget(name);
     }
@@ -65,14 +75,29 @@ bool LobbyList::ReadHeader(const EntryStamper& data, const std::string& dataDir,
 
 std::int16_t LobbyList::ReadLobbyEntries(const std::string& dataDir,
                                          const std::vector<std::string>& names, bool seesHidden) {
+    ScanPass pass;
+    pass.everyName = true;
+    return ReadEntries(EntryStamper(DataPath{dataDir, ""}), dataDir, names, seesHidden, pass);
+}
+
+std::int16_t LobbyList::ReadEntries(const EntryStamper& data, const std::string& dataDir,
+                                    const std::vector<std::string>& names, bool seesHidden,
+                                    const ScanPass& pass) {
     m_lobby.clear();
     std::int16_t sum = 0;
-    const EntryStamper data(DataPath{dataDir, ""});
-    for (const std::string& name : names) {
+    const std::vector<bool> due = m_rotation.Due(names, [&](std::size_t i) {
+        return pass.everyName || !m_headers.Trusted(names[i]).has_value();
+    });
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (LobbyCount() >= kMaxLobbyEntries) continue;
         LobbyEntry entry;
-        entry.MailboxName = name;
-        if (!ReadHeader(data, dataDir, name, entry)) continue;
+        entry.MailboxName = names[i];
+        if (const Header* settled = due[i] ? nullptr : m_headers.Settled(names[i])) {
+            entry.UserName = settled->UserName;
+            entry.Nick = settled->Nick;
+        } else if (!ReadHeader(data, dataDir, names[i], pass.now, entry)) {
+            continue;
+        }
         // A hidden entry that is not shown takes none of the places.
         if (entry.Nick.empty() && !seesHidden) continue;
         sum = AddToChangeSum(sum, entry.MailboxName);
@@ -98,14 +123,14 @@ int LobbyList::FindLobbyEntry(const std::string& mailboxName) const {
 }
 
 LobbyList::Refresh LobbyList::RefreshLobby(const std::string& dataDir, bool seesHidden,
-                                           int selectedItem) {
+                                           int selectedItem, const ScanPass& pass) {
     // The selection is remembered by mailbox name from what the list shows,
     // so a user stays selected across a rename and the sort.
     const LobbyEntry* selected = EntryOfItem(selectedItem);
     const std::string remembered = selected != nullptr ? selected->MailboxName : "";
     const bool rememberedAny = selected != nullptr;
 
-    std::int16_t sum = ReadLobby(dataDir, seesHidden);
+    std::int16_t sum = ReadLobby(dataDir, seesHidden, pass);
     SortLobby();
     Refresh refresh;
     refresh.selectItem = selectedItem;

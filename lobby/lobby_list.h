@@ -6,10 +6,12 @@
 // when what was read differs from what the list shows: the change sum first,
 // the entries themselves when two changes cancel out in the sum.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "store/scan_pace.h"
 #include "store/stamped_cache.h"
 #include "store/stat.h"
 
@@ -17,6 +19,11 @@ namespace quorvel {
 
 inline constexpr int kMaxLobbyEntries = 100;
 inline constexpr int kLobbyIntervalMs = 1200;
+// A nickname changes by a rewrite of the header in place, which moves no
+// directory: each pass looks at this many of the listed mailboxes, those
+// looked at longest ago first, so a rename shows within five passes (six
+// seconds) even in a full lobby, and a pass costs no more with more users.
+inline constexpr std::size_t kLobbyLooksPerPass = 20;
 
 struct LobbyEntry {
     std::string Nick;         // second header record; empty means hidden
@@ -39,9 +46,13 @@ class LobbyList {
     const LobbyEntry& Entry(int number) const { return m_lobby.at(number - 1); }
 
     // Lists the data directory's personal mailboxes and reads them; returns
-    // the change sum. Hidden entries are kept only when seesHidden.
-    std::int16_t ReadLobby(const std::string& dataDir, bool seesHidden);
-    // The reading half of ReadLobby, over names a listing gave.
+    // the change sum. Hidden entries are kept only when seesHidden. The
+    // directory is listed again only when its stamp moved, and a mailbox
+    // whose header was read twice under one stamp is looked at again in its
+    // turn (kLobbyLooksPerPass), at every listing, or when pass asks for
+    // every name.
+    std::int16_t ReadLobby(const std::string& dataDir, bool seesHidden, const ScanPass& pass = {});
+    // The reading half of ReadLobby, over names a listing gave, each looked at.
     std::int16_t ReadLobbyEntries(const std::string& dataDir, const std::vector<std::string>& names,
                                   bool seesHidden);
     void SortLobby();
@@ -55,7 +66,7 @@ class LobbyList {
     // One timer tick. selectedItem is the list's selected item before the
     // tick, -1 when none is.
     [[nodiscard]] Refresh RefreshLobby(const std::string& dataDir, bool seesHidden,
-                                       int selectedItem);
+                                       int selectedItem, const ScanPass& pass = {});
 
     // The texts of the list box, in table order.
     [[nodiscard]] std::vector<std::string> Items() const;
@@ -72,7 +83,10 @@ class LobbyList {
     // The header of mailbox name as a shared open reads it now, from the
     // cache while the file stands as it stood; false when it cannot be read.
     bool ReadHeader(const EntryStamper& data, const std::string& dataDir, const std::string& name,
-                    LobbyEntry& entry);
+                    std::chrono::steady_clock::time_point now, LobbyEntry& entry);
+    std::int16_t ReadEntries(const EntryStamper& data, const std::string& dataDir,
+                             const std::vector<std::string>& names, bool seesHidden,
+                             const ScanPass& pass);
 
     std::vector<LobbyEntry> m_lobby;
     // The table as the list box was last filled from it: what the user sees
@@ -80,6 +94,8 @@ class LobbyList {
     std::vector<LobbyEntry> m_shown;
     std::int16_t m_lobbySum = -1;
     StampedCache<EntryStamp, Header> m_headers;
+    StampedListing m_listing;
+    LookRotation m_rotation{kLobbyLooksPerPass};
 };
 
 }  // namespace quorvel

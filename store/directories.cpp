@@ -74,12 +74,16 @@ bool NoExactName(int parent, const Kept& kept) {
 class Directories {
   public:
     ResolvedDirectory resolve(const std::string& dataDir,
-                              const std::vector<std::string>& directories) {
+                              const std::vector<std::string>& directories, bool dataChecked) {
         std::lock_guard<std::mutex> hold(m_mutex);
         ResolvedDirectory result;
         std::string key = dataDir;
-        const Kept* at = find(
-            key, [&](Kept& made) { return openData(dataDir, made); }, AT_FDCWD, 0, result.error);
+        const Kept* at = dataChecked ? kept(key) : nullptr;
+        if (at == nullptr) {
+            at = find(
+                key, [&](Kept& made) { return openData(dataDir, made); }, AT_FDCWD, 0,
+                result.error);
+        }
         if (at == nullptr) return result;
         const dev_t dataDevice = at->device;
         for (const std::string& name : directories) {
@@ -108,6 +112,15 @@ class Directories {
     }
 
   private:
+    // The kept directory under key, taken without a look: its caller looked
+    // a moment ago. Null when none is kept.
+    const Kept* kept(const std::string& key) {
+        auto found = m_kept.find(key);
+        if (found == m_kept.end()) return nullptr;
+        found->second.used = ++m_clock;
+        return &found->second;
+    }
+
     // The kept directory under key when its name still stands for it, else
     // one made afresh by open; null with error set when there is none.
     template <typename Open>
@@ -210,8 +223,8 @@ Directories& TheDirectories() {
 }  // namespace
 
 ResolvedDirectory ResolveBelow(const std::string& dataDir,
-                               const std::vector<std::string>& directories) {
-    return TheDirectories().resolve(dataDir, directories);
+                               const std::vector<std::string>& directories, bool dataChecked) {
+    return TheDirectories().resolve(dataDir, directories, dataChecked);
 }
 
 void ForgetResolvedDirectories() { TheDirectories().forget(); }

@@ -37,6 +37,7 @@ bool DirectoryReader::next(Entry& entry) {
             std::memcpy(&length, record + offsetof(struct dirent64, d_reclen), sizeof length);
             if (length == 0 || m_at + length > m_filled) {
                 m_finished = true;
+                m_failed = true;
                 return false;
             }
             const char* name = record + offsetof(struct dirent64, d_name);
@@ -56,6 +57,7 @@ bool DirectoryReader::next(Entry& entry) {
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             m_finished = true;
+            m_failed = got < 0;
             return false;
         }
         m_filled = static_cast<std::size_t>(got);

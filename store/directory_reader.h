@@ -31,6 +31,8 @@ class DirectoryReader {
     };
     // The next entry, "." and ".." included; false at the end and on an error.
     bool next(Entry& entry);
+    // The reading stopped on an error, not at the directory's end.
+    bool failed() const { return m_failed; }
 
   private:
     int m_fd;
@@ -38,6 +40,7 @@ class DirectoryReader {
     std::size_t m_filled = 0;
     std::size_t m_at = 0;
     bool m_finished = false;
+    bool m_failed = false;
 };
 
 // Opens name in directory (AT_FDCWD and a path will do) for reading its

@@ -96,8 +96,11 @@ struct ResolvedDirectory {
     std::string path;
     dev_t dataDevice = 0;
 };
+// dataChecked: the caller resolved the data directory itself a moment ago,
+// within the same scan, so its name is not looked at again.
 ResolvedDirectory ResolveBelow(const std::string& dataDir,
-                               const std::vector<std::string>& directories);
+                               const std::vector<std::string>& directories,
+                               bool dataChecked = false);
 // A file server that lost track of a directory answers ESTALE even where the
 // name still looks the same: every directory kept is then resolved afresh.
 void ForgetResolvedDirectories();

@@ -129,8 +129,9 @@ void SyncDirectory(int directory) {
 }
 
 std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
-                                bool includeDirectories) {
+                                bool includeDirectories, bool* whole = nullptr) {
     std::vector<std::string> names;
+    if (whole != nullptr) *whole = false;
     if (!where.ok()) return names;
     // A "*.CNL" pattern means the same as the ".CNL" suffix.
     if (!suffix.empty() && suffix.front() == '*') suffix.remove_prefix(1);
@@ -154,6 +155,7 @@ std::vector<std::string> ListAt(const Location& where, std::string_view suffix,
         if (!includeDirectories && type == DT_DIR) continue;
         names.emplace_back(name);
     }
+    if (whole != nullptr) *whole = !listing.failed();
     return names;
 }
 
@@ -274,6 +276,15 @@ std::vector<std::string> ListNames(const DataPath& dir, std::string_view suffix,
                                    bool includeDirectories) {
     return Guarded(std::vector<std::string>(),
                    [&] { return ListAt(Location::Below(dir), suffix, includeDirectories); });
+}
+
+bool ListNamesWhole(const DataPath& dir, std::string_view suffix, bool includeDirectories,
+                    std::vector<std::string>& names) {
+    bool whole = false;
+    names = Guarded(std::vector<std::string>{}, [&] {
+        return ListAt(Location::Below(dir), suffix, includeDirectories, &whole);
+    });
+    return whole;
 }
 
 bool DirectoryExists(const std::string& path) {

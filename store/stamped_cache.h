@@ -4,6 +4,7 @@
 // files had, so the next scan reads again only what changed. One cache per
 // scan: each holds exactly the entries its last scan met.
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,14 +12,25 @@
 
 namespace quorvel {
 
+// What was read under a stamp stands for a later scan only once it was
+// read again under the same stamp: a change landing within the clock step
+// of the one that set the stamp leaves the stamp as it was, and that later
+// reading sees it. Fine stamps step in milliseconds at most, so a second
+// reading a pass later will do. A server that keeps whole seconds steps by
+// a second (two on some old ones): its stamp stands once a reading was
+// made this long after the stamp was first seen, which covers its second
+// and a round trip to it. The times are this copy's own steady clock, so a
+// server's clock set wrong does not matter.
+inline constexpr std::chrono::milliseconds kFineStampSlack{100};
+inline constexpr std::chrono::milliseconds kCoarseStampSlack{3000};
+
 template <typename Stamp, typename Value>
 class StampedCache {
   public:
-    // The value read under stamp, when it may stand for reading again.
-    // A stamp is trusted only once a later scan found it unchanged and read
-    // the same file again under it: a write that lands within the clock
-    // tick of the one before leaves the stamp as it was, and the second read
-    // sees it. A file system that keeps whole seconds is never trusted.
+    // The value read under stamp, when it may stand for reading again: a
+    // later scan found the stamp unchanged and read the same file again
+    // under it, and on a file system that keeps whole seconds, that later
+    // reading came kCoarseStampSlack after the stamp was first seen.
     [[nodiscard]] const Value* Find(const std::string& key, const Stamp& stamp) {
         auto found = m_entries.find(key);
         if (found == m_entries.end()) return nullptr;
@@ -35,11 +47,27 @@ class StampedCache {
         return found->second.stamp;
     }
 
-    // Keeps what was read under stamp.
-    void Store(const std::string& key, const Stamp& stamp, Value value) {
+    // The value kept for key when it may stand without a look at the file:
+    // it was read twice under one trusted stamp. The scan meets it, so the
+    // end of the scan keeps it.
+    [[nodiscard]] const Value* Settled(const std::string& key) {
+        auto found = m_entries.find(key);
+        if (found == m_entries.end() || !found->second.settled) return nullptr;
+        found->second.seen = true;
+        return &found->second.value;
+    }
+
+    // Keeps what was read under stamp, stamped (before the reading) at now.
+    void Store(const std::string& key, const Stamp& stamp, Value value,
+               std::chrono::steady_clock::time_point now) {
         auto [place, added] = m_entries.try_emplace(key);
         Entry& entry = place->second;
-        entry.settled = !added && entry.stamp == stamp && stamp.FineGrained();
+        if (added || !(entry.stamp == stamp)) {
+            entry.firstSeen = now;
+            entry.settled = false;
+        } else {
+            entry.settled = stamp.FineGrained() || now - entry.firstSeen >= kCoarseStampSlack;
+        }
         entry.stamp = stamp;
         entry.value = std::move(value);
         entry.seen = true;
@@ -66,6 +94,7 @@ class StampedCache {
   private:
     struct Entry {
         Stamp stamp{};
+        std::chrono::steady_clock::time_point firstSeen{};
         Value value{};
         bool settled = false;
         bool seen = false;

@@ -29,14 +29,15 @@ std::int64_t Nanoseconds(const struct statx_timestamp& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-std::optional<EntryStamp> StampAt(int directory, const char* name, int flags) {
+std::optional<EntryStamp> StampAt(int directory, const char* name, int flags,
+                                  mode_t kind = S_IFREG) {
     struct statx status {};
     int result = 0;
     do {
         result = Sys().statx(directory, name, flags, kStampMask, &status);
     } while (result != 0 && errno == EINTR);
     if (result != 0 || (status.stx_mask & kStampMask) != kStampMask) return std::nullopt;
-    if (!S_ISREG(status.stx_mode)) return std::nullopt;
+    if ((status.stx_mode & S_IFMT) != kind) return std::nullopt;
     EntryStamp stamp;
     stamp.device = (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
     stamp.inode = status.stx_ino;
@@ -108,6 +109,13 @@ std::optional<EntryStamp> EntryStamper::Stamp(const std::string& name) const {
     return StampAt(m_directory, name.c_str(), kStampFlags);
 }
 
+std::optional<EntryStamp> EntryStamper::DirectoryStamp(const std::string& sub) const {
+    if (!ok()) return std::nullopt;
+    if (sub.empty()) return StampAt(m_directory, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, S_IFDIR);
+    if (sub.find('/') != std::string::npos || sub == "." || sub == "..") return std::nullopt;
+    return StampAt(m_directory, sub.c_str(), kStampFlags, S_IFDIR);
+}
+
 std::vector<std::optional<EntryStamp>> EntryStamper::StampIn(
     const std::string& sub, const std::vector<std::string>& names) const {
     std::vector<std::optional<EntryStamp>> stamps(names.size());
@@ -116,10 +124,11 @@ std::vector<std::optional<EntryStamp>> EntryStamper::StampIn(
     }
     // The store keeps the directories it resolved open and checks each on
     // use with one look at its name, so looking into a channel costs that
-    // look instead of an open and a close on every scan.
+    // look instead of an open and a close on every scan. The data directory
+    // was looked at when this stamper was made, once for the whole scan.
     std::vector<std::string> way = m_below;
     way.push_back(sub);
-    const detail::ResolvedDirectory inner = detail::ResolveBelow(m_dataDir, way);
+    const detail::ResolvedDirectory inner = detail::ResolveBelow(m_dataDir, way, true);
     if (inner.error != kOk || !inner.directory) return stamps;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty() || names[i].find('/') != std::string::npos) continue;

@@ -60,6 +60,13 @@ class EntryStamper {
     [[nodiscard]] std::vector<std::optional<EntryStamp>> StampIn(
         const std::string& sub, const std::vector<std::string>& names) const;
 
+    // The stamp of the directory itself (sub empty) or of its subdirectory
+    // sub, reached in one step without following a link: a forced stat,
+    // answered by the server. Its times move whenever a name in it is made,
+    // removed or renamed, and only then; no value when it cannot be looked
+    // at or is no directory.
+    [[nodiscard]] std::optional<EntryStamp> DirectoryStamp(const std::string& sub = {}) const;
+
     // The directory, held open by descriptor (O_PATH); -1 when it is not.
     [[nodiscard]] int descriptor() const { return m_directory; }
 

@@ -325,6 +325,14 @@ std::int64_t FileHandle::size() const {
     return status.st_size;
 }
 
+bool FileHandle::StillNamedBy(const std::string& nativePath) const {
+    struct stat held {};
+    struct stat named {};
+    if (m_fd < 0 || Sys().fstat(m_fd, &held) != 0) return false;
+    if (Sys().fstatAt(AT_FDCWD, nativePath.c_str(), &named, 0) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 std::int64_t FileHandle::serverSize() const {
     if (m_fd < 0) return -1;
     StoreResult error = kOk;

@@ -52,6 +52,10 @@ class FileHandle {
     void seek(std::int64_t position) { m_position = position; }
     // Current size of the file, or -1.
     std::int64_t size() const;
+    // The native path, taken as given, still names the file this handle
+    // holds (the same device and inode): nobody deleted, moved or replaced
+    // it since it was opened.
+    [[nodiscard]] bool StillNamedBy(const std::string& nativePath) const;
     // The size the file server gives for the file, asked past this client's
     // cache in one round trip (a forced statx), or -1. On a local disk it
     // is what size() gives.
@@ -256,6 +260,10 @@ std::vector<std::string> ListNames(const std::string& dir, std::string_view suff
                                    bool includeDirectories);
 std::vector<std::string> ListNames(const DataPath& dir, std::string_view suffix,
                                    bool includeDirectories);
+// ListNames, telling whether the listing is whole: false when the directory
+// could not be opened or reading it failed part way, so that names may lack.
+bool ListNamesWhole(const DataPath& dir, std::string_view suffix, bool includeDirectories,
+                    std::vector<std::string>& names);
 
 // True when the path names an existing directory, or an existing plain file.
 // A plain path may reach either through a link; a DataPath never does.

@@ -5,7 +5,8 @@
 namespace quorvel {
 
 ChannelInfoReading ChannelInfoCache::Read(const EntryStamper& data, const std::string& dataDir,
-                                          const std::string& channelDir) {
+                                          const std::string& channelDir,
+                                          std::chrono::steady_clock::time_point now) {
     std::string directory = channelDir;
     while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) {
         directory.pop_back();
@@ -29,7 +30,7 @@ ChannelInfoReading ChannelInfoCache::Read(const EntryStamper& data, const std::s
     if (reading.longNameHeld || reading.infoHeld) {
         m_cache.Forget(directory);
     } else {
-        m_cache.Store(directory, stamp, reading);
+        m_cache.Store(directory, stamp, reading, now);
     }
     return reading;
 }

@@ -73,7 +73,7 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     m_tmrNames = new QTimer(this);
     m_tmrNames->setObjectName("TmrNames");
     m_tmrNames->setInterval(kLobbyIntervalMs);
-    connect(m_tmrNames, &QTimer::timeout, this, &ChanForm::RefreshLobby);
+    connect(m_tmrNames, &QTimer::timeout, this, [this] { RefreshLobby(); });
     m_tmrNames->start();
 
     // A channel made or removed, a user signing on or off or changing his
@@ -81,7 +81,9 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     const std::string dataDir = NativePath(m_main.State().dataDir);
     m_chanlWatch = new ChangeWatch([this] { RefreshChannelList(); }, this);
     (void)m_chanlWatch->Watch(dataDir, WatchKind::Names);
-    m_namesWatch = new ChangeWatch([this] { RefreshLobby(); }, this);
+    // The kernel tells that a mailbox changed, not which: a notified pass
+    // looks at every one, so a rename on this machine shows at once.
+    m_namesWatch = new ChangeWatch([this] { RefreshLobby(true); }, this);
     (void)m_namesWatch->Watch(dataDir, WatchKind::NamesAndContents);
 
     RefreshChannelList();

@@ -54,7 +54,8 @@ class ChanForm : public QMdiSubWindow, public MdiChild, public UnloadableWindow 
 
     // One tick of TmrNames: rescan the personal mailboxes, and refill the
     // lobby list only when what was read changed.
-    void RefreshLobby();
+    // everyName: a change notification woke it, see ScanPass.
+    void RefreshLobby(bool everyName = false);
 
     // The lobby list's selected item, counted from 0; -1 when none is.
     int SelectedLobbyItem() const;

@@ -44,11 +44,13 @@ void ChanForm::FitLobbyColumns() {
     if (m_lstNames->gridSize() != QSize(width, height)) m_lstNames->setGridSize({width, height});
 }
 
-void ChanForm::RefreshLobby() {
+void ChanForm::RefreshLobby(bool everyName) {
     ChangeWatch::Run run(*m_namesWatch);
     if (!run.entered()) return;
+    ScanPass pass;
+    pass.everyName = everyName;
     LobbyList::Refresh refresh = m_lobby.RefreshLobby(
-        m_main.State().dataDir, m_main.State().rights.SeesHidden(), SelectedLobbyItem());
+        m_main.State().dataDir, m_main.State().rights.SeesHidden(), SelectedLobbyItem(), pass);
     if (!refresh.redraw) return;
     m_lstNames->clear();
     for (const std::string& text : m_lobby.Items())

@@ -6,9 +6,12 @@
 #include <cctype>
 #include <cstddef>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "store/sys_calls.h"
+#include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
 
 namespace quorvel {
@@ -116,6 +119,46 @@ TEST(HistoryLogTest, ALineTornByAKilledCopyIsCutBeforeTheNext) {
     WriteBytes(log.path(), whole + "2024-05-01 09:00:01 to");
     log.Append(At(2024, 5, 1, 9, 0, 2), "next");
     EXPECT_EQ(ReadBytes(log.path()), whole + "2024-05-01 09:00:02 next\n");
+}
+
+// Every shown line is logged: after the first, a line costs its append
+// under the lock and one look that the name still stands for the file held
+// open, not an open and a close of its own.
+constexpr std::uint64_t kCallsPerLoggedLine = 8;
+
+TEST(HistoryLogTest, ALineToAnOpenLogCostsItsAppendAndOneLook) {
+    TempChatRoot place;
+    HistoryLog log(place.root() + "history", "Lobby");
+    log.Append(At(2024, 5, 1, 9, 0, 0), "first");
+    SysCallFilter counter;
+    {
+        ScopedSysCalls counting(counter);
+        log.Append(At(2024, 5, 1, 9, 0, 1), "second");
+    }
+    EXPECT_LE(counter.total(), kCallsPerLoggedLine);
+    EXPECT_EQ(counter.count(SysCall::OpenAt), 0U);
+    EXPECT_EQ(ReadBytes(log.path()), "2024-05-01 09:00:00 first\n2024-05-01 09:00:01 second\n");
+}
+
+// Two copies of one person in one channel each hold the log open: their
+// lines stay whole and in order, and a log cleared away meanwhile (deleted,
+// or moved aside) is made afresh instead of taking lines nobody sees.
+TEST(HistoryLogTest, HeldLogsOfTwoCopiesStayWholeAndFollowTheName) {
+    TempChatRoot place;
+    const std::string directory = place.root() + "history";
+    HistoryLog first(directory, "Lobby");
+    HistoryLog second(directory, "Lobby");
+    first.Append(At(2024, 5, 1, 9, 0, 0), "one");
+    second.Append(At(2024, 5, 1, 9, 0, 1), "two");
+    first.Append(At(2024, 5, 1, 9, 0, 2), "three");
+    EXPECT_EQ(ReadBytes(first.path()),
+              "2024-05-01 09:00:00 one\n2024-05-01 09:00:01 two\n2024-05-01 09:00:02 three\n");
+
+    std::filesystem::rename(first.path(), first.path() + ".old");
+    second.Append(At(2024, 5, 1, 9, 0, 3), "four");
+    std::filesystem::remove(first.path());
+    first.Append(At(2024, 5, 1, 9, 0, 4), "five");
+    EXPECT_EQ(ReadBytes(first.path()), "2024-05-01 09:00:04 five\n");
 }
 
 TEST(HistoryLogTest, AFailedWriteIsQuiet) {

@@ -1,8 +1,10 @@
-// The idle scans read a file again only when its directory entry changed.
-// Whatever another copy changes must still show at the very next scan, in
-// each of the four scans, however the change leaves the entry: written in
-// place with the size and the times kept, replaced by another file, or
-// added and removed.
+// The idle scans list a directory again only when its stamp moved, and
+// read a file again only when its stat changed. Whatever another copy
+// changes must still show, in each of the four scans, however the change
+// leaves the entry: written in place with the size and the times kept,
+// replaced by another file, or added and removed. With a handful of names
+// it shows at the very next scan; with more names than a pass looks at,
+// within the bound that scan's budget gives.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "lobby/lobby_list.h"
 #include "store/sys_calls.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/sys_call_filter.h"
 
 namespace quorvel {
 namespace {
@@ -101,6 +107,7 @@ class IdleScansTest : public ChannelTest {
     ChannelList channels;
     LobbyList lobby;
     FileHandle claim;  // another copy's claim of a nickname, while it lasts
+    std::chrono::steady_clock::time_point clock{};  // of the channel list and the lobby
 
     void SetUp() override {
         ChannelTest::SetUp();
@@ -170,23 +177,33 @@ class IdleScansTest : public ChannelTest {
         }
     }
 
+    // Each scan runs at its timer's time, as in a copy left running: what a
+    // scan keeps may stand only once time has passed since it was read.
+    ScanPass NextPass(int intervalMs) {
+        clock += std::chrono::milliseconds(intervalMs);
+        return ScanPass{clock, false};
+    }
+
     std::string Run(Scan scan) {
         std::string shown;
         switch (scan) {
             case Scan::ChannelList:
-                static_cast<void>(channels.RefreshChannelList(chat.dataDir(), 1));
+                static_cast<void>(channels.RefreshChannelList(chat.dataDir(), 1,
+                                                              NextPass(kChannelListIntervalMs)));
                 for (const ChannelEntry& entry : channels.Channels()) {
                     shown += entry.DirName + "=" + entry.LongName + ":" + entry.Topic +
                              (entry.PrivateFlag != 0 ? "*" : "") + ";";
                 }
                 break;
             case Scan::Lobby:
-                static_cast<void>(lobby.RefreshLobby(chat.dataDir(), false, -1));
+                static_cast<void>(
+                    lobby.RefreshLobby(chat.dataDir(), false, -1, NextPass(kLobbyIntervalMs)));
                 for (const LobbyEntry& entry : lobby.Lobby()) {
                     shown += entry.MailboxName + "=" + entry.Nick + ":" + entry.UserName + ";";
                 }
                 break;
             case Scan::Members:
+                ann->port.steadyNow += std::chrono::milliseconds(kTmrNamesIntervalMs);
                 window->NamesTick();
                 for (const MemberEntry& entry : window->members().entries()) {
                     shown += entry.Path + "=" + entry.Nick + ":" + entry.UserName + ";";
@@ -316,6 +333,7 @@ class FileCalls final : public SysCalls {
   public:
     int fileOpens = 0;
     int reads = 0;
+    int listings = 0;
 
     int openAt(int directory, const char* name, int flags, mode_t mode) override {
         if ((flags & (O_PATH | O_DIRECTORY)) == 0) ++fileOpens;
@@ -354,6 +372,7 @@ class FileCalls final : public SysCalls {
     }
     int fchmod(int fd, mode_t mode) override { return m_next.fchmod(fd, mode); }
     ssize_t getDents(int fd, void* buffer, std::size_t size) override {
+        ++listings;
         return m_next.getDents(fd, buffer, size);
     }
     int statx(int directory, const char* name, int flags, unsigned mask,
@@ -368,8 +387,9 @@ class FileCalls final : public SysCalls {
 class UnchangedDirectory : public IdleScansTest, public ::testing::WithParamInterface<Scan> {};
 
 // Once a scan has settled, a tick over files nobody touched reads none of
-// them, and opens none: the member pass looks at the locks of the others'
-// personal mailboxes only every few seconds.
+// them, opens none and lists no directory: the member pass looks at the
+// locks of the others' personal mailboxes only every few seconds, and a
+// directory whose stamp stands is not listed again.
 TEST_P(UnchangedDirectory, IsNotReadAgain) {
     const Scan scan = GetParam();
     Run(scan);
@@ -385,6 +405,7 @@ TEST_P(UnchangedDirectory, IsNotReadAgain) {
     EXPECT_EQ(shown, settled);
     EXPECT_EQ(calls.reads, 0);
     EXPECT_EQ(calls.fileOpens, 0);
+    EXPECT_EQ(calls.listings, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
@@ -393,6 +414,132 @@ INSTANTIATE_TEST_SUITE_P(EveryScan, UnchangedDirectory,
                          [](const ::testing::TestParamInfo<Scan>& info) {
                              return ScanName(info.param);
                          });
+
+// With more channels, users and members than a pass looks at, a change
+// that moves no directory (a topic, a rename in a header, a copy that died)
+// still shows within the bound its scan states, and one that moves the
+// directory (a new channel, a member gone) at the very next pass.
+struct BoundCase {
+    Scan scan;
+    const ChangeCase* change;
+    std::size_t lookedAtPerPass;  // 0: the change moves the directory
+    int extraPasses;              // passes before a look may fall due at all
+};
+
+class ManyNamesTest : public IdleScansTest {
+  protected:
+    static constexpr int kExtra = 40;
+
+    void SetUp() override {
+        IdleScansTest::SetUp();
+        for (int i = 0; i < kExtra; ++i) {
+            const std::string nick = "Guest" + std::to_string(i);
+            const std::string file = "GUEST" + std::to_string(i) + ".CMM";
+            MakeChannel("Room " + std::to_string(i), "Topic " + std::to_string(i));
+            test::WriteBytes(chat.data(file), Record(nick + " (Win32)") + Record(nick));
+            test::WriteBytes(InChannel(general, file.c_str()), "");
+        }
+    }
+};
+
+class ManyNames : public ManyNamesTest, public ::testing::WithParamInterface<BoundCase> {};
+
+const ChangeCase& ChangeNamed(const char* name) {
+    for (const ChangeCase& change : Changes()) {
+        if (std::string(change.name) == name) return change;
+    }
+    throw std::invalid_argument(name);
+}
+
+TEST_P(ManyNames, ChangeShowsWithinTheStatedBound) {
+    const BoundCase& c = GetParam();
+    for (int i = 0; i < 4; ++i) Run(c.scan);
+    const std::string before = Run(c.scan);
+    if (c.change->shows != nullptr) {
+        ASSERT_EQ(before.find(c.change->shows), std::string::npos);
+    }
+    if (c.change->goes != nullptr) {
+        ASSERT_NE(before.find(c.change->goes), std::string::npos);
+    }
+
+    Apply(c.change->change);
+    // Every listed name: the channels, the data directory's mailboxes, or
+    // the channel's members but Ann.
+    const std::size_t names = 2 + kExtra + (c.scan == Scan::Lobby ? 1 : 0);
+    const int bound =
+        c.lookedAtPerPass == 0
+            ? 1
+            : c.extraPasses + static_cast<int>((names + c.lookedAtPerPass - 1) / c.lookedAtPerPass);
+    int passes = 0;
+    std::string after = before;
+    const auto shown = [&] {
+        return (c.change->shows == nullptr || after.find(c.change->shows) != std::string::npos) &&
+               (c.change->goes == nullptr || after.find(c.change->goes) == std::string::npos);
+    };
+    while (!shown() && passes < 3 * bound) {
+        after = Run(c.scan);
+        ++passes;
+    }
+    EXPECT_TRUE(shown()) << after;
+    EXPECT_LE(passes, bound);
+}
+
+const int kLockLookPasses = static_cast<int>(kLockLookInterval.count() / kTmrNamesIntervalMs);
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ManyNames,
+    ::testing::Values(
+        BoundCase{Scan::ChannelList, &ChangeNamed("TopicChangedByAMember"), kChannelLooksPerPass,
+                  0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("LongNameRewrittenInPlace"), kChannelLooksPerPass,
+                  0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("NewChannel"), 0, 0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("ChannelRemoved"), 0, 0},
+        BoundCase{Scan::Lobby, &ChangeNamed("NicknameRewrittenInHeader"), kLobbyLooksPerPass, 0},
+        BoundCase{Scan::Lobby, &ChangeNamed("MemberSignedOff"), 0, 0},
+        BoundCase{Scan::Members, &ChangeNamed("NicknameRewrittenInHeader"), kHeaderLooksPerPass, 0},
+        BoundCase{Scan::Members, &ChangeNamed("MemberSignedOff"), 0, 0},
+        BoundCase{Scan::Members, &ChangeNamed("StaleMailboxClaimed"), kLockLooksPerPass,
+                  kLockLookPasses}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) {
+        return ScanName(info.param.scan) + "_" + info.param.change->name;
+    });
+
+struct PassCeiling {
+    Scan scan;
+    int most;  // calls of one settled pass, whatever the number of names
+};
+
+class SettledPassCost : public ManyNamesTest, public ::testing::WithParamInterface<PassCeiling> {};
+
+// A settled pass over 42 channels, 43 mailboxes or 41 other members costs
+// one look at the directory and its budget of looks, no more: the stamp of
+// the data directory, looked at once for the pass, and for each channel
+// looked at, one look at its directory's name and its two files; a stat
+// per mailbox; for the members, a stat per header and the
+// opens of the locks due. The figures are what a hundred copies each pay
+// about every second.
+TEST_P(SettledPassCost, StaysUnderItsCeiling) {
+    const Scan scan = GetParam().scan;
+    for (int i = 0; i < 5; ++i) Run(scan);
+    int most = 0;
+    // Over enough passes for every lock look to fall due once.
+    for (int pass = 0; pass < 2 * kLockLookPasses; ++pass) {
+        SysCallFilter counter;
+        {
+            ScopedSysCalls counting(counter);
+            Run(scan);
+        }
+        most = std::max(most, static_cast<int>(counter.total()));
+    }
+    EXPECT_LE(most, GetParam().most);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScan, SettledPassCost,
+    ::testing::Values(PassCeiling{Scan::ChannelList, 20}, PassCeiling{Scan::Lobby, 22},
+                      PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 4}),
+    [](const ::testing::TestParamInfo<PassCeiling>& info) { return ScanName(info.param.scan); });
 
 struct RemovedFile {
     Scan scan;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/stat.h"
 #include "store/store.h"
 #include "tests/support/sys_call_filter.h"
 #include "tests/support/temp_chat_root.h"
@@ -79,6 +80,22 @@ const std::vector<CostCase> kCosts = {
          EXPECT_EQ(ListNames(DataPath{dataDir, "TALK.CNL"}, ".CMM", false).size(), 1U);
      },
      5},
+    // What every idle pass pays before it knows whether to list: one look
+    // at the data directory's name, and one forced stat of it.
+    {"StampOfTheDataDirectory",
+     [](const std::string& dataDir) {
+         const EntryStamper data(DataPath{dataDir, ""});
+         EXPECT_TRUE(data.DirectoryStamp().has_value());
+     },
+     2},
+    // A scan's look at a channel's file: the data directory is looked at
+    // once for the scan, then the channel directory's name and the file.
+    {"ScanLookIntoAChannel",
+     [](const std::string& dataDir) {
+         const EntryStamper data(DataPath{dataDir, ""});
+         EXPECT_TRUE(data.StampIn("TALK.CNL", {"BOB.CMM"})[0].has_value());
+     },
+     3},
 };
 
 class StoreCost : public ::testing::TestWithParam<CostCase> {};
