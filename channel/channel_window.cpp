@@ -197,6 +197,9 @@ bool ChannelWindow::LookAtMailbox() {
 
 bool ChannelWindow::HandleRecord(const std::string& record, ReceiveOutcome& outcome) {
     if (record.front() != kEsc) {
+        if (record.find(kRenameAnnouncementWords) != std::string::npos) {
+            m_members.LookAtEveryHeader();
+        }
         ShowLine(record);
         m_attention.NoteArrival(
             ClassifyArrivedLine(VisibleText(record), m_signOn.nickname, m_signOn.encoding),

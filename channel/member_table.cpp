@@ -67,7 +67,9 @@ void MemberTable::ChooseLooks(const std::vector<std::string>& names, bool everyN
             return everyName || !m_headers.Trusted(names[i]) || !m_lockLookedAt.contains(names[i]);
         },
         [&](std::size_t i) { return now - m_lockLookedAt.at(names[i]) >= kLockLookInterval; });
-    headerDue = m_headerRotation.Due(names, [&](std::size_t i) { return lockDue[i]; });
+    headerDue =
+        m_headerRotation.Due(names, [&](std::size_t i) { return m_everyHeader || lockDue[i]; });
+    m_everyHeader = false;
 }
 
 void MemberTable::ReadPersonalMailbox(const EntryStamper& data, const std::string& name,

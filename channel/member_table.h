@@ -53,6 +53,11 @@ class MemberTable {
     bool Refresh(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     // The next pass rebuilds the box whatever it finds.
     void ForgetSum() { m_listSum = -1; }
+    // A member said he changed his nickname: the next pass stats every
+    // header instead of its share of them, so the list shows the new name
+    // with the announcement, not some passes later. One pass of stats,
+    // whoever sent the line.
+    void LookAtEveryHeader() { m_everyHeader = true; }
     std::int16_t listSum() const { return m_listSum; }
 
     // Entry 0 is the user himself; the others follow sorted by nickname.
@@ -119,6 +124,7 @@ class MemberTable {
     std::string m_pendingRenameFrom;
     std::vector<std::string> m_movements;
     bool m_passed = false;  // a pass has run, so arrivals are news
+    bool m_everyHeader = false;
 
     struct Header {
         std::string UserName;

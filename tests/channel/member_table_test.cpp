@@ -307,5 +307,33 @@ TEST_F(MemberListTest, PendingRenameIsAnnouncedOnceToEveryMember) {
     EXPECT_EQ(Texts(bobWindow), (std::vector<std::string>{"Everybody", "Mary"}));
 }
 
+// In a channel of more members than one pass stats, a header rewrite waits
+// its turn; the announcement that comes with a nickname change must not: the
+// list shows the new name at the pass after the line, every time.
+TEST_F(MemberListTest, AnnouncedRenameShowsAtTheNextPassInALargeChannel) {
+    for (std::size_t i = 0; i < 3 * kHeaderLooksPerPass; ++i) {
+        const std::string nick = "m" + std::to_string(i);
+        PlaceMember("M" + std::to_string(i) + ".CMM", {nick + " (Win32)", nick});
+    }
+    Copy& bob = SignOnAs("Bob", "bob");
+    bob.port.steadyStep = std::chrono::milliseconds(400);
+    ChannelWindow& bobWindow = bob.Open(dir);
+    Copy& ann = SignOnAs("Ann", "ann");
+    ChannelWindow& annWindow = ann.Open(dir);
+    for (int pass = 0; pass < 6; ++pass) bobWindow.NamesTick();
+
+    std::string shown = "Ann";
+    for (const char* next : {"Mary", "Ann", "Mary"}) {
+        ASSERT_TRUE(ann.state.TakeNickname(next));
+        annWindow.members().SetPendingRenameFrom(shown);
+        annWindow.NamesTick();
+        shown = next;
+        bobWindow.ReceiveTick();
+        bobWindow.NamesTick();
+        const std::vector<std::string> texts = Texts(bobWindow);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
