@@ -6,13 +6,13 @@
 //
 //   quorvel_look FILE_A FILE_B SAMPLES
 //
-// FILE_A and FILE_B are one file through mounts A and B. Each sample
-// appends a record through B (O_APPEND | O_DSYNC, as a delivery does) and
-// then, every millisecond, makes one look through a descriptor held open on
-// A until it shows the file longer than before; the looks take turns, one
-// per sample, so that none of them brings another the new size (a forced
-// statx refreshes the size the kernel keeps for the file, which a read
-// then trusts):
+// FILE_A and FILE_B are one file through mounts A and B. The looks take
+// turns, a third of the samples each. A look is made through a descriptor
+// held open on A every 20 ms, as a talking window makes it, so that the
+// client's caches are in the state such looks keep them in; at a random
+// moment a record is appended through B (O_APPEND | O_DSYNC, as a delivery
+// does), and from then on the look is made every millisecond until it
+// shows the file longer than before:
 //   statx     the size by a forced statx (AT_STATX_FORCE_SYNC)
 //   seek      lseek(SEEK_HOLE) from the old end, which a FUSE client passes
 //             to its file system and, on GlusterFS, to the brick
@@ -72,28 +72,34 @@ int Run(const std::string& fileA, const std::string& fileB, int samples) {
     std::vector<Look> looks{
         {"statx", StatxGrown, {}, 0}, {"seek", SeekGrown, {}, 0}, {"pread", PreadGrown, {}, 0}};
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> gap(50000, 500000);
+    std::uniform_int_distribution<int> gap(200, 1500);
     const std::array<char, 32> record{31, 'p', 'i', 'n', 'g'};
+    // Kept here rather than asked of mount B, whose client may still have
+    // an older size than the server.
+    struct stat start {};
+    if (fstat(writer, &start) != 0) return 1;
+    std::int64_t size = start.st_size;
     for (int i = 0; i < samples; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
-        struct stat before {};
-        if (fstat(writer, &before) != 0) return 1;
+        Look& look = looks[static_cast<std::size_t>(i * static_cast<int>(looks.size()) / samples)];
+        // Looking at the window's pace until the record is sent.
+        const std::int64_t sendAt = NowUs() + 1000LL * gap(random);
+        while (NowUs() < sendAt) {
+            static_cast<void>(look.grown(reader, size));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (write(writer, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
             return 1;
         }
-        const std::int64_t start = NowUs();
-        Look& look = looks[static_cast<std::size_t>(i) % looks.size()];
+        const std::int64_t sent = NowUs();
         ++look.tried;
-        while (NowUs() - start < 5000000) {
-            if (look.grown(reader, before.st_size)) {
-                look.seen.push_back(static_cast<double>(NowUs() - start) / 1000.0);
+        while (NowUs() - sent < 5000000) {
+            if (look.grown(reader, size)) {
+                look.seen.push_back(static_cast<double>(NowUs() - sent) / 1000.0);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        // Longer than the clients keep attributes by default (a second), so
-        // that each sample starts with what was cached before it gone.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        size += static_cast<std::int64_t>(record.size());
     }
     for (const Look& look : looks) {
         std::printf("%s %.1f %.1f %zu %d\n", look.name, Percentile(look.seen, 0.5),
