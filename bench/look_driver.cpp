@@ -115,7 +115,7 @@ int Run(const std::string& fileA, const std::string& fileB, int samples) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE_A FILE_B SAMPLES\n", argv[0]);
+        static_cast<void>(std::fprintf(stderr, "usage: %s FILE_A FILE_B SAMPLES\n", argv[0]));
         return 2;
     }
     return quorvel::Run(argv[1], argv[2], std::stoi(argv[3]));
