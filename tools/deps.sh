@@ -10,10 +10,12 @@ set -euo pipefail
 # cluster, whose clients stand in for machines on a distributed file system.
 # lintian and desktop-file-utils: the package and its desktop entry are checked
 # as Debian and the desktops check them.
+# strace and linux-perf: tools/bench counts the system calls of running copies.
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format
           clang-tidy bindfs glusterfs-server glusterfs-client clang libclang-rt-14-dev llvm
-          ceph-mon ceph-osd ceph-mgr ceph-mds ceph-fuse ceph-common lintian desktop-file-utils)
+          ceph-mon ceph-osd ceph-mgr ceph-mds ceph-fuse ceph-common lintian desktop-file-utils
+          strace linux-perf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
