@@ -84,8 +84,14 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     m_namesWatch = new ChangeWatch([this] { RefreshLobby(); }, this);
     (void)m_namesWatch->Watch(dataDir, WatchKind::NamesAndContents);
 
-    RefreshChannelList();
-    RefreshLobby();
+    // The first look at the share waits for the first turn of the event
+    // loop: the main window is mapped by then, and the look still comes
+    // before the list's first paint, which waits for the window system to
+    // expose the window, so the list is never drawn empty.
+    QTimer::singleShot(0, this, [this] {
+        RefreshChannelList();
+        RefreshLobby();
+    });
     m_txtSend->setFocus(Qt::OtherFocusReason);
 }
 
