@@ -118,7 +118,10 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
     // whether it has a tray and registering with it waits on the session
     // bus, so that happens on the first turn of the event loop, once the
     // main window is on the screen.
-    QTimer::singleShot(0, this, &ChatMDIForm::StartTray);
+    auto* trayLater = new QTimer(this);
+    trayLater->setSingleShot(true);
+    connect(trayLater, &QTimer::timeout, this, &ChatMDIForm::StartTray);
+    trayLater->start(0);
 }
 
 ChatMDIForm::~ChatMDIForm() {

@@ -88,10 +88,14 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     // loop: the main window is mapped by then, and the look still comes
     // before the list's first paint, which waits for the window system to
     // expose the window, so the list is never drawn empty.
-    QTimer::singleShot(0, this, [this] {
+    auto* firstLook = new QTimer(this);
+    firstLook->setObjectName("TmrFirstLook");
+    firstLook->setSingleShot(true);
+    connect(firstLook, &QTimer::timeout, this, [this] {
         RefreshChannelList();
         RefreshLobby();
     });
+    firstLook->start(0);
     m_txtSend->setFocus(Qt::OtherFocusReason);
 }
 
