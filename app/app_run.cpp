@@ -22,6 +22,7 @@
 #include <QSessionManager>
 #endif
 
+#include "app/app_font_warm_up.h"
 #include "channel/ui/channel_windows.h"
 #include "core/session/ending_signal.h"
 #include "core/session/signon.h"
@@ -171,7 +172,7 @@ std::unique_ptr<QSocketNotifier> WatchEndingSignals(EndingSignals& ending, ChatM
 
 // The windows of a signed-on copy, up until the event loop ends.
 int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
-                ChatMDIForm*& mainWindow) {
+                ChatMDIForm*& mainWindow, FontConfigWarmUp& fontConfig) {
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main);
     RightsFormOpener rightsEditor(main);
@@ -179,6 +180,8 @@ int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
     // Loaded hidden before any window opens, which all copy their fonts
     // from it; the main window owns it until sign-off.
     main.SetFontWindow(new FontsForm(main, channelWindows));
+    // The channel list measures its first texts as it is built.
+    fontConfig.Wait();
     auto* channelList = new ChanForm(main, channelWindows.Registry());
     main.AddChild(channelList);
     main.SetChannelList(channelList);
@@ -214,6 +217,8 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     if (auto status = AnswerAtOnce(line, program, platform.label)) return *status;
     ToolkitArguments toolkit(argc > 0 ? std::string(argv[0]) : program, line.toolkitOptions);
     QApplication application(toolkit.argc, toolkit.argv.data());
+    // Started only now: beside the toolkit's own start it slowed both.
+    FontConfigWarmUp fontConfig;
     PrepareApplication();
 
     QtUserPort port;
@@ -232,7 +237,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
         SignOff(state, port);
         return 0;
     }
-    return RunSignedOn(application, state, port, mainWindow);
+    return RunSignedOn(application, state, port, mainWindow, fontConfig);
 }
 
 }  // namespace quorvel
