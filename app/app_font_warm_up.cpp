@@ -1,18 +1,20 @@
 #include "app/app_font_warm_up.h"
 
-#include <fontconfig/fontconfig.h>
+#include <QFontDatabase>
+#include <QStringList>
 
 namespace quorvel {
 
-// The library keeps what it read for the whole process and hands it to
-// whoever asks next; a reader that loses a race with another only throws
-// its own copy away, so the toolkit can never see a half-read one.
-FontConfigWarmUp::FontConfigWarmUp() : m_reader([] { static_cast<void>(FcInit()); }) {}
+// Asking for the families fills the whole database once; a window that asks
+// for a font meanwhile waits on the toolkit's own lock instead of filling it
+// a second time.
+FontDatabaseWarmUp::FontDatabaseWarmUp()
+    : m_filler([] { static_cast<void>(QFontDatabase::families()); }) {}
 
-FontConfigWarmUp::~FontConfigWarmUp() { Wait(); }
+FontDatabaseWarmUp::~FontDatabaseWarmUp() { Wait(); }
 
-void FontConfigWarmUp::Wait() {
-    if (m_reader.joinable()) m_reader.join();
+void FontDatabaseWarmUp::Wait() {
+    if (m_filler.joinable()) m_filler.join();
 }
 
 }  // namespace quorvel

@@ -172,7 +172,7 @@ std::unique_ptr<QSocketNotifier> WatchEndingSignals(EndingSignals& ending, ChatM
 
 // The windows of a signed-on copy, up until the event loop ends.
 int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
-                ChatMDIForm*& mainWindow, FontConfigWarmUp& fontConfig) {
+                ChatMDIForm*& mainWindow, FontDatabaseWarmUp& fonts) {
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main);
     RightsFormOpener rightsEditor(main);
@@ -181,7 +181,7 @@ int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
     // from it; the main window owns it until sign-off.
     main.SetFontWindow(new FontsForm(main, channelWindows));
     // The channel list measures its first texts as it is built.
-    fontConfig.Wait();
+    fonts.Wait();
     auto* channelList = new ChanForm(main, channelWindows.Registry());
     main.AddChild(channelList);
     main.SetChannelList(channelList);
@@ -218,7 +218,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     ToolkitArguments toolkit(argc > 0 ? std::string(argv[0]) : program, line.toolkitOptions);
     QApplication application(toolkit.argc, toolkit.argv.data());
     // Started only now: beside the toolkit's own start it slowed both.
-    FontConfigWarmUp fontConfig;
+    FontDatabaseWarmUp fonts;
     PrepareApplication();
 
     QtUserPort port;
@@ -237,7 +237,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
         SignOff(state, port);
         return 0;
     }
-    return RunSignedOn(application, state, port, mainWindow, fontConfig);
+    return RunSignedOn(application, state, port, mainWindow, fonts);
 }
 
 }  // namespace quorvel
