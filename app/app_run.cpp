@@ -180,6 +180,11 @@ int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
     // Loaded hidden before any window opens, which all copy their fonts
     // from it; the main window owns it until sign-off.
     main.SetFontWindow(new FontsForm(main, channelWindows));
+    // The frame goes to the window system while the font database is still
+    // being filled: the window with its title and its icon (every size,
+    // twice, as the toolkit makes a window), unmapped until it is placed and
+    // shown.
+    static_cast<void>(main.winId());
     // The channel list measures its first texts as it is built.
     fonts.Wait();
     auto* channelList = new ChanForm(main, channelWindows.Registry());

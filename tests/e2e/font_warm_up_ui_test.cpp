@@ -46,6 +46,7 @@ TEST(FontWarmUpTest, StoredFontsReachTheFirstChannelList) {
     test::ScriptedDialogs dialogs;
     ChannelWindows windows(main, dialogs);
     main.SetFontWindow(new FontsForm(main, windows));
+    static_cast<void>(main.winId());
     fonts.Wait();
     auto* list = new ChanForm(main, windows.Registry());
     main.AddChild(list);
