@@ -21,16 +21,14 @@ std::optional<QIcon>& MadeIcon() {
 
 QIcon MakeIcon() {
     // Pictures of fixed sizes rather than the vector one, so the small sizes
-    // stay crisp; taken from their pixels as built in rather than decoded
-    // from the pictures at each start. The pixmaps keep the pixels' format:
-    // it is the one the main window's icon is sent to the window system in,
-    // twice as the window is made, so nothing is converted on the way.
+    // stay crisp; taken from their pixels as built in, which the pixmaps
+    // copy as they are, rather than decoded from the pictures at each start.
     QIcon icon;
     for (const IconPixels& picture : kProgramIconPixels) {
         const qsizetype rowBytes = qsizetype{picture.size} * 4;
         const QImage image(picture.pixels, picture.size, picture.size, rowBytes,
-                           QImage::Format_ARGB32);
-        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+                           QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-// The program icon's pictures as a window icon is handed to the window
-// system: 32-bit ARGB (not premultiplied), one word a pixel, rows without
-// padding. Made at build time from icons/quorvel-<size>.png by
-// quorvel_icon_pixels, so that a start builds the icon without decoding a
-// single picture, and the window system gets them without a conversion.
+// The program icon's pictures as the toolkit keeps a window icon's pixels:
+// 32-bit premultiplied ARGB, one word a pixel, rows without padding. Made at
+// build time from icons/quorvel-<size>.png by quorvel_icon_pixels, so that a
+// start builds the icon without decoding a single picture.
 
 #include <array>
 

@@ -22,7 +22,7 @@ bool Load(const std::string& argument, Picture& picture) {
     if (equals == std::string::npos) return false;
     picture.size = std::stoi(argument.substr(0, equals));
     picture.image = QImage(QString::fromStdString(argument.substr(equals + 1)))
-                        .convertToFormat(QImage::Format_ARGB32);
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return picture.image.width() == picture.size && picture.image.height() == picture.size;
 }
 
