@@ -22,6 +22,7 @@
 #include <QSessionManager>
 #endif
 
+#include "app/app_font_warm_up.h"
 #include "channel/ui/channel_windows.h"
 #include "core/session/ending_signal.h"
 #include "core/session/signon.h"
@@ -171,7 +172,7 @@ std::unique_ptr<QSocketNotifier> WatchEndingSignals(EndingSignals& ending, ChatM
 
 // The windows of a signed-on copy, up until the event loop ends.
 int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
-                ChatMDIForm*& mainWindow) {
+                ChatMDIForm*& mainWindow, FontDatabaseWarmUp& fonts) {
     ChatMDIForm main(state, port);
     QtMemberDialogs memberDialogs(main, state.encoding);
     RightsFormOpener rightsEditor(main);
@@ -179,6 +180,13 @@ int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
     // Loaded hidden before any window opens, which all copy their fonts
     // from it; the main window owns it until sign-off.
     main.SetFontWindow(new FontsForm(main, channelWindows));
+    // The frame goes to the window system while the font database is still
+    // being filled: the window with its title and its icon (every size,
+    // twice, as the toolkit makes a window), unmapped until it is placed and
+    // shown.
+    static_cast<void>(main.winId());
+    // The channel list measures its first texts as it is built.
+    fonts.Wait();
     auto* channelList = new ChanForm(main, channelWindows.Registry());
     main.AddChild(channelList);
     main.SetChannelList(channelList);
@@ -214,6 +222,8 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
     if (auto status = AnswerAtOnce(line, program, platform.label)) return *status;
     ToolkitArguments toolkit(argc > 0 ? std::string(argv[0]) : program, line.toolkitOptions);
     QApplication application(toolkit.argc, toolkit.argv.data());
+    // Started only now: beside the toolkit's own start it slowed both.
+    FontDatabaseWarmUp fonts;
     PrepareApplication();
 
     QtUserPort port;
@@ -232,7 +242,7 @@ int RunQuorvel(int argc, char** argv, Platform platform) {
         SignOff(state, port);
         return 0;
     }
-    return RunSignedOn(application, state, port, mainWindow);
+    return RunSignedOn(application, state, port, mainWindow, fonts);
 }
 
 }  // namespace quorvel

@@ -8,10 +8,11 @@ set -euo pipefail
 # clang, its runtime libraries and llvm: the libFuzzer build of tools/fuzz.
 # The Ceph daemons, ceph-fuse and the ceph command: tools/ceph-bed's one-node
 # cluster, whose clients stand in for machines on a distributed file system.
+# libx11-dev: bench/startup_driver.cpp watches for the first window.
 # lintian and desktop-file-utils: the package and its desktop entry are checked
 # as Debian and the desktops check them.
 # strace and linux-perf: tools/bench counts the system calls of running copies.
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev googletest
+packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-format
           clang-tidy bindfs glusterfs-server glusterfs-client clang libclang-rt-14-dev llvm
           ceph-mon ceph-osd ceph-mgr ceph-mds ceph-fuse ceph-common lintian desktop-file-utils

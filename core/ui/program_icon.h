@@ -7,6 +7,8 @@
 
 namespace quorvel {
 
+// The one icon of this application, shared by every caller (QIcon copies
+// share their pictures).
 QIcon ProgramIcon();
 
 }  // namespace quorvel

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -113,7 +114,14 @@ ChatMDIForm::ChatMDIForm(SignOnState& state, UserPort& port, QWidget* parent)
     // A menu shortcut wins over what a text box would make of the same keys:
     // Ctrl+X is "Exit" here, never "Cut".
     qApp->installEventFilter(this);
-    StartTray();
+    // The tray icon is not part of the first window: asking the desktop
+    // whether it has a tray and registering with it waits on the session
+    // bus, so that happens on the first turn of the event loop, once the
+    // main window is on the screen.
+    auto* trayLater = new QTimer(this);
+    trayLater->setSingleShot(true);
+    connect(trayLater, &QTimer::timeout, this, &ChatMDIForm::StartTray);
+    trayLater->start(0);
 }
 
 ChatMDIForm::~ChatMDIForm() {

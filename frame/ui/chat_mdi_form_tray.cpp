@@ -48,7 +48,9 @@ void ChatMDIForm::StartTray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_tray = new QSystemTrayIcon(ProgramIcon(), this);
     m_tray->setObjectName("TrayIcon");
-    m_tray->setToolTip(kProgramName);
+    // Windows may have marked themselves unread before the tray came.
+    m_tray->setToolTip(
+        FromBytes(TrayToolTip(static_cast<int>(m_unreadChildren.size())), m_state.encoding));
     auto* menu = new QMenu(this);
     menu->setObjectName("TrayMenu");
     QAction* show = menu->addAction("Show");

@@ -86,8 +86,18 @@ ChanForm::ChanForm(ChatMDIForm& main, ChannelHost& host, QWidget* parent)
     m_namesWatch = new ChangeWatch([this] { RefreshLobby(true); }, this);
     (void)m_namesWatch->Watch(dataDir, WatchKind::NamesAndContents);
 
-    RefreshChannelList();
-    RefreshLobby();
+    // The first look at the share waits for the first turn of the event
+    // loop: the main window is mapped by then, and the look still comes
+    // before the list's first paint, which waits for the window system to
+    // expose the window, so the list is never drawn empty.
+    auto* firstLook = new QTimer(this);
+    firstLook->setObjectName("TmrFirstLook");
+    firstLook->setSingleShot(true);
+    connect(firstLook, &QTimer::timeout, this, [this] {
+        RefreshChannelList();
+        RefreshLobby();
+    });
+    firstLook->start(0);
     m_txtSend->setFocus(Qt::OtherFocusReason);
 }
 

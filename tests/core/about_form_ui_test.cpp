@@ -118,5 +118,13 @@ TEST(ProgramIconTest, HasAPictureOfEverySize) {
     }
 }
 
+// Every window and the tray take the icon as it was decoded the first time;
+// decoding its pictures again for each stood between start and the first
+// window.
+TEST(ProgramIconTest, EveryCallerSharesTheOneDecodedIcon) {
+    const QIcon first = ProgramIcon();
+    EXPECT_EQ(ProgramIcon().cacheKey(), first.cacheKey());
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "core/session/signon.h"
 #include "frame/program_unload.h"
@@ -63,15 +64,18 @@ struct StartCase {
     bool expectStored;  // false: the default placement
 };
 
+// Start-up makes the frame on the window system while the fonts are still
+// being read, before it is placed and shown; it must come back the same.
 class MainWindowStartTest : public MainWindowPlaceTest,
-                            public ::testing::WithParamInterface<StartCase> {};
+                            public ::testing::WithParamInterface<std::tuple<StartCase, bool>> {};
 
 TEST_P(MainWindowStartTest, ComesBackWhereItWasWhenThatIsOnAScreen) {
-    const StartCase& c = GetParam();
+    const auto& [c, madeFirst] = GetParam();
     if (c.stored) {
         const QRect at = c.stored->translated(screen.topLeft());
         places.SaveMainWindow({{at.x(), at.y(), at.width(), at.height()}, c.storedMaximized});
     }
+    if (madeFirst) static_cast<void>(main->winId());
     main->PlaceAndShow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     if (!c.expectStored) {
@@ -87,12 +91,18 @@ TEST_P(MainWindowStartTest, ComesBackWhereItWasWhenThatIsOnAScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainWindowStartTest,
-    ::testing::Values(StartCase{"NothingStored", std::nullopt, false, false},
-                      StartCase{"NormalOnTheScreen", QRect(40, 30, 420, 300), false, true},
-                      StartCase{"MaximizedOnTheScreen", QRect(40, 30, 420, 300), true, true},
-                      StartCase{"OnAScreenThatHasGone", QRect(20000, 30, 420, 300), false, false},
-                      StartCase{"HalfOffTheScreen", QRect(-200, 30, 420, 300), false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(StartCase{"NothingStored", std::nullopt, false, false},
+                          StartCase{"NormalOnTheScreen", QRect(40, 30, 420, 300), false, true},
+                          StartCase{"MaximizedOnTheScreen", QRect(40, 30, 420, 300), true, true},
+                          StartCase{"OnAScreenThatHasGone", QRect(20000, 30, 420, 300), false,
+                                    false},
+                          StartCase{"HalfOffTheScreen", QRect(-200, 30, 420, 300), false, false}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "MadeFirst" : "");
+    });
 
 class MainWindowEndTest : public MainWindowPlaceTest, public ::testing::WithParamInterface<bool> {};
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -58,6 +59,9 @@ class ChanFormLobbyTest : public ::testing::Test {
         main->AddChild(form);
         main->SetChannelList(form);
         main->show();
+        // The program's first turn of the event loop after showing the
+        // window, where the list takes its first look at the share.
+        QCoreApplication::processEvents();
         names = form->findChild<QListWidget*>("LstNames");
         input = form->findChild<QLineEdit*>("TxtSend");
         grid = form->findChild<QTableWidget*>("GrdChanls");
@@ -131,6 +135,29 @@ TEST_F(ChanFormLobbyTest, ListsEverySignedOnUserInThreeColumnsFromTheStart) {
     ASSERT_LT(next, names->count());
     EXPECT_EQ(ItemCentre(next).x(), ItemCentre(0).x() + column);
     EXPECT_EQ(ItemCentre(next).y(), ItemCentre(0).y());
+}
+
+// Start-up shows the main window before the list first looks at the share.
+// That look comes on the first turn of the event loop, long before either
+// timer is due, so the window is never left with an empty list.
+TEST_F(ChanFormLobbyTest, TheFirstTurnAfterShowingFillsTheGridAndTheLobby) {
+    Mailbox("BOB.CMM", "Bob", "bob (Win32)");
+    std::filesystem::create_directory(chat.data("LUNCH.CNL"));
+    WriteBytes(chat.data("LUNCH.CNL/LONGNAME.ID"), Record("Lunch"));
+    WriteBytes(chat.data("LUNCH.CNL/INFO.ID"), std::string("\x00\x00", 2));
+    form = new ChanForm(*main, host->Registry());
+    main->AddChild(form);
+    main->SetChannelList(form);
+    main->PlaceAndShow();
+    names = form->findChild<QListWidget*>("LstNames");
+    grid = form->findChild<QTableWidget*>("GrdChanls");
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(grid, nullptr);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->findItems("Lunch", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(form->SelectedLobbyItem(), 0);
 }
 
 TEST_F(ChanFormLobbyTest, SelectedUserStaysSelectedAcrossARename) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -63,6 +64,9 @@ class ChanFormTest : public ::testing::Test {
         main->AddChild(form);
         main->SetChannelList(form);
         main->show();
+        // The program's first turn of the event loop after showing the
+        // window, where the list takes its first look at the share.
+        QCoreApplication::processEvents();
         grid = form->findChild<QTableWidget*>("GrdChanls");
         input = form->findChild<QLineEdit*>("TxtSend");
         ASSERT_NE(grid, nullptr);
