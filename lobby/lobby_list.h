@@ -21,9 +21,11 @@ inline constexpr int kMaxLobbyEntries = 100;
 inline constexpr int kLobbyIntervalMs = 1200;
 // A nickname changes by a rewrite of the header in place, which moves no
 // directory: each pass looks at this many of the listed mailboxes, those
-// looked at longest ago first, so a rename shows within five passes (six
+// looked at longest ago first, so a rename shows within ten passes (twelve
 // seconds) even in a full lobby, and a pass costs no more with more users.
-inline constexpr std::size_t kLobbyLooksPerPass = 20;
+// On one machine the change notification shows it at once, and a member
+// list shows it with the rename's own announcement.
+inline constexpr std::size_t kLobbyLooksPerPass = 10;
 
 struct LobbyEntry {
     std::string Nick;         // second header record; empty means hidden
