@@ -116,8 +116,10 @@ bool ChannelWindow::InfoTick() {
     // information files of a channel that has just been removed.
     if (m_left) return false;
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
+    const InfoLook look =
+        m_infoTicks++ % kInfoFileLookEvery == 0 ? InfoLook::Files : InfoLook::DirectoryFirst;
     const ChannelInfoReading reading = m_infoCache.Read(data, m_signOn.dataDir, m_state.ChannelDir,
-                                                        std::chrono::steady_clock::now());
+                                                        std::chrono::steady_clock::now(), look);
     m_infoCache.EndScan();
     // A file another copy holds at this moment says nothing; the next tick
     // reads it again.

@@ -44,6 +44,10 @@ namespace quorvel {
 inline constexpr int kTmrRecvIntervalMs = 650;
 inline constexpr int kTmrNamesIntervalMs = 800;
 inline constexpr int kTmrInfoIntervalMs = 1000;
+// The information tick stats the channel's directory, which every copy's
+// rewrite of the two files moves; at every this many ticks it stats the
+// files too, for a file rewritten in place.
+inline constexpr int kInfoFileLookEvery = 10;
 
 // How much one run of the receive loop reads before it hands the window back
 // so that it keeps answering: a burst of records is shown over several runs.
@@ -258,6 +262,7 @@ class ChannelWindow : public UnloadableWindow, private ControlledWindow, private
     std::string m_lastShownLine;
     ChannelAttention m_attention;
     bool m_infoRead = false;  // the channel's information was read once
+    int m_infoTicks = 0;
     ChannelHistory m_history;
 };
 

@@ -23,15 +23,20 @@ std::int16_t ChannelList::ReadChannels(const std::string& dataDir, const ScanPas
     // A channel removed and made again between two listings looks the same
     // in the listing: a new listing looks at every channel.
     const bool everyName = pass.everyName || m_listing.listed();
-    const std::vector<bool> due = m_rotation.Due(
-        names, [&](std::size_t i) { return everyName || !m_infoCache.Trusted(names[i]); });
+    const std::vector<bool> filesDue =
+        m_fileRotation.Due(names, [&](std::size_t i) { return !m_infoCache.Trusted(names[i]); });
+    const std::vector<bool> due =
+        m_rotation.Due(names, [&](std::size_t i) { return everyName || filesDue[i]; });
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (ChannelCount() >= kMaxChannelEntries) continue;
         ChannelEntry entry;
         entry.DirName = names[i];
         const ChannelInfoReading* settled = due[i] ? nullptr : m_infoCache.Settled(names[i]);
         const ChannelInfoReading reading =
-            settled != nullptr ? *settled : m_infoCache.Read(data, dataDir, names[i], pass.now);
+            settled != nullptr
+                ? *settled
+                : m_infoCache.Read(data, dataDir, names[i], pass.now,
+                                   filesDue[i] ? InfoLook::Files : InfoLook::DirectoryFirst);
         entry.LongName = reading.info.longName;
         entry.Topic = reading.info.topic;
         entry.PrivateFlag = reading.privateFlagRead ? reading.info.privateFlag : std::int16_t{0};

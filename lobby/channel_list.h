@@ -18,11 +18,16 @@ namespace quorvel {
 inline constexpr int kMaxChannelEntries = 80;  // the Ask entry and up to 79 channels
 inline constexpr int kChannelListIntervalMs = 500;
 // A topic or a long name changes inside the channel's directory, which
-// moves no stamp the list's pass looks at: each pass looks at the files of
-// this many channels, those looked at longest ago first, so a change shows
-// within 14 passes (seven seconds) even with 79 channels, and a pass costs
-// no more with more channels.
+// moves no stamp of the data directory: each pass looks at this many
+// channels, those looked at longest ago first, so a change shows within 14
+// passes (seven seconds) even with 79 channels, and a pass costs no more
+// with more channels. Such a look is one stat of the channel's directory,
+// which every copy's rewrite of the files moves.
 inline constexpr std::size_t kChannelLooksPerPass = 6;
+// And this many channels a pass have their files stamped as well, for a
+// file rewritten in place, which moves no directory: within 79 passes
+// (40 seconds) with 79 channels.
+inline constexpr std::size_t kChannelFileLooksPerPass = 1;
 
 struct ChannelEntry {
     std::string LongName;
@@ -91,6 +96,7 @@ class ChannelList {
     ChannelInfoCache m_infoCache;
     StampedListing m_listing;
     LookRotation m_rotation{kChannelLooksPerPass};
+    LookRotation m_fileRotation{kChannelFileLooksPerPass};
 };
 
 }  // namespace quorvel

@@ -73,6 +73,12 @@ class StampedCache {
         entry.seen = true;
     }
 
+    // The scan met key without looking at it, so its end keeps it.
+    void Keep(const std::string& key) {
+        auto found = m_entries.find(key);
+        if (found != m_entries.end()) found->second.seen = true;
+    }
+
     // What could not be kept this time must not stand for a later scan.
     void Forget(const std::string& key) { m_entries.erase(key); }
 

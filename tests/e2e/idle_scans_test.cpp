@@ -224,7 +224,15 @@ struct ChangeCase {
     std::vector<Scan> scans;  // the scans that show it
     const char* shows;        // a part of what they show afterwards, or
     const char* goes;         // a part that is gone afterwards
+    // A file rewritten in place, as no copy does: it moves no directory,
+    // so it shows when the scan's look at the files themselves falls due.
+    bool inPlace = false;
 };
+
+// The passes within which a change in place shows on the two channels of
+// the fixture: the channel list stamps one channel's files a pass, the
+// information tick its files every kInfoFileLookEvery ticks.
+int PassesForInPlace(Scan scan) { return scan == Scan::Information ? kInfoFileLookEvery : 2; }
 
 const std::vector<ChangeCase>& Changes() {
     static const std::vector<ChangeCase> changes = {
@@ -232,7 +240,8 @@ const std::vector<ChangeCase>& Changes() {
          Change::LongNameRewrittenInPlace,
          {Scan::ChannelList, Scan::Information},
          "Genteel",
-         nullptr},
+         nullptr,
+         true},
         {"LongNameReplacedBySameSizeFile",
          Change::LongNameReplacedBySameSizeFile,
          {Scan::ChannelList, Scan::Information},
@@ -247,12 +256,14 @@ const std::vector<ChangeCase>& Changes() {
          Change::ChannelMadePrivateInPlace,
          {Scan::Information},
          "(private)",
-         nullptr},
+         nullptr,
+         true},
         {"ChannelMadePrivateInPlace",
          Change::ChannelMadePrivateInPlace,
          {Scan::ChannelList},
          "Talk*",
-         nullptr},
+         nullptr,
+         true},
         {"NewChannel", Change::NewChannel, {Scan::ChannelList}, "Sales:Deals", nullptr},
         {"ChannelRemoved", Change::ChannelRemoved, {Scan::ChannelList}, nullptr, "OLD.CNL"},
         {"NewMember", Change::NewMember, {Scan::Lobby, Scan::Members}, "CARL.CMM=Carl", nullptr},
@@ -292,6 +303,8 @@ std::vector<ScanChange> AllScanChanges() {
 class ChangeShowsAtNextScan : public IdleScansTest,
                               public ::testing::WithParamInterface<ScanChange> {};
 
+// What a copy changes shows at the next pass; what a file rewritten in place
+// changes, within the passes its scan stamps the files in.
 TEST_P(ChangeShowsAtNextScan, EvenAfterTheScanHasSettled) {
     const Scan scan = GetParam().scan;
     const ChangeCase& change = *GetParam().change;
@@ -313,7 +326,11 @@ TEST_P(ChangeShowsAtNextScan, EvenAfterTheScanHasSettled) {
         EXPECT_EQ(Run(scan), before);
         ann->port.steadyNow += kLockLookInterval;
     }
-    const std::string after = Run(scan);
+    std::string after = Run(scan);
+    for (int pass = 1; change.inPlace && pass < PassesForInPlace(scan); ++pass) {
+        if (change.shows != nullptr && after.find(change.shows) != std::string::npos) break;
+        after = Run(scan);
+    }
     if (change.shows != nullptr) {
         EXPECT_NE(after.find(change.shows), std::string::npos) << after;
     }
@@ -491,8 +508,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BoundCase{Scan::ChannelList, &ChangeNamed("TopicChangedByAMember"), kChannelLooksPerPass,
                   0},
-        BoundCase{Scan::ChannelList, &ChangeNamed("LongNameRewrittenInPlace"), kChannelLooksPerPass,
-                  0},
+        BoundCase{Scan::ChannelList, &ChangeNamed("LongNameRewrittenInPlace"),
+                  kChannelFileLooksPerPass, 0},
         BoundCase{Scan::ChannelList, &ChangeNamed("NewChannel"), 0, 0},
         BoundCase{Scan::ChannelList, &ChangeNamed("ChannelRemoved"), 0, 0},
         BoundCase{Scan::Lobby, &ChangeNamed("NicknameRewrittenInHeader"), kLobbyLooksPerPass, 0},
@@ -514,10 +531,12 @@ class SettledPassCost : public ManyNamesTest, public ::testing::WithParamInterfa
 
 // A settled pass over 42 channels, 43 mailboxes or 41 other members costs
 // one look at the directory and its budget of looks, no more: the stamp of
-// the data directory, looked at once for the pass, and for each channel
-// looked at, one look at its directory's name and its two files; a stat
-// per mailbox; for the members, a stat per header and the
-// opens of the locks due. The figures are what a hundred copies each pay
+// the data directory, looked at once for the pass; for each channel looked
+// at, a stat of its directory, and for the one whose files are due, a look
+// at its directory's name and its two files as well; a stat per mailbox;
+// for the members, a stat per header and the opens of the locks due; for
+// the information tick, its channel's directory, and the files at their
+// turn. The figures are what a hundred copies each pay
 // about every second.
 TEST_P(SettledPassCost, StaysUnderItsCeiling) {
     const Scan scan = GetParam().scan;
@@ -537,8 +556,8 @@ TEST_P(SettledPassCost, StaysUnderItsCeiling) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryScan, SettledPassCost,
-    ::testing::Values(PassCeiling{Scan::ChannelList, 20}, PassCeiling{Scan::Lobby, 22},
-                      PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 4}),
+    ::testing::Values(PassCeiling{Scan::ChannelList, 12}, PassCeiling{Scan::Lobby, 12},
+                      PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 5}),
     [](const ::testing::TestParamInfo<PassCeiling>& info) { return ScanName(info.param.scan); });
 
 struct RemovedFile {
