@@ -19,11 +19,11 @@ inline constexpr int kMaxChannelEntries = 80;  // the Ask entry and up to 79 cha
 inline constexpr int kChannelListIntervalMs = 500;
 // A topic or a long name changes inside the channel's directory, which
 // moves no stamp of the data directory: each pass looks at this many
-// channels, those looked at longest ago first, so a change shows within 14
-// passes (seven seconds) even with 79 channels, and a pass costs no more
+// channels, those looked at longest ago first, so a change shows within 20
+// passes (ten seconds) even with 79 channels, and a pass costs no more
 // with more channels. Such a look is one stat of the channel's directory,
 // which every copy's rewrite of the files moves.
-inline constexpr std::size_t kChannelLooksPerPass = 6;
+inline constexpr std::size_t kChannelLooksPerPass = 4;
 // And this many channels a pass have their files stamped as well, for a
 // file rewritten in place, which moves no directory: within 79 passes
 // (40 seconds) with 79 channels.

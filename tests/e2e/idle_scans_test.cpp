@@ -556,7 +556,7 @@ TEST_P(SettledPassCost, StaysUnderItsCeiling) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryScan, SettledPassCost,
-    ::testing::Values(PassCeiling{Scan::ChannelList, 12}, PassCeiling{Scan::Lobby, 12},
+    ::testing::Values(PassCeiling{Scan::ChannelList, 10}, PassCeiling{Scan::Lobby, 12},
                       PassCeiling{Scan::Members, 18}, PassCeiling{Scan::Information, 5}),
     [](const ::testing::TestParamInfo<PassCeiling>& info) { return ScanName(info.param.scan); });
 
