@@ -17,6 +17,8 @@
 //   seek      lseek(SEEK_HOLE) from the old end, which a FUSE client passes
 //             to its file system and, on GlusterFS, to the brick
 //   pread     a read of one byte at the old end
+//   fresh-pread   the same through a descriptor opened for the look
+//   direct-pread  the block of the old end, read with O_DIRECT
 // Prints one line per look: "NAME p50 p90 seen tried", the times in ms,
 // with how many of its samples it saw within five seconds.
 #include <fcntl.h>
@@ -65,12 +67,42 @@ bool PreadGrown(int fd, std::int64_t size) {
     return pread(fd, &byte, 1, static_cast<off_t>(size)) == 1;
 }
 
+// A read of one byte at the old end through a descriptor opened for it.
+bool FreshPreadGrown(const std::string& file, std::int64_t size) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool grown = PreadGrown(fd, size);
+    close(fd);
+    return grown;
+}
+
+// A read around the old end that bypasses the client's page cache: the
+// block holding the old end, read through a descriptor opened O_DIRECT.
+bool DirectPreadGrown(int direct, std::int64_t size) {
+    constexpr std::int64_t kBlock = 4096;
+    alignas(kBlock) static std::array<char, 2 * kBlock> buffer{};
+    const std::int64_t from = size / kBlock * kBlock;
+    const ssize_t got = pread(direct, buffer.data(), buffer.size(), static_cast<off_t>(from));
+    return got > 0 && from + got > size;
+}
+
 int Run(const std::string& fileA, const std::string& fileB, int samples) {
     const int reader = open(fileA.c_str(), O_RDONLY | O_CLOEXEC);
+    const int direct = open(fileA.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     const int writer = open(fileB.c_str(), O_WRONLY | O_APPEND | O_DSYNC | O_CLOEXEC);
     if (reader < 0 || writer < 0) return 1;
     std::vector<Look> looks{
-        {"statx", StatxGrown, {}, 0}, {"seek", SeekGrown, {}, 0}, {"pread", PreadGrown, {}, 0}};
+        {"statx", StatxGrown, {}, 0},
+        {"seek", SeekGrown, {}, 0},
+        {"pread", PreadGrown, {}, 0},
+        {"fresh-pread",
+         [&fileA](int, std::int64_t size) { return FreshPreadGrown(fileA, size); },
+         {},
+         0},
+        {"direct-pread",
+         [direct](int, std::int64_t size) { return direct >= 0 && DirectPreadGrown(direct, size); },
+         {},
+         0}};
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> gap(200, 1500);
     const std::array<char, 32> record{31, 'p', 'i', 'n', 'g'};
@@ -106,6 +138,7 @@ int Run(const std::string& fileA, const std::string& fileB, int samples) {
                     Percentile(look.seen, 0.9), look.seen.size(), look.tried);
     }
     close(reader);
+    if (direct >= 0) close(direct);
     close(writer);
     return 0;
 }
