@@ -12,6 +12,9 @@
 
 namespace quorvel {
 
+class ChannelWindows;
+class ChatMDIForm;
+
 class FontDatabaseWarmUp {
   public:
     // Only once the application object exists: the database belongs to it.
@@ -29,5 +32,12 @@ class FontDatabaseWarmUp {
   private:
     std::thread m_filler;
 };
+
+// The main window's hidden font window and its channel list, built around
+// the wait for fonts: the font window first (every window copies its fonts
+// from it), then the main window's frame to the window system while the
+// database is still being filled, and the channel list, which measures its
+// texts as it is built, once it is filled.
+void BuildFirstWindows(ChatMDIForm& main, ChannelWindows& windows, FontDatabaseWarmUp& fonts);
 
 }  // namespace quorvel

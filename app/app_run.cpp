@@ -31,11 +31,9 @@
 #include "core/ui/codec.h"
 #include "core/ui/program_icon.h"
 #include "core/ui/qt_user_port.h"
-#include "dialogs/ui/fonts_form.h"
 #include "dialogs/ui/qt_member_dialogs.h"
 #include "dialogs/ui/rights_form.h"
 #include "frame/ui/chat_mdi_form.h"
-#include "lobby/ui/chan_form.h"
 
 namespace quorvel {
 
@@ -177,19 +175,7 @@ int RunSignedOn(QApplication& application, SignOnState& state, QtUserPort& port,
     QtMemberDialogs memberDialogs(main, state.encoding);
     RightsFormOpener rightsEditor(main);
     ChannelWindows channelWindows(main, memberDialogs);
-    // Loaded hidden before any window opens, which all copy their fonts
-    // from it; the main window owns it until sign-off.
-    main.SetFontWindow(new FontsForm(main, channelWindows));
-    // The frame goes to the window system while the font database is still
-    // being filled: the window with its title and its icon (every size,
-    // twice, as the toolkit makes a window), unmapped until it is placed and
-    // shown.
-    static_cast<void>(main.winId());
-    // The channel list measures its first texts as it is built.
-    fonts.Wait();
-    auto* channelList = new ChanForm(main, channelWindows.Registry());
-    main.AddChild(channelList);
-    main.SetChannelList(channelList);
+    BuildFirstWindows(main, channelWindows, fonts);
     // A signal that came while the windows were being built waits in the
     // pipe and is taken up by the first turn of the event loop.
     mainWindow = &main;

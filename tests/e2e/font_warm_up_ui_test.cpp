@@ -15,7 +15,6 @@
 #include "channel/ui/channel_windows.h"
 #include "core/session/signon.h"
 #include "core/settings/ini.h"
-#include "dialogs/ui/fonts_form.h"
 #include "frame/ui/chat_mdi_form.h"
 #include "lobby/ui/chan_form.h"
 #include "tests/support/fake_port.h"
@@ -40,17 +39,14 @@ TEST(FontWarmUpTest, StoredFontsReachTheFirstChannelList) {
         WriteIni("Fonts", "TextFont", "DejaVu Sans Mono;11;0;1;0;0;0", state.personalSettingsFile),
         kOk);
 
-    // As RunSignedOn goes about it.
+    // As start-up goes about it.
     FontDatabaseWarmUp fonts;
     ChatMDIForm main(state, port);
     test::ScriptedDialogs dialogs;
     ChannelWindows windows(main, dialogs);
-    main.SetFontWindow(new FontsForm(main, windows));
-    static_cast<void>(main.winId());
-    fonts.Wait();
-    auto* list = new ChanForm(main, windows.Registry());
-    main.AddChild(list);
-    main.SetChannelList(list);
+    BuildFirstWindows(main, windows, fonts);
+    auto* list = main.findChild<ChanForm*>();
+    ASSERT_NE(list, nullptr);
 
     auto* grid = list->findChild<QTableWidget*>("GrdChanls");
     auto* input = list->findChild<QLineEdit*>("TxtSend");
