@@ -6,6 +6,9 @@
 #   . tools/own-home.sh; quorvel_own_home "$work/home"
 quorvel_own_home() {
   local base=$1
+  # Marks the home as one of its own for the test programs, which make
+  # one themselves when started without it.
+  export QUORVEL_OWN_HOME=$base
   export HOME=$base
   export XDG_CONFIG_HOME=$base/.config
   export XDG_DATA_HOME=$base/.local/share
