@@ -43,13 +43,6 @@
 namespace quorvel {
 namespace {
 
-// The size of a file as its server has it, past any client's cache.
-std::int64_t ServerSize(const std::string& path) {
-    struct statx status {};
-    if (statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_SIZE, &status) != 0) return -1;
-    return static_cast<std::int64_t>(status.stx_size);
-}
-
 using bench::NowUs;
 using bench::Percentile;
 
@@ -157,6 +150,12 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
     const std::string replyFile = NativePath(dataDir + reply);
     const int fd = inotify_init1(IN_CLOEXEC);
     if (fd < 0 || inotify_add_watch(fd, replyFile.c_str(), IN_MODIFY) < 0) return 1;
+    // The answer is looked for as a channel window looks for a line: on a
+    // network file system past this client's cache, which may go on giving
+    // the size it last heard for a second or so.
+    FileHandle replyBox;
+    if (OpenFile(replyFile, OpenMode::ReadText, replyBox) != kOk) return 1;
+    replyBox.followAppends();
     std::vector<double> answered;
     // Waiting a random part of a whole receive interval after each answer
     // keeps the next ping from arriving at the same phase of the timer.
@@ -164,8 +163,9 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
     std::uniform_int_distribution<int> gap(1000, kTmrRecvIntervalMs * 1000);
     for (int i = 0; i < samples; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
-        struct stat before {};
-        stat(replyFile.c_str(), &before);
+        const std::int64_t before = replyBox.serverSize();
+        if (before < 0) return 1;
+        replyBox.seek(before);
         const std::int64_t start = NowUs();
         if (!DeliverRecord(dataDir, mailbox, PingRecord(reply, "Bench")).error.ok()) return 1;
         // The answer may come through another mount of the share, which
@@ -178,7 +178,7 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
                 // Only drained: the size below says whether the answer came.
                 [[maybe_unused]] const ssize_t drained = read(fd, events.data(), events.size());
             }
-            if (ServerSize(replyFile) > before.st_size) break;
+            if (replyBox.serverSize() > before) break;
             if (NowUs() - start > 5000000) return 2;
         }
         answered.push_back(static_cast<double>(NowUs() - start) / 1000.0);

@@ -90,6 +90,9 @@ JoinOutcome ChannelWindow::Join() {
         error = m_state.MailboxFile.downgradeToShared();
     }
     if (error == kOk) error = m_state.MailboxFile.holdPresence();
+    // Lines from other machines are read as soon as the server has them,
+    // not when this machine's client next asks it.
+    if (error == kOk) m_state.MailboxFile.followAppends();
     // The personal mailbox, which only this account may write, shows that
     // this copy has a window on the channel: that is what makes its orders
     // from here believed. Without the mark the window works all the same,

@@ -6,10 +6,12 @@
 // lands, but a write made through another mount of the share raises none,
 // so there only the receive timer brings the line, half an interval late
 // on average. While a conversation goes on the window therefore also looks
-// at its mailbox's size every few tens of milliseconds: one forced stat of
-// one file, a single round trip to the server, and a receive tick only when
-// the file grew. A window that has been quiet for a while stops looking and
-// is left to the timer, so an idle copy asks the server no more than before.
+// at its mailbox's size every few tens of milliseconds: one look at one
+// file, a single round trip to the server (a forced stat, or on a network
+// file system a read from where the window has got to that bypasses the
+// client's caches), and a receive tick only when the file grew. A window
+// that has been quiet for a while stops looking and is left to the timer,
+// so an idle copy asks the server no more than before.
 
 #include <chrono>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <string>
 
 #include "store/sys_calls.h"
 
@@ -50,6 +51,13 @@ int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode) {
         fd = Sys().openAt(directory, name, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int OpenSelf(int fd, int flags) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int opened =
+        OpenAtRetrying(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    return opened < 0 ? -errno : opened;
 }
 
 Moved ReadAt(int fd, char* buffer, std::size_t count, std::int64_t offset) {

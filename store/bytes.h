@@ -37,6 +37,12 @@ int LockSeen(int fd, short probe, off_t where);
 // interrupts it; -1 with errno set when it fails.
 [[nodiscard]] int OpenAtRetrying(int directory, const char* name, int flags, mode_t mode);
 
+// A second descriptor, opened with flags, of the very file open as fd: the
+// descriptor's own entry names that file, whatever has become of the name
+// it was opened by since, and a fresh open shares nothing the first one
+// cached. Minus the error number when it cannot be had.
+[[nodiscard]] int OpenSelf(int fd, int flags);
+
 // What one transfer moved: count bytes, and the error of the call that
 // stopped it (kOk when it stopped at the end of the file, or had moved all).
 struct Moved {

@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "store/bytes.h"
+#include "store/direct_read.h"
 #include "store/directory_reader.h"
 #include "store/sys_calls.h"
 #include "store/tail.h"
@@ -297,8 +299,12 @@ bool HeldExclusivelyHere(const struct stat& target) {
 FileHandle::~FileHandle() { close(); }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : m_fd(other.m_fd), m_position(other.m_position) {
+    : m_fd(other.m_fd),
+      m_direct(other.m_direct),
+      m_directAligned(other.m_directAligned),
+      m_position(other.m_position) {
     other.m_fd = -1;
+    other.m_direct = -1;
     other.m_position = 0;
 }
 
@@ -306,16 +312,21 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         m_fd = other.m_fd;
+        m_direct = other.m_direct;
+        m_directAligned = other.m_directAligned;
         m_position = other.m_position;
         other.m_fd = -1;
+        other.m_direct = -1;
         other.m_position = 0;
     }
     return *this;
 }
 
 void FileHandle::close() {
+    CloseQuietly(m_direct);
     CloseQuietly(m_fd);
     m_fd = -1;
+    m_direct = -1;
     m_position = 0;
 }
 
@@ -333,10 +344,24 @@ bool FileHandle::StillNamedBy(const std::string& nativePath) const {
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-std::int64_t FileHandle::serverSize() const {
+std::int64_t FileHandle::serverSize() {
     if (m_fd < 0) return -1;
     StoreResult error = kOk;
+    if (m_direct >= 0) {
+        // A reader is seldom far behind the end, so one read from where it
+        // has got to usually ends short, at the server's end of the file.
+        const detail::DirectLook look =
+            detail::LookDirect({m_direct, m_directAligned, size()}, m_position);
+        if (look.error.ok() && look.atEnd) return look.seen;
+        if (look.error.ok()) return std::max(look.seen, detail::ServerSize(m_fd, error));
+    }
     return detail::ServerSize(m_fd, error);
+}
+
+void FileHandle::followAppends() {
+    if (m_fd < 0 || m_direct >= 0 || !OnNetworkFileSystem(m_fd)) return;
+    m_direct = detail::OpenDirectReader(m_fd);
+    m_directAligned = false;
 }
 
 namespace {
@@ -356,7 +381,19 @@ FileHandle::Transferred MoveBytes(int fd, std::int64_t& position, Buffer buffer,
 }  // namespace
 
 FileHandle::Transferred FileHandle::readBytes(char* buffer, long count) {
-    return MoveBytes(m_fd, m_position, buffer, count, detail::ReadAt);
+    const Transferred cached = MoveBytes(m_fd, m_position, buffer, count, detail::ReadAt);
+    if (m_direct < 0 || !cached.error.ok() || cached.count >= count) return cached;
+    // Where the client saw the file end, another machine may have appended
+    // since: the rest is asked of the server. A read that brought bytes
+    // ended at the client's size; one that brought none has to ask it.
+    const detail::DirectRead direct{m_direct, m_directAligned,
+                                    cached.count > 0 ? m_position : size()};
+    const Transferred rest =
+        MoveBytes(m_direct, m_position, buffer + cached.count, count - cached.count,
+                  [&direct](int, char* at, std::size_t wanted, std::int64_t offset) {
+                      return detail::ReadDirectAt(direct, at, wanted, offset);
+                  });
+    return {cached.count + rest.count, rest.error};
 }
 
 FileHandle::Transferred FileHandle::writeBytes(const char* buffer, long count) {
@@ -372,6 +409,7 @@ StoreResult FileHandle::truncate() {
 
 StoreResult FileHandle::revalidate() {
     if (m_fd < 0) return EBADF;
+    if (m_direct >= 0) return kOk;
     const StoreResult locked = SetLock(m_fd, F_RDLCK, kAppendByte, true);
     if (locked.ok()) Unlock(m_fd, kAppendByte);
     return locked;

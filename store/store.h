@@ -57,9 +57,22 @@ class FileHandle {
     // it since it was opened.
     [[nodiscard]] bool StillNamedBy(const std::string& nativePath) const;
     // The size the file server gives for the file, asked past this client's
-    // cache in one round trip (a forced statx), or -1. On a local disk it
-    // is what size() gives.
-    std::int64_t serverSize() const;
+    // cache in one round trip, or -1. On a local disk it is what size()
+    // gives. Asked with a forced statx, unless the handle follows appends:
+    // then it is the end a read from the position finds on the server.
+    std::int64_t serverSize();
+
+    // For a handle on a file that others append to and that is read as it
+    // grows (a mailbox): what other machines appended is to be read as soon
+    // as the server holds it. A client of a distributed file system may
+    // answer both a forced statx and a read from what it heard last, for up
+    // to a second or so; a read that bypasses its caches (O_DIRECT) goes to
+    // the server. So on a network file system the handle opens a second
+    // descriptor of the file that way, and reads what the first finds past
+    // the client's end through it, and serverSize() asks it. Nothing changes
+    // on a local disk, or where the file system refuses such reads.
+    void followAppends();
+    bool followsAppends() const { return m_direct >= 0; }
 
     // What a raw transfer moved: count bytes, and why it stopped short
     // (kOk for the end of the file, or when all moved).
@@ -77,6 +90,8 @@ class FileHandle {
     // Take and drop a shared lock on the append byte: on a network file system
     // that makes the client revalidate its cache, so another machine's
     // delivery is seen at once. Gives the locking error (EBADF when closed).
+    // A handle that follows appends reads past the cache anyway and takes
+    // no lock.
     StoreResult revalidate();
 
     // Serialised append: lock the append byte, find the end, write it all at
@@ -136,6 +151,10 @@ class FileHandle {
     StoreResult appendThroughServer(std::string_view bytes, Behind behind);
     StoreResult appendLocked(std::string_view bytes, Behind behind);
     int m_fd = -1;
+    // The descriptor that reads past the client's cache (followAppends), or -1.
+    int m_direct = -1;
+    // Whether its file system wants those reads on block boundaries.
+    bool m_directAligned = false;
     std::int64_t m_position = 0;
 };
 

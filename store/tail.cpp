@@ -31,17 +31,6 @@ constexpr std::size_t kRemembered = 64;
 
 using Key = std::pair<std::uint64_t, std::uint64_t>;
 
-// A second descriptor, opened with flags, of the very file open as fd: the
-// descriptor's own entry names that file, whatever has become of the name
-// it was opened by since, and a fresh open shares nothing the first one
-// cached. Minus the error number when it cannot be had.
-int OpenSelf(int fd, int flags) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int opened =
-        OpenAtRetrying(AT_FDCWD, self.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    return opened < 0 ? -errno : opened;
-}
-
 // The last whole record written to one file, by its position and its bytes.
 // Its bytes must still be there before the end behind it is trusted: a file
 // emptied by its owner and filled again, or a new file on a reused inode,

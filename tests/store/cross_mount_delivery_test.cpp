@@ -102,6 +102,34 @@ TEST_P(CrossMountDelivery, EveryRecordWholeOnceAndInEachWritersOrderOnEveryMount
                 GetParam().name, writers, records, seconds);
 }
 
+// A reader that follows its mailbox, as a channel window does, reads a
+// record from the other machine as soon as its delivery came back there,
+// whatever its own client last heard of the file's end.
+TEST_P(CrossMountDelivery, AFollowingReaderReadsTheOtherMountsRecordAtOnce) {
+    QUORVEL_REQUIRE_BED(*m_volume);
+    FileHandle owner;
+    ASSERT_EQ(OpenFile(dataDir(0) + "BOB.CMM", OpenMode::WriteEmptyExclusive, owner), kOk);
+    ASSERT_EQ(owner.downgradeToShared(), kOk);
+    // Its owner writes the header, the user and nickname, as a window does.
+    for (const char* header : {"bob", "Bob"}) {
+        ASSERT_TRUE(DeliverRecord(dataDir(0), "BOB.CMM", header).delivered());
+        ASSERT_EQ(ReadNextRecord(owner), header);
+    }
+    owner.followAppends();
+    ASSERT_TRUE(owner.followsAppends()) << "the file system refuses reads past its client";
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Reading at the end just before makes the client hold that end.
+        ASSERT_EQ(ReadNextRecord(owner), std::nullopt);
+        const std::int64_t before = owner.serverSize();
+        const std::string text = "<Ann> line " + std::to_string(round);
+        ASSERT_TRUE(DeliverRecord(dataDir(1), "BOB.CMM", text).delivered());
+        EXPECT_EQ(owner.serverSize(), before + static_cast<std::int64_t>(text.size()) + 1);
+        EXPECT_EQ(ReadNextRecord(owner), text);
+    }
+}
+
 // Writers on both machines are killed at random in their deliveries and
 // started again; nothing either machine reads may be garbage, and every
 // record a writer saw come back must be there.

@@ -24,6 +24,7 @@
 #include "tests/store/append_probe_text.h"
 #include "tests/store/probe_writers.h"
 #include "tests/support/child_process.h"
+#include "tests/support/forwarding_sys_calls.h"
 #include "tests/support/number_text.h"
 #include "tests/support/temp_chat_root.h"
 
@@ -262,7 +263,7 @@ TEST(TornTail, WritersKilledAtRandomNeverCostAnyoneAWholeRecord) {
 // the server's: until the store looks through a descriptor of its own, the
 // file seems to end at staleSize, to fstat, to statx and to reads alike. It
 // says it is FUSE, so the store takes the network path.
-class StaleClient final : public SysCalls {
+class StaleClient final : public test::ForwardingSysCalls {
   public:
     StaleClient(ino_t inode, std::int64_t staleSize) : m_inode(inode), m_staleSize(staleSize) {}
 
@@ -270,58 +271,29 @@ class StaleClient final : public SysCalls {
         // A descriptor of its own, opened through the one the store holds,
         // asks the server afresh.
         if (std::string_view(name).starts_with("/proc/self/fd/")) m_stale = false;
-        return m_real.openAt(directory, name, flags, mode);
+        return next().openAt(directory, name, flags, mode);
     }
-    int close(int fd) override { return m_real.close(fd); }
     int fstat(int fd, struct stat* status) override {
-        const int result = m_real.fstat(fd, status);
+        const int result = next().fstat(fd, status);
         if (result == 0 && Behind(status->st_ino)) status->st_size = m_staleSize;
         return result;
     }
-    int fstatAt(int directory, const char* name, struct stat* status, int flags) override {
-        return m_real.fstatAt(directory, name, status, flags);
-    }
-    int lock(int fd, int command, struct flock* lock) override {
-        return m_real.lock(fd, command, lock);
-    }
-    int fileFlags(int fd, int command, int flags) override {
-        return m_real.fileFlags(fd, command, flags);
-    }
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
         struct stat status {};
-        if (m_real.fstat(fd, &status) == 0 && Behind(status.st_ino)) {
+        if (next().fstat(fd, &status) == 0 && Behind(status.st_ino)) {
             if (offset >= m_staleSize) return 0;
             count = std::min<std::size_t>(count, static_cast<std::size_t>(m_staleSize - offset));
         }
-        return m_real.pread(fd, buffer, count, offset);
+        return next().pread(fd, buffer, count, offset);
     }
-    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
-        return m_real.pwrite(fd, buffer, count, offset);
-    }
-    int ftruncate(int fd, off_t length) override { return m_real.ftruncate(fd, length); }
-    int fdatasync(int fd) override { return m_real.fdatasync(fd); }
-    int fsync(int fd) override { return m_real.fsync(fd); }
     int fstatfs(int fd, struct statfs* info) override {
-        const int result = m_real.fstatfs(fd, info);
+        const int result = next().fstatfs(fd, info);
         if (result == 0) info->f_type = 0x65735546;  // FUSE
         return result;
     }
-    int unlinkAt(int directory, const char* name, int flags) override {
-        return m_real.unlinkAt(directory, name, flags);
-    }
-    int mkdirAt(int directory, const char* name, mode_t mode) override {
-        return m_real.mkdirAt(directory, name, mode);
-    }
-    int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to) override {
-        return m_real.renameAt(fromDirectory, from, toDirectory, to);
-    }
-    int fchmod(int fd, mode_t mode) override { return m_real.fchmod(fd, mode); }
-    ssize_t getDents(int fd, void* buffer, std::size_t size) override {
-        return m_real.getDents(fd, buffer, size);
-    }
     int statx(int directory, const char* name, int flags, unsigned mask,
               struct statx* status) override {
-        const int result = m_real.statx(directory, name, flags, mask, status);
+        const int result = next().statx(directory, name, flags, mask, status);
         if (result == 0 && Behind(status->stx_ino)) {
             status->stx_size = static_cast<std::uint64_t>(m_staleSize);
         }
@@ -333,7 +305,6 @@ class StaleClient final : public SysCalls {
         return m_stale && inode == static_cast<std::uint64_t>(m_inode);
     }
 
-    SysCalls& m_real = RealSysCalls();
     ino_t m_inode;
     std::int64_t m_staleSize;
     bool m_stale = true;
