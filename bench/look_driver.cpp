@@ -1,8 +1,8 @@
 // How soon a look through one mount of a share sees a file grown through
 // another, for each way a window could look at its held mailbox. Run by
-// tools/bench on its two-mount beds; it measures the file system, not the
-// program, so that a cheaper or quicker look can be told from one that only
-// asks the client's cache.
+// tools/bench on its two-mount beds; it measures the file system, so that a
+// cheaper or quicker look can be told from one that only asks the client's
+// cache, and the program's own look beside those.
 //
 //   quorvel_look FILE_A FILE_B SAMPLES
 //
@@ -19,6 +19,8 @@
 //   pread     a read of one byte at the old end
 //   fresh-pread   the same through a descriptor opened for the look
 //   direct-pread  the block of the old end, read with O_DIRECT
+//   follow    the program's own look: the size a handle that follows
+//             appends gives from the old end (FileHandle::serverSize)
 // Prints one line per look: "NAME p50 p90 seen tried", the times in ms,
 // with how many of its samples it saw within five seconds.
 #include <fcntl.h>
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "store/store.h"
 
 namespace quorvel {
 namespace {
@@ -91,6 +94,9 @@ int Run(const std::string& fileA, const std::string& fileB, int samples) {
     const int direct = open(fileA.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     const int writer = open(fileB.c_str(), O_WRONLY | O_APPEND | O_DSYNC | O_CLOEXEC);
     if (reader < 0 || writer < 0) return 1;
+    FileHandle follower;
+    if (OpenFile(fileA, OpenMode::ReadText, follower) != kOk) return 1;
+    follower.followAppends();
     std::vector<Look> looks{
         {"statx", StatxGrown, {}, 0},
         {"seek", SeekGrown, {}, 0},
@@ -101,6 +107,13 @@ int Run(const std::string& fileA, const std::string& fileB, int samples) {
          0},
         {"direct-pread",
          [direct](int, std::int64_t size) { return direct >= 0 && DirectPreadGrown(direct, size); },
+         {},
+         0},
+        {"follow",
+         [&follower](int, std::int64_t size) {
+             follower.seek(size);
+             return follower.serverSize() > size;
+         },
          {},
          0}};
     std::mt19937 random(std::random_device{}());

@@ -129,6 +129,23 @@ class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
         return joined ? window : nullptr;
     }
 
+    // Ann (through mount A, allowed to kick) and Bob (through mount B) sign
+    // on, and both have a window on the channel Lunch that sees the other.
+    void BothInLunch(ChannelWindow*& annWindow, ChannelWindow*& bobWindow) {
+        ann = SignOnThrough(0, "Ann", test::OwnLogin(), SignOnOutcome::SignedOn);
+        bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
+        const std::string dir = AnnOpens("Lunch", annWindow);
+        ASSERT_EQ(dir, "LUNCH.CNL");
+        bobWindow = BobJoinsWhenSeen(dir);
+        ASSERT_NE(bobWindow, nullptr);
+        for (ChannelWindow* window : {annWindow, bobWindow}) {
+            ASSERT_TRUE(TickUntil([] {}, [window] {
+                window->NamesTick();
+                return window->members().items().size() == 2U;
+            }));
+        }
+    }
+
     // A file below DATA as mount number sees it.
     std::string Bytes(int mount, const std::string& path) const {
         return ReadBytes(volume->path(mount) + "DATA/" + path);
@@ -175,22 +192,11 @@ TEST_P(CrossMountSession, TwinSignOnIsRefusedAndAKilledCopysNameIsFree) {
 
 TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     QUORVEL_REQUIRE_BED(*volume);
-    ann = SignOnThrough(0, "Ann", test::OwnLogin(), SignOnOutcome::SignedOn);
-    bob = SignOnThrough(1, "Bob", "bob", SignOnOutcome::SignedOn);
     ChannelWindow* annOpened = nullptr;
-    const std::string dir = AnnOpens("Lunch", annOpened);
-    ASSERT_EQ(dir, "LUNCH.CNL");
+    ChannelWindow* bobWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BothInLunch(annOpened, bobWindow));
     ChannelWindow& annWindow = *annOpened;
-    ChannelWindow* bobWindow = BobJoinsWhenSeen(dir);
-    ASSERT_NE(bobWindow, nullptr);
-    const auto seesTwo = [](ChannelWindow& window) {
-        return [&window] {
-            window.NamesTick();
-            return window.members().items().size() == 2U;
-        };
-    };
-    ASSERT_TRUE(TickUntil([] {}, seesTwo(annWindow)));
-    ASSERT_TRUE(TickUntil([] {}, seesTwo(*bobWindow)));
+    const std::string dir = "LUNCH.CNL";
 
     ASSERT_NO_FATAL_FAILURE(TalkAndPing(annWindow, *bobWindow));
 
@@ -219,6 +225,30 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     // The last one out removes the channel, seen from the other machine.
     annWindow.Leave();
     EXPECT_TRUE(TickUntil([] {}, [&] { return !FileExists(bob->state.dataDir + dir); }));
+}
+
+// Once a window's machine has heard that its mailbox is not empty, a line
+// the other machine sent is there at the first look after its delivery came
+// back, whatever the client still holds of the mailbox (a GlusterFS client
+// on the volume's defaults keeps the old size for up to a second).
+TEST_P(CrossMountSession, AWindowReadsTheOtherMachinesLineAtItsFirstLook) {
+    QUORVEL_REQUIRE_BED(*volume);
+    ChannelWindow* annWindow = nullptr;
+    ChannelWindow* bobWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BothInLunch(annWindow, bobWindow));
+    // A read past the client's end starts below it: none can be made while
+    // the client holds the mailbox as empty, so the first line may wait.
+    bobWindow->PressEnter("first from mount B");
+    ASSERT_TRUE(TickUntil([&] { static_cast<void>(annWindow->ReceiveTick()); },
+                          [&] { return Shows(*annWindow, "<Bob> first from mount B"); }));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string line = "line " + std::to_string(round) + " from mount B";
+        bobWindow->PressEnter(line);
+        EXPECT_TRUE(annWindow->LookAtMailbox());
+        static_cast<void>(annWindow->ReceiveTick());
+        EXPECT_TRUE(Shows(*annWindow, "<Bob> " + line));
+    }
 }
 
 bool Lists(const std::vector<MemberListItem>& items, const std::string& text) {

@@ -110,11 +110,11 @@ TEST_P(CrossMountDelivery, AFollowingReaderReadsTheOtherMountsRecordAtOnce) {
     FileHandle owner;
     ASSERT_EQ(OpenFile(dataDir(0) + "BOB.CMM", OpenMode::WriteEmptyExclusive, owner), kOk);
     ASSERT_EQ(owner.downgradeToShared(), kOk);
-    // Its owner writes the header, the user and nickname, as a window does.
-    for (const char* header : {"bob", "Bob"}) {
-        ASSERT_TRUE(DeliverRecord(dataDir(0), "BOB.CMM", header).delivered());
-        ASSERT_EQ(ReadNextRecord(owner), header);
-    }
+    // A read past the client's end has to start below it, so none can be
+    // made while the client holds the file as empty: a first record comes
+    // through the reader's own mount, and its client knows of it.
+    ASSERT_TRUE(DeliverRecord(dataDir(0), "BOB.CMM", "<Cy> first").delivered());
+    ASSERT_EQ(ReadNextRecord(owner), "<Cy> first");
     owner.followAppends();
     ASSERT_TRUE(owner.followsAppends()) << "the file system refuses reads past its client";
     constexpr int kRounds = 20;
