@@ -89,6 +89,33 @@ bool DirectPreadGrown(int direct, std::int64_t size) {
     return got > 0 && from + got > size;
 }
 
+// One sample of look: looked at the window's pace until a record is
+// appended through writer at a random moment, then every millisecond
+// until it shows the file grown past size, which then counts the record.
+bool Sample(Look& look, int reader, int writer, std::int64_t& size, std::mt19937& random) {
+    std::uniform_int_distribution<int> gap(200, 1500);
+    const std::array<char, 32> record{31, 'p', 'i', 'n', 'g'};
+    const std::int64_t sendAt = NowUs() + 1000LL * gap(random);
+    while (NowUs() < sendAt) {
+        static_cast<void>(look.grown(reader, size));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (write(writer, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
+        return false;
+    }
+    const std::int64_t sent = NowUs();
+    ++look.tried;
+    while (NowUs() - sent < 5000000) {
+        if (look.grown(reader, size)) {
+            look.seen.push_back(static_cast<double>(NowUs() - sent) / 1000.0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    size += static_cast<std::int64_t>(record.size());
+    return true;
+}
+
 int Run(const std::string& fileA, const std::string& fileB, int samples) {
     const int reader = open(fileA.c_str(), O_RDONLY | O_CLOEXEC);
     const int direct = open(fileA.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
@@ -116,35 +143,15 @@ int Run(const std::string& fileA, const std::string& fileB, int samples) {
          },
          {},
          0}};
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> gap(200, 1500);
-    const std::array<char, 32> record{31, 'p', 'i', 'n', 'g'};
     // Kept here rather than asked of mount B, whose client may still have
     // an older size than the server.
     struct stat start {};
     if (fstat(writer, &start) != 0) return 1;
     std::int64_t size = start.st_size;
+    std::mt19937 random(std::random_device{}());
     for (int i = 0; i < samples; ++i) {
         Look& look = looks[static_cast<std::size_t>(i * static_cast<int>(looks.size()) / samples)];
-        // Looking at the window's pace until the record is sent.
-        const std::int64_t sendAt = NowUs() + 1000LL * gap(random);
-        while (NowUs() < sendAt) {
-            static_cast<void>(look.grown(reader, size));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (write(writer, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
-            return 1;
-        }
-        const std::int64_t sent = NowUs();
-        ++look.tried;
-        while (NowUs() - sent < 5000000) {
-            if (look.grown(reader, size)) {
-                look.seen.push_back(static_cast<double>(NowUs() - sent) / 1000.0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        size += static_cast<std::int64_t>(record.size());
+        if (!Sample(look, reader, writer, size, random)) return 1;
     }
     for (const Look& look : looks) {
         std::printf("%s %.1f %.1f %zu %d\n", look.name, Percentile(look.seen, 0.5),

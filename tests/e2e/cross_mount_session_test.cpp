@@ -139,10 +139,11 @@ class CrossMountSession : public ::testing::TestWithParam<SharedEngine> {
         bobWindow = BobJoinsWhenSeen(dir);
         ASSERT_NE(bobWindow, nullptr);
         for (ChannelWindow* window : {annWindow, bobWindow}) {
-            ASSERT_TRUE(TickUntil([] {}, [window] {
-                window->NamesTick();
-                return window->members().items().size() == 2U;
-            }));
+            ASSERT_TRUE(TickUntil([] {},
+                                  [window] {
+                                      window->NamesTick();
+                                      return window->members().items().size() == 2U;
+                                  }));
         }
     }
 
@@ -195,6 +196,7 @@ TEST_P(CrossMountSession, TwoMachinesTalkPingChangeTheTopicKickAndLeave) {
     ChannelWindow* annOpened = nullptr;
     ChannelWindow* bobWindow = nullptr;
     ASSERT_NO_FATAL_FAILURE(BothInLunch(annOpened, bobWindow));
+    ASSERT_TRUE(annOpened != nullptr && bobWindow != nullptr);
     ChannelWindow& annWindow = *annOpened;
     const std::string dir = "LUNCH.CNL";
 
@@ -236,6 +238,7 @@ TEST_P(CrossMountSession, AWindowReadsTheOtherMachinesLineAtItsFirstLook) {
     ChannelWindow* annWindow = nullptr;
     ChannelWindow* bobWindow = nullptr;
     ASSERT_NO_FATAL_FAILURE(BothInLunch(annWindow, bobWindow));
+    ASSERT_TRUE(annWindow != nullptr && bobWindow != nullptr);
     // A read past the client's end starts below it: none can be made while
     // the client holds the mailbox as empty, so the first line may wait.
     bobWindow->PressEnter("first from mount B");
