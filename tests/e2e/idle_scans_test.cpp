@@ -25,6 +25,7 @@
 #include "lobby/lobby_list.h"
 #include "store/sys_calls.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/forwarding_sys_calls.h"
 #include "tests/support/sys_call_filter.h"
 
 namespace quorvel {
@@ -346,59 +347,26 @@ INSTANTIATE_TEST_SUITE_P(EveryScan, ChangeShowsAtNextScan, ::testing::ValuesIn(A
 
 // Counts the opens of files (not of directories, which resolving a path
 // and listing one take) and the reads, passing every call on.
-class FileCalls final : public SysCalls {
+class FileCalls final : public test::ForwardingSysCalls {
   public:
+    FileCalls() : ForwardingSysCalls(Sys()) {}
+
     int fileOpens = 0;
     int reads = 0;
     int listings = 0;
 
     int openAt(int directory, const char* name, int flags, mode_t mode) override {
         if ((flags & (O_PATH | O_DIRECTORY)) == 0) ++fileOpens;
-        return m_next.openAt(directory, name, flags, mode);
+        return next().openAt(directory, name, flags, mode);
     }
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
         ++reads;
-        return m_next.pread(fd, buffer, count, offset);
+        return next().pread(fd, buffer, count, offset);
     }
-    int close(int fd) override { return m_next.close(fd); }
-    int fstat(int fd, struct stat* status) override { return m_next.fstat(fd, status); }
-    int fstatAt(int directory, const char* name, struct stat* status, int flags) override {
-        return m_next.fstatAt(directory, name, status, flags);
-    }
-    int lock(int fd, int command, struct flock* lock) override {
-        return m_next.lock(fd, command, lock);
-    }
-    int fileFlags(int fd, int command, int flags) override {
-        return m_next.fileFlags(fd, command, flags);
-    }
-    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
-        return m_next.pwrite(fd, buffer, count, offset);
-    }
-    int ftruncate(int fd, off_t length) override { return m_next.ftruncate(fd, length); }
-    int fdatasync(int fd) override { return m_next.fdatasync(fd); }
-    int fsync(int fd) override { return m_next.fsync(fd); }
-    int fstatfs(int fd, struct statfs* info) override { return m_next.fstatfs(fd, info); }
-    int unlinkAt(int directory, const char* name, int flags) override {
-        return m_next.unlinkAt(directory, name, flags);
-    }
-    int mkdirAt(int directory, const char* name, mode_t mode) override {
-        return m_next.mkdirAt(directory, name, mode);
-    }
-    int renameAt(int fromDirectory, const char* from, int toDirectory, const char* to) override {
-        return m_next.renameAt(fromDirectory, from, toDirectory, to);
-    }
-    int fchmod(int fd, mode_t mode) override { return m_next.fchmod(fd, mode); }
     ssize_t getDents(int fd, void* buffer, std::size_t size) override {
         ++listings;
-        return m_next.getDents(fd, buffer, size);
+        return next().getDents(fd, buffer, size);
     }
-    int statx(int directory, const char* name, int flags, unsigned mask,
-              struct statx* status) override {
-        return m_next.statx(directory, name, flags, mask, status);
-    }
-
-  private:
-    SysCalls& m_next = Sys();
 };
 
 class UnchangedDirectory : public IdleScansTest, public ::testing::WithParamInterface<Scan> {};
