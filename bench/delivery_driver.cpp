@@ -163,9 +163,15 @@ int Ping(const std::string& dataDir, const std::string& mailbox, const std::stri
     std::uniform_int_distribution<int> gap(1000, kTmrRecvIntervalMs * 1000);
     for (int i = 0; i < samples; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
-        const std::int64_t before = replyBox.serverSize();
-        if (before < 0) return 1;
-        replyBox.seek(before);
+        // One look sees a few kilobytes past where it starts: the end is
+        // where a look from it finds nothing more.
+        std::int64_t before = replyBox.position();
+        std::int64_t seen = replyBox.serverSize();
+        for (; seen > before; seen = replyBox.serverSize()) {
+            before = seen;
+            replyBox.seek(before);
+        }
+        if (seen < 0) return 1;
         const std::int64_t start = NowUs();
         if (!DeliverRecord(dataDir, mailbox, PingRecord(reply, "Bench")).error.ok()) return 1;
         // The answer may come through another mount of the share, which
