@@ -128,15 +128,11 @@ std::int16_t MemberTable::ReadMembers(std::chrono::steady_clock::time_point now)
     std::int16_t sum = 0;
     const bool seesHidden = m_signOn.rights.SeesHidden();
     const EntryStamper data(DataPath{m_signOn.dataDir, ""});
-    std::string directory = m_channel.ChannelDir;
-    while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) {
-        directory.pop_back();
-    }
     // A channel directory below another, or none, has no stamp of its own
     // here, and is listed at every pass.
-    const bool oneName = !directory.empty() && directory.find_first_of("\\/") == std::string::npos;
+    const std::optional<std::string> directory = SubdirectoryName(m_channel.ChannelDir);
     const std::vector<std::string>& listed =
-        m_listing.Names(oneName ? data.DirectoryStamp(directory) : std::nullopt, now,
+        m_listing.Names(directory ? data.DirectoryStamp(*directory) : std::nullopt, now,
                         [this](std::vector<std::string>& found) {
                             return ListNamesWhole(DataPath{m_signOn.dataDir, m_channel.ChannelDir},
                                                   ".CMM", false, found);

@@ -48,7 +48,7 @@ class AlignedBuffer {
 // What one read brought of the bytes from wanted on, read from a byte
 // below the client's size when wanted lies past it.
 struct Span {
-    std::int64_t start = -1;  // -1: no read can see past the client
+    bool asked = false;       // false: no read can see past the client
     std::vector<char> bytes;  // all it brought from wanted on
     StoreResult error;
     bool endedShort = false;  // it ended before its length: at the file's end
@@ -75,7 +75,7 @@ Span ReadFrom(const DirectRead& direct, std::int64_t wanted, std::int64_t length
             span.error = errno;
             return span;
         }
-        span.start = start;
+        span.asked = true;
         span.endedShort = static_cast<std::size_t>(got) < size;
         const std::int64_t past = start + got - wanted;
         if (past > 0) {
@@ -117,7 +117,7 @@ DirectLook LookDirect(const DirectRead& direct, std::int64_t position) {
     try {
         const Span span = ReadFrom(direct, position, kLookAhead);
         look.error = span.error;
-        if (span.start < 0 || (span.bytes.empty() && !span.endedShort)) return look;
+        if (!span.asked || (span.bytes.empty() && !span.endedShort)) return look;
         look.seen = position + static_cast<std::int64_t>(span.bytes.size());
         look.atEnd = span.endedShort;
     } catch (...) {

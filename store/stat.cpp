@@ -109,6 +109,13 @@ std::optional<EntryStamp> EntryStamper::Stamp(const std::string& name) const {
     return StampAt(m_directory, name.c_str(), kStampFlags);
 }
 
+std::optional<std::string> SubdirectoryName(const std::string& channelDir) {
+    std::string name = channelDir;
+    while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+    if (name.empty() || name.find_first_of("\\/") != std::string::npos) return std::nullopt;
+    return name;
+}
+
 std::optional<EntryStamp> EntryStamper::DirectoryStamp(const std::string& sub) const {
     if (!ok()) return std::nullopt;
     if (sub.empty()) return StampAt(m_directory, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, S_IFDIR);

@@ -38,6 +38,12 @@ struct EntryStamp {
     }
 };
 
+// A channel's directory as kept (a path relative to the data directory, a
+// trailing separator or not) as the one name that EntryStamper's looks into
+// a subdirectory take; none when it is empty or lies more than one step
+// down, which they do not reach.
+[[nodiscard]] std::optional<std::string> SubdirectoryName(const std::string& channelDir);
+
 // A directory below the data directory, resolved once (without following a
 // link, as every DataPath is) and held open for the looks of one scan.
 class EntryStamper {

@@ -14,12 +14,9 @@ ChannelInfoReading ChannelInfoCache::Read(const EntryStamper& data, const std::s
                                           const std::string& channelDir,
                                           std::chrono::steady_clock::time_point now,
                                           InfoLook look) {
-    std::string directory = channelDir;
-    while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) {
-        directory.pop_back();
-    }
-    const bool oneName = !directory.empty() && directory.find_first_of("\\/") == std::string::npos;
-    if (!oneName) return ReadChannelInfo(dataDir, channelDir);
+    const std::optional<std::string> name = SubdirectoryName(channelDir);
+    if (!name) return ReadChannelInfo(dataDir, channelDir);
+    const std::string& directory = *name;
 
     // The directory is stamped before its files, and they before they are
     // read: a rewrite that comes in between leaves a stamp that the next
